@@ -1,0 +1,125 @@
+#include "platform/Cp932.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+#include <stdexcept>
+
+namespace {
+
+// iconv descriptors are costly to open and not shareable between threads;
+// one of each direction per thread is kept for the life of the thread.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("iconv cannot convert between CP932 and UTF-8");
+    }
+    ~Converter() { iconv_close(cd_); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts as much of in as possible into out. Returns the number of
+    // input bytes consumed; stops at the first unconvertible unit.
+    size_t run(const char* in, size_t inLen, QByteArray& out) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char* src = const_cast<char*>(in);
+        size_t srcLeft = inLen;
+        qsizetype used = out.size();
+        out.resize(used + static_cast<qsizetype>(inLen * 2 + 16));
+        for (;;) {
+            char* dst = out.data() + used;
+            size_t dstLeft = static_cast<size_t>(out.size() - used);
+            size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+            used = dst - out.data();
+            if (r == static_cast<size_t>(-1) && errno == E2BIG) {
+                out.resize(out.size() * 2);
+                continue;
+            }
+            break;
+        }
+        out.resize(used);
+        return inLen - srcLeft;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+// Bytes that are not CP932 are kept as the lone surrogates U+DC80..U+DCFF
+// (the "surrogate escape" convention), so a string read from a file and
+// written back gives the same bytes even where the file was damaged.
+constexpr char16_t kEscapeBase = 0xDC00;
+
+bool isEscape(const QString& s, qsizetype i) {
+    const char16_t c = s[i].unicode();
+    if (c < 0xDC80 || c > 0xDCFF) return false;
+    return i == 0 || !QChar::isHighSurrogate(s[i - 1].unicode());
+}
+
+} // namespace
+
+namespace cp932 {
+
+QString decode(QByteArrayView bytes) {
+    if (bytes.isEmpty()) return {};
+    bool ascii = true;
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
+    if (ascii) return QString::fromLatin1(bytes.data(), bytes.size());
+    thread_local Converter conv("UTF-8", "CP932");
+    QString result;
+    QByteArray utf8;
+    size_t pos = 0;
+    const size_t n = static_cast<size_t>(bytes.size());
+    while (pos < n) {
+        pos += conv.run(bytes.data() + pos, n - pos, utf8);
+        if (pos < n) {
+            result += QString::fromUtf8(utf8);
+            utf8.clear();
+            result += QChar(static_cast<char16_t>(kEscapeBase | static_cast<unsigned char>(bytes[pos])));
+            ++pos;
+        }
+    }
+    result += QString::fromUtf8(utf8);
+    return result;
+}
+
+QByteArray encode(const QString& text) {
+    if (text.isEmpty()) return {};
+    bool ascii = true;
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) { ascii = false; break; }
+    if (ascii) return text.toLatin1();
+    thread_local Converter conv("CP932", "UTF-8");
+    QByteArray out;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        if (isEscape(text, i)) {
+            out.append(static_cast<char>(text[i].unicode() & 0xFF));
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < n && !isEscape(text, j)) ++j;
+        // Each character on its own where the run has one without a CP932
+        // form, so only that one becomes '?'.
+        const QByteArray utf8 = text.mid(i, j - i).toUtf8();
+        size_t pos = 0;
+        const size_t len = static_cast<size_t>(utf8.size());
+        while (pos < len) {
+            pos += conv.run(utf8.constData() + pos, len - pos, out);
+            if (pos < len) {
+                out.append('?');
+                const unsigned char c = static_cast<unsigned char>(utf8[static_cast<qsizetype>(pos)]);
+                pos += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            }
+        }
+        i = j;
+    }
+    return out;
+}
+
+} // namespace cp932

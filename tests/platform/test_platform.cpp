@@ -1,0 +1,123 @@
+#include "platform/BinaryStream.h"
+#include "platform/Cp932.h"
+#include "platform/Rounding.h"
+
+#include <gtest/gtest.h>
+
+TEST(PlatformRounding, HalvesGoToTheEvenNeighbour) {
+    struct Case {
+        double in;
+        int even;
+        int trunc;
+    } cases[] = {{0.5, 0, 0},   {1.5, 2, 1},   {2.5, 2, 2},     {12.5, 12, 12}, {-0.5, 0, 0},
+                 {-1.5, -2, -1}, {-2.5, -2, -2}, {2.4999, 2, 2}, {793.7, 794, 793}, {-3.7, -4, -3}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(roundHalfEven(c.in), c.even) << c.in;
+        EXPECT_EQ(truncToInt(c.in), c.trunc) << c.in;
+    }
+    EXPECT_EQ(truncToInt(1e300), INT_MAX);
+    EXPECT_EQ(roundHalfEven(-1e300), INT_MIN);
+}
+
+TEST(PlatformRounding, ZoomedSizeRoundsUpOnlyPastSevenTenths) {
+    EXPECT_EQ(zoomedSize(3.0), 3);
+    EXPECT_EQ(zoomedSize(2.6), 2);
+    EXPECT_EQ(zoomedSize(2.8), 3);
+}
+
+TEST(PlatformCp932, RoundTripsJapaneseAndTheYenByte) {
+    const QString text = QStringLiteral("ＭＳ Ｐゴシック「カレンダー」２０２６年－①");
+    const QByteArray bytes = cp932::encode(text);
+    // "ＭＳ" is two double-byte characters.
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x82);
+    EXPECT_EQ(cp932::decode(bytes), text);
+    // 0x5C stays a single byte both ways: it is the yen sign of the prefix.
+    EXPECT_EQ(cp932::encode(QStringLiteral("\\")), QByteArray("\\"));
+    EXPECT_EQ(cp932::decode(QByteArray("\\")), QStringLiteral("\\"));
+}
+
+TEST(PlatformCp932, DamagedBytesSurviveAReadAndAWrite) {
+    struct Case {
+        QByteArray bytes;
+        int length; // characters after decoding
+    } cases[] = {
+        {QByteArray("a\x82", 2), 2},                   // lead byte at the very end
+        {QByteArray("\xFF" "b", 2), 2},                // never a CP932 byte
+        {QByteArray("\x82\xA0\x80\x82\xA2", 5), 3}, // あ, a bad byte, い
+        {QByteArray("\x81\x20x", 3), 3},              // lead byte with an ASCII trail
+    };
+    for (const Case& c : cases) {
+        const QString s = cp932::decode(c.bytes);
+        EXPECT_EQ(s.size(), c.length) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(cp932::encode(s), c.bytes) << c.bytes.toHex().toStdString();
+    }
+    EXPECT_EQ(cp932::decode(QByteArray("\x82\xA0\x80", 3)).left(1), QStringLiteral("あ"));
+}
+
+TEST(PlatformCp932, CharactersWithoutACp932FormBecomeQuestionMarks) {
+    EXPECT_EQ(cp932::encode(QStringLiteral("a😀b")), QByteArray("a?b"));
+    EXPECT_EQ(cp932::encode(QStringLiteral("한あ")), QByteArray("?\x82\xA0"));
+    // A real character whose low surrogate lies in the escape range.
+    EXPECT_EQ(cp932::encode(QString::fromUcs4(U"\U0001F480")), QByteArray("?"));
+}
+
+TEST(PlatformBinaryStream, WritesAndReadsEveryBuildingBlock) {
+    BinaryWriter w;
+    w.writeI32(-2);
+    w.writeI64(0x123456789ALL);
+    w.writeColor(0x80000005); // a system colour: sign-extended on disk
+    w.writeEnum(3);
+    w.writeFlag(true);
+    w.writeString(QStringLiteral("日本"));
+    const QByteArray b = w.buffer();
+    ASSERT_EQ(b.size(), 4 + 8 + 8 + 4 + 4 + 4 + 4);
+    EXPECT_EQ(b.mid(12, 8), QByteArray("\x05\x00\x00\x80\xFF\xFF\xFF\xFF", 8));
+
+    BinaryReader r(b);
+    EXPECT_EQ(r.readI32(), -2);
+    EXPECT_EQ(r.readI64(), 0x123456789ALL);
+    EXPECT_EQ(r.readColor(), 0x80000005u);
+    EXPECT_EQ(r.readEnum(), 3);
+    EXPECT_TRUE(r.readFlag());
+    EXPECT_EQ(r.readString(), QStringLiteral("日本"));
+    EXPECT_TRUE(r.atEnd());
+}
+
+TEST(PlatformBinaryStream, LowByteDecidesFlagsAndEnumerations) {
+    BinaryWriter w;
+    w.writeI32(256);
+    w.writeI32(0x0102);
+    BinaryReader r(w.buffer());
+    EXPECT_FALSE(r.readFlag());
+    EXPECT_EQ(r.readEnum(), 2);
+}
+
+TEST(PlatformBinaryStream, ShortReadsAndBadLengthsThrowInsteadOfOverrunning) {
+    BinaryWriter w;
+    w.writeI32(100); // a string that claims 100 bytes
+    w.writeBytes("abc");
+    {
+        BinaryReader r(w.buffer());
+        EXPECT_THROW(r.readString(), EStreamError);
+    }
+    {
+        BinaryWriter n;
+        n.writeI32(-5);
+        BinaryReader r(n.buffer());
+        EXPECT_THROW(r.readRawString(), EStreamError);
+    }
+    {
+        BinaryReader r(QByteArrayView("\x01\x02\x03", 3));
+        EXPECT_THROW(r.readI32(), EStreamError);
+    }
+    {
+        BinaryReader r(QByteArrayView("12345678", 8));
+        EXPECT_THROW(r.readView(INT64_MAX), EStreamError);
+        BinaryReader sub = r.sub(4);
+        EXPECT_EQ(sub.size(), 4);
+        EXPECT_EQ(r.pos(), 4);
+        sub.readI32();
+        EXPECT_THROW(sub.readI32(), EStreamError);
+        EXPECT_EQ(r.readI32(), 0x38373635);
+    }
+}
