@@ -1,0 +1,293 @@
+#include "document/DocumentCore.h"
+
+#include "document/OutMessage.h"
+#include "objects/PriCarendar.h"
+#include "objects/PriField.h"
+#include "objects/PriImage.h"
+#include "platform/AppFolder.h"
+#include "platform/BinaryStream.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+// Holds everything a read produces until the end marker has been seen, so a
+// failed read leaves the document as it was.
+struct Staged {
+    TPriPaper paper;
+    TPriBackImage back;
+    TObjectList front;
+    TObjectList backList;
+    int32_t printMode = 0;
+    QString mainFile;
+    QString meisaiFile;
+};
+
+// A structural fault of the file that the reader refuses without a message
+// of its own (an unknown kind tag), as opposed to a damaged file.
+class EFormatError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+const QString kVersionMessage = QStringLiteral("バージョンが異なります");
+const QString kFormMessage = QStringLiteral("保存形式が異なります");
+
+QString holidayPath() { return applicationFolder() + QStringLiteral("HolidayList/holiday.dat"); }
+
+} // namespace
+
+DocumentCore::DocumentCore() : appFolder_(applicationFolder()) {}
+
+DocumentCore::~DocumentCore() {
+    select_.clear();
+    while (!undo_.empty()) undo_.pop_back();
+    while (!top_.empty()) top_.pop_back();
+    while (!backList_.empty()) backList_.pop_back();
+}
+
+QString DocumentCore::messageText(int number) const {
+    return outMess_ ? outMess_->GetMessageText(number) : TOutMessage::FallbackText();
+}
+
+bool DocumentCore::fail(const QString& reason, bool userMessage, bool fileError) {
+    lastError_ = reason;
+    if (userMessage && showMessage_) showMessage_(reason);
+    if (fileError && showError_) showError_(reason);
+    return false;
+}
+
+void DocumentCore::ClearSelection() {
+    for (TPriBase* o : select_) o->SetForcusCheck(false);
+    select_.clear();
+}
+
+void DocumentCore::ClearObjects() {
+    select_.clear();
+    while (!undo_.empty()) undo_.pop_back();
+    TObjectList& list = ObjectList();
+    while (!list.empty()) list.pop_back();
+}
+
+void DocumentCore::RenumberObjects() {
+    TObjectList& list = ObjectList();
+    for (size_t i = 0; i < list.size(); ++i) list[i]->SetListNum(static_cast<int>(i));
+}
+
+bool DocumentCore::HasVisibleObjects() const {
+    for (const auto& o : ObjectList())
+        if (!o->UndoCheck()) return true;
+    return false;
+}
+
+bool DocumentCore::IsSaveFormMember(const TPriBase& o, int saveForm) {
+    const int k = o.ObjectNum();
+    switch (saveForm) {
+    case 1: return k == okText || k == okField;
+    case 2: return k == okImage || k == okShape || k == okLine || k == okPortal;
+    default: return true;
+    }
+}
+
+void DocumentCore::SetCalendarDate(int year, int startMonth) {
+    if (year == -1 || startMonth == -1) return;
+    for (auto& o : ObjectList()) {
+        if (auto* c = dynamic_cast<TPriCarendar*>(o.get())) {
+            const int a = startMonth + c->Month();
+            int y = year, m;
+            if (a - 1 <= 12) {
+                m = a - 1;
+            } else {
+                m = a - 13;
+                y = year + 1;
+            }
+            c->SetYear(y);
+            c->SetMonth(m);
+        } else if (auto* f = dynamic_cast<TPriField*>(o.get())) {
+            if (f->CategoryNum() == TPriField::kYearCategory)
+                f->SetCategoryName(QString::number(year));
+        }
+    }
+}
+
+TPriBase* DocumentCore::AppendObject(std::unique_ptr<TPriBase> object) {
+    TObjectList& list = ObjectList();
+    object->SetListNum(static_cast<int>(list.size()));
+    object->SetBackImage(&pageBitmap_);
+    list.push_back(std::move(object));
+    return list.back().get();
+}
+
+// ------------------------------------------------------------------ reading
+
+bool DocumentCore::LoadTempLateFile(const QString& fileName, int saveForm) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, f.errorString()),
+                    false, true);
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return fail(QStringLiteral("Cannot read file \"%1\": %2").arg(fileName, f.errorString()),
+                    false, true);
+    return LoadFromBytes(data, saveForm);
+}
+
+void DocumentCore::readObjects(BinaryReader& s, int version, TObjectList& into) {
+    const int32_t count = s.readI32();
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t kind = s.readI32();
+        const int64_t length = s.readI64();
+        auto object = CreateObject(kind);
+        if (!object)
+            throw EFormatError(QStringLiteral("Unknown object kind %1 in record %2").arg(kind).arg(i));
+        // The body is read through a reader of exactly its length: a kind
+        // that reads less leaves the next record where it is.
+        BinaryReader body = s.sub(length);
+        object->LoadFromStream(body, version);
+        object->SetBackImage(&pageBitmap_);
+        if (auto* c = dynamic_cast<TPriCarendar*>(object.get())) {
+            c->SetBasePageSize(pagePixelSize_);
+            c->LoadHolidays(holidayPath());
+        }
+        object->SetListNum(static_cast<int>(into.size()));
+        into.push_back(std::move(object));
+    }
+}
+
+bool DocumentCore::LoadFromBytes(QByteArrayView data, int saveForm) {
+    lastError_.clear();
+    const QSize previousPixelSize = pagePixelSize_;
+    Staged st;
+    int version = 0;
+    try {
+        BinaryReader s(data);
+        if (s.readI32() != kMagic)
+            return fail(QStringLiteral("Not a document file (wrong magic number)"), false, false);
+        version = s.readI32();
+        if (version < 1 || version > 6) return fail(kVersionMessage, true, false);
+        const int32_t form = s.readI32();
+        if ((form & 0xFF) != saveForm) return fail(kFormMessage, true, false);
+        const int paperResult = st.paper.ReadPaperBlock(s);
+        if (paperResult != 0)
+            return fail(QStringLiteral("Invalid paper block (code %1)").arg(paperResult), false,
+                        false);
+        if (version >= 3 && s.readI32() == 1) {
+            s.skip(8);
+            s.skip(s.readI64());
+        }
+        st.printMode = s.readI32();
+        st.mainFile = s.readString();
+        st.meisaiFile = s.readString();
+        // Calendars need the page size while their records are read.
+        pagePixelSize_ = st.paper.PagePixelSize(screenDpi());
+        if (saveForm != 1) st.back.ReadBackBlock(s, 0, version);
+        readObjects(s, version, st.front);
+        if (s.readI32() != kSideMarker) {
+            pagePixelSize_ = previousPixelSize;
+            return fail(QStringLiteral("Invalid document file (side marker missing)"), false,
+                        false);
+        }
+        if (saveForm != 1) st.back.ReadBackBlock(s, 1, version);
+        readObjects(s, version, st.backList);
+        if (s.readI32() != kEndMarker) {
+            pagePixelSize_ = previousPixelSize;
+            return fail(QStringLiteral("Invalid document file (end marker missing)"), false,
+                        false);
+        }
+    } catch (const EFormatError& e) {
+        pagePixelSize_ = previousPixelSize;
+        return fail(e.message(), false, false);
+    } catch (const Exception& e) {
+        pagePixelSize_ = previousPixelSize;
+        return fail(e.message(), false, true);
+    } catch (const std::bad_alloc&) {
+        pagePixelSize_ = previousPixelSize;
+        return fail(QStringLiteral("Not enough memory to read the document"), false, true);
+    }
+
+    // Everything was read: only now does the document change.
+    ClearObjects();
+    TObjectList& other = current_ == &top_ ? backList_ : top_;
+    while (!other.empty()) other.pop_back();
+    top_ = std::move(st.front);
+    backList_ = std::move(st.backList);
+    for (size_t i = 0; i < top_.size(); ++i) top_[i]->SetListNum(static_cast<int>(i));
+    for (size_t i = 0; i < backList_.size(); ++i) backList_[i]->SetListNum(static_cast<int>(i));
+    pagePixelSize_ = st.paper.PagePixelSize(screenDpi());
+    back_.SetBackTopBmp(st.back.BackTopBmp());
+    back_.SetBackBackBmp(st.back.BackBackBmp());
+    back_.SetBltBackCheck(st.back.BltBackCheck());
+    back_.SetTopBackCheck(st.back.TopBackCheck());
+    paper_.Assign(st.paper);
+    printMode_ = st.printMode;
+    recordMainFile_ = st.mainFile;
+    recordMeisaiFile_ = st.meisaiFile;
+    return true;
+}
+
+// ------------------------------------------------------------------ writing
+
+bool DocumentCore::writeObjects(BinaryWriter& s, const TObjectList& list, int saveForm,
+                                int version) {
+    int32_t count = 0;
+    for (const auto& o : list)
+        if (!o->UndoCheck() && IsSaveFormMember(*o, saveForm)) ++count;
+    s.writeI32(count);
+    for (const auto& o : list) {
+        if (o->UndoCheck() || !IsSaveFormMember(*o, saveForm)) continue;
+        // A document keeps the edited picture, so the displayed picture
+        // becomes the one that is stored.
+        if (auto* img = dynamic_cast<TPriImage*>(o.get())) img->SetBaseBmp(img->BltBmp());
+        BinaryWriter body;
+        if (!o->SaveToStream(body, version)) return false;
+        s.writeI32(o->ObjectNum());
+        s.writeI64(body.size());
+        s.writeBytes(body.buffer());
+    }
+    return true;
+}
+
+bool DocumentCore::SaveToBytes(QByteArray& out, int saveForm, int version) {
+    lastError_.clear();
+    try {
+        BinaryWriter s;
+        s.writeI32(kMagic);
+        s.writeI32(version);
+        s.writeI32(saveForm);
+        if (paper_.WritePaperBlock(s) != 0) return fail(messageText(12), true, false);
+        if (version >= 3) s.writeI32(0);
+        s.writeI32(printMode_);
+        s.writeString(recordMainFile_);
+        s.writeString(recordMeisaiFile_);
+        if (saveForm != 1) back_.WriteBackBlock(s, 0, version);
+        if (!writeObjects(s, top_, saveForm, version)) return fail(messageText(11), true, false);
+        s.writeI32(kSideMarker);
+        if (saveForm != 1) back_.WriteBackBlock(s, 1, version);
+        if (!writeObjects(s, backList_, saveForm, version))
+            return fail(messageText(11), true, false);
+        s.writeI32(kEndMarker);
+        out = s.take();
+    } catch (const Exception& e) {
+        return fail(e.message(), false, true);
+    } catch (const std::bad_alloc&) {
+        return fail(QStringLiteral("Not enough memory to write the document"), false, true);
+    }
+    return true;
+}
+
+bool DocumentCore::SaveTempLateFile(const QString& fileName, int saveForm) {
+    QByteArray data;
+    if (!SaveToBytes(data, saveForm)) return false;
+    // The old file is replaced only once the new one is complete on disk.
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+        const QString reason =
+            QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, f.errorString());
+        f.cancelWriting();
+        return fail(reason, false, true);
+    }
+    ClearSelection();
+    return true;
+}

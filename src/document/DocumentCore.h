@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "document/PriBackImage.h"
+#include "document/PriPaper.h"
+#include "objects/PriBase.h"
+
+class TOutMessage;
+
+using TObjectList = std::vector<std::unique_ptr<TPriBase>>;
+
+enum TBltSize : uint8_t { bsNormal, bsStretch, bs200, bs300, bs400 };
+enum TObjectMode : uint8_t {
+    omNone,
+    omLabel,
+    omImage,
+    omField,
+    omSquare,
+    omRoundRect,
+    omEllipse,
+    omLine,
+    omPortal,
+    omCarendar
+};
+enum TMouseNum : uint8_t { mnNone, mnSearch, mnSearchOn, mnMove, mnSize, mnAdd };
+enum TUndoState : uint8_t { usNone, usReverse, usEnter };
+
+// The page document without any widget: paper, backgrounds, both page
+// lists, data-merge settings and the document file. The canvas widget owns
+// one and forwards to it; the command line tool and the tests use it alone.
+class DocumentCore {
+public:
+    static constexpr int32_t kMagic = 65489;      // 0xFFD1
+    static constexpr int32_t kSideMarker = 65518; // 0xFFEE
+    static constexpr int32_t kEndMarker = 65491;  // 0xFFD3
+    static constexpr int kWriteVersion = 6;
+
+    DocumentCore();
+    ~DocumentCore();
+    DocumentCore(const DocumentCore&) = delete;
+    DocumentCore& operator=(const DocumentCore&) = delete;
+
+    TPriPaper& PrintPaper() { return paper_; }
+    const TPriPaper& PrintPaper() const { return paper_; }
+    TPriBackImage& BackObject() { return back_; }
+    const TPriBackImage& BackObject() const { return back_; }
+    TObjectList& TopObjectList() { return top_; }
+    TObjectList& BackObjectList() { return backList_; }
+    const TObjectList& BackObjectList() const { return backList_; }
+    // The current page: always the front side in this program.
+    TObjectList& ObjectList() { return *current_; }
+    const TObjectList& ObjectList() const { return *current_; }
+    std::vector<TPriBase*>& SelectList() { return select_; }
+    TObjectList& UndoList() { return undo_; }
+    TFont& DefaultFont() { return defaultFont_; }
+    QImage& PageBitmap() { return pageBitmap_; }
+
+    const QString& TempLatePath() const { return tempLatePath_; }
+    void SetTempLatePath(const QString& v) { tempLatePath_ = v; }
+    int32_t PrintMode() const { return printMode_; }
+    void SetPrintMode(int32_t v) { printMode_ = v; }
+    const QString& RecordMainFile() const { return recordMainFile_; }
+    void SetRecordMainFile(const QString& v) { recordMainFile_ = v; }
+    const QString& RecordMeisaiFile() const { return recordMeisaiFile_; }
+    void SetRecordMeisaiFile(const QString& v) { recordMeisaiFile_ = v; }
+    QSize PagePixelSize() const { return pagePixelSize_; }
+    void SetPagePixelSize(QSize s) { pagePixelSize_ = s; }
+    const TCanvasMargins& PrinterMargins() const { return printerMargins_; }
+    void SetPrinterMargins(const TCanvasMargins& m) { printerMargins_ = m; }
+    TOutMessage* OutMess() const { return outMess_; }
+    void SetOutMess(TOutMessage* m) { outMess_ = m; }
+
+    // Display settings and editing state, kept here so every part of the
+    // canvas sees one copy.
+    bool BltGridCheck = false;
+    bool BltMarginCheck = true;
+    TBltSize BltSizeCheck = bsNormal;
+    TColor GridColor = 0xC0C0C0;
+    TColor MarginColor = 0x0000FF;
+    TObjectMode ObjectMode = omNone;
+    TMouseNum SelectCheck = mnNone;
+    TUndoState UndoState = usNone;
+    int UndoAction = 0;
+    QPoint StartCell; // column and row where printing starts
+
+    // The user-facing messages of reading and saving ("バージョンが異なります",
+    // message 11 ...). Without a handler they are only kept in lastError().
+    void setMessageHandler(std::function<void(const QString&)> h) { showMessage_ = std::move(h); }
+    // Errors of the file itself (cannot be opened, ends early, a corrupt
+    // picture), which the program's general error handler reports.
+    void setErrorHandler(std::function<void(const QString&)> h) { showError_ = std::move(h); }
+    // Why the last read or write failed, in one line.
+    const QString& lastError() const { return lastError_; }
+
+    bool LoadTempLateFile(const QString& fileName, int saveForm);
+    bool SaveTempLateFile(const QString& fileName, int saveForm);
+    // The same, on memory. SaveToBytes can write older versions for tests
+    // and conversions; the program always writes the current one.
+    bool LoadFromBytes(QByteArrayView data, int saveForm);
+    bool SaveToBytes(QByteArray& out, int saveForm, int version = kWriteVersion);
+
+    void ClearObjects();
+    void ClearSelection();
+    void RenumberObjects();
+    bool HasVisibleObjects() const;
+    bool IsSinglePage() const { return paper_.IsSinglePage(); }
+    static bool IsSaveFormMember(const TPriBase& object, int saveForm);
+    // Applies a chosen year and start month to a template's calendars (whose
+    // months are relative to the start) and year fields.
+    void SetCalendarDate(int year, int startMonth);
+
+    // Adds an object to the current page with ListNum = its index.
+    TPriBase* AppendObject(std::unique_ptr<TPriBase> object);
+
+private:
+    struct ReadResult;
+    bool fail(const QString& reason, bool userMessage, bool fileError);
+    void readObjects(BinaryReader& s, int version, TObjectList& into);
+    bool writeObjects(BinaryWriter& s, const TObjectList& list, int saveForm, int version);
+    QString messageText(int number) const;
+
+    TPriPaper paper_;
+    TPriBackImage back_;
+    TObjectList top_;
+    TObjectList backList_;
+    TObjectList* current_ = &top_;
+    std::vector<TPriBase*> select_;
+    TObjectList undo_;
+    TFont defaultFont_;
+    QImage pageBitmap_;
+    QString tempLatePath_;
+    int32_t printMode_ = 0;
+    QString recordMainFile_;
+    QString recordMeisaiFile_;
+    QSize pagePixelSize_{0, 0};
+    TCanvasMargins printerMargins_;
+    TOutMessage* outMess_ = nullptr;
+    QString appFolder_;
+    std::function<void(const QString&)> showMessage_;
+    std::function<void(const QString&)> showError_;
+    QString lastError_;
+};

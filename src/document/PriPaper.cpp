@@ -1,0 +1,55 @@
+#include "document/PriPaper.h"
+
+#include "platform/BinaryStream.h"
+#include "platform/Rounding.h"
+
+const char* TPriPaper::PropertyName(int p) {
+    static const char* const kNames[kPropertyCount] = {
+        "CateGoryNum", "SmallCategory", "PaperVec",    "ScreenVec", "XSize",   "YSize",
+        "LeftSpace",   "TopSpace",      "RightSpace",  "BottomSpace", "XSpace", "YSpace",
+        "XCount",      "YCount",        "XObjSize",    "YObjSize"};
+    return (p >= 0 && p < kPropertyCount) ? kNames[p] : "";
+}
+
+int TPriPaper::PageWidth() const {
+    return (IsSinglePage() && PaperVec() == 0) ? YObjSize() : XObjSize();
+}
+
+int TPriPaper::PageHeight() const {
+    return (IsSinglePage() && PaperVec() == 0) ? XObjSize() : YObjSize();
+}
+
+QSize TPriPaper::PagePixelSize(int dpi) const {
+    return QSize(truncToInt(PageWidth() / 254.0 * dpi), truncToInt(PageHeight() / 254.0 * dpi));
+}
+
+int TPriPaper::ReadPaperBlock(BinaryReader& s) {
+    try {
+        for (int p = 0; p < kPropertyCount; ++p) {
+            const int32_t v = s.readI32();
+            Set(p, v);
+            if (p == pPaperVec && v != 0 && v != 1) return -5;
+            if (p == pScreenVec && v != 0 && v != 1) return -6;
+            if (p >= pXSize && v < 0) return -7 - (p - pXSize);
+        }
+    } catch (const EStreamError&) {
+        return -1;
+    }
+    return 0;
+}
+
+int TPriPaper::WritePaperBlock(BinaryWriter& s) const {
+    for (int32_t v : v_) s.writeI32(v);
+    return 0;
+}
+
+TCanvasMargins PrinterMarginsOnCanvas(const TPrinterFigures& p, int w, int h) {
+    TCanvasMargins m;
+    if (p.PageWidth <= 0 || p.PageHeight <= 0) return m;
+    const double pw = p.PageWidth, ph = p.PageHeight;
+    m.Left = truncToInt(p.OffsetX / pw * w);
+    m.Top = truncToInt(p.OffsetY / ph * h);
+    m.Right = truncToInt((pw - p.PrintableWidth - p.OffsetX) / pw * w);
+    m.Bottom = truncToInt((ph - p.PrintableHeight - p.OffsetY) / ph * h);
+    return m;
+}

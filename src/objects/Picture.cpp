@@ -1,0 +1,61 @@
+#include "objects/Picture.h"
+
+#include "imaging/BmpCodec.h"
+#include "objects/EnumNames.h"
+#include "platform/codecs/Codecs.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const char* const kImageType[] = {"imBmp", "imJpg", "imGif", "imPng"};
+} // namespace
+
+QString imageTypeName(int v) { return enumName(kImageType, v); }
+
+namespace picture {
+
+QImage decode(TImageType type, QByteArrayView bytes) {
+    if (bytes.isEmpty()) return {};
+    switch (type) {
+    case imBmp: return decodeBmp(bytes);
+    case imJpg: return codec::decodeJpeg(bytes);
+    case imGif: return codec::decodeGif(bytes);
+    case imPng: return codec::decodePng(bytes);
+    }
+    return {};
+}
+
+QByteArray encode(TImageType type, const QImage& image) {
+    if (image.isNull() || image.width() == 0 || image.height() == 0) return {};
+    switch (type) {
+    case imBmp: return encodeBmp(image);
+    case imJpg: return codec::encodeJpeg(image, 90);
+    case imGif: return codec::encodeGif(image);
+    case imPng: return codec::encodePng(image);
+    }
+    return {};
+}
+
+bool typeFromExtension(const QString& fileName, TImageType& type) {
+    const QString ext = QFileInfo(fileName).suffix().toUpper();
+    if (ext == QLatin1String("BMP")) type = imBmp;
+    else if (ext == QLatin1String("JPG") || ext == QLatin1String("JPEG")) type = imJpg;
+    else if (ext == QLatin1String("GIF")) type = imGif;
+    else if (ext == QLatin1String("PNG")) type = imPng;
+    else return false;
+    return true;
+}
+
+bool loadFile(const QString& fileName, QImage& image, TImageType& type) {
+    TImageType t;
+    if (!typeFromExtension(fileName, t)) return false;
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = f.readAll();
+    image = decode(t, bytes);
+    type = t;
+    return true;
+}
+
+} // namespace picture

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "objects/FieldPlusStyle.h"
+#include "objects/PriLabel.h"
+
+enum TFieldState : uint8_t { fsText, fsImage, fsBarcode, fsTotal, fsRengeTotal };
+enum TFieldMode : uint8_t { fmStandAlone, fmSubMode, fmJetPrint };
+
+// A text object whose content comes from data at print time. On the page it
+// shows its category name.
+class TPriField : public TPriLabel {
+public:
+    TPriField();
+    const char* ClassName() const override { return "TPriField"; }
+
+    // Category number of the calendar year chosen in the wizard.
+    static constexpr int kYearCategory = -63;
+
+    int CategoryNum() const { return categoryNum_; }
+    void SetCategoryNum(int v) { categoryNum_ = v; }
+    const QString& CategoryName() const { return categoryName_; }
+    // Also shows the name, without breaking it into lines again.
+    void SetCategoryName(const QString& v);
+    const QString& FileName() const { return fileName_; }
+    void SetFileName(const QString& v) { fileName_ = v; }
+    TFieldPlusStyle& FieldPStyle() { return style_; }
+    const TFieldPlusStyle& FieldPStyle() const { return style_; }
+    TFieldState FieldState() const { return fieldState_; }
+    void SetFieldState(TFieldState v) { fieldState_ = v; }
+    TFieldMode FieldMode() const { return fieldMode_; }
+    void SetFieldMode(TFieldMode v) { fieldMode_ = v; }
+    const QString& DirectString() const { return directString_; }
+    void SetDirectString(const QString& v) { directString_ = v; }
+    TBltMode Bltmode() const { return bltmode_; }
+
+    void AssignFrom(const TPriBase& source, bool geometryOnly) override;
+    bool LoadFromStream(BinaryReader& stream, int version) override;
+    bool SaveToStream(BinaryWriter& stream, int version) override;
+    void DescribeProperties(QJsonObject& out) const override;
+
+private:
+    int categoryNum_ = 9999;
+    QString categoryName_;
+    QString fileName_;
+    TFieldPlusStyle style_;
+    TFieldState fieldState_ = fsText;
+    TFieldMode fieldMode_ = fmSubMode;
+    QString directString_;
+    TBltMode bltmode_ = bmLayout;
+};

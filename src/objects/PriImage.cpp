@@ -1,0 +1,169 @@
+#include "objects/PriImage.h"
+
+#include "platform/BinaryStream.h"
+#include "platform/Rounding.h"
+
+#include <QJsonArray>
+
+TPriImage::TPriImage() : TPriBase(okImage) {
+    SetTransParent(false);
+    SetColor(0x00808080);
+}
+
+TPriImage::~TPriImage() = default;
+
+void TPriImage::SetImagePath(const QString& v) {
+    imagePath_ = v;
+    TImageType t;
+    if (picture::typeFromExtension(v, t)) imageType_ = t;
+}
+
+bool TPriImage::LoadPictureFile(const QString& fileName) {
+    TImageType t;
+    if (!picture::typeFromExtension(fileName, t)) return false;
+    QImage img;
+    if (!picture::loadFile(fileName, img, t) || img.isNull()) return false;
+    bltBmp_ = img;
+    baseBmp_ = img;
+    // A BMP keeps the encoding the object already has.
+    if (t != imBmp) imageType_ = t;
+    return true;
+}
+
+void TPriImage::ResetEdits() {
+    turnNum_ = redNum_ = greenNum_ = blueNum_ = 0;
+    sideReverse_ = longReverse_ = false;
+    further_ = {};
+}
+
+QRect TPriImage::FitRect(const TRect& r) const {
+    const int w = r.Width(), h = r.Height();
+    const int pw = bltBmp_.width(), ph = bltBmp_.height();
+    int width = pw, height = ph;
+    if (stretch_ || (proportional_ && (pw > w || ph > h))) {
+        if (proportional_ && pw > 0 && ph > 0) {
+            const double q = double(pw) / ph;
+            if (ph < pw) {
+                width = w;
+                height = truncToInt(w / q);
+                if (height > h) {
+                    height = h;
+                    width = truncToInt(q * h);
+                }
+            } else {
+                height = h;
+                width = truncToInt(q * h);
+                if (width > w) {
+                    width = w;
+                    height = truncToInt(w / q);
+                }
+            }
+        } else {
+            width = w;
+            height = h;
+        }
+    }
+    int x = r.Left, y = r.Top;
+    if (center_) {
+        x = r.Left + (w - width) / 2;
+        y = r.Top + (h - height) / 2;
+    }
+    return QRect(x, y, width, height);
+}
+
+void TPriImage::AssignFrom(const TPriBase& source, bool geometryOnly) {
+    TPriBase::AssignFrom(source, geometryOnly);
+    const auto* s = dynamic_cast<const TPriImage*>(&source);
+    if (!s || geometryOnly) return;
+    center_ = s->center_;
+    proportional_ = s->proportional_;
+    stretch_ = s->stretch_;
+    SetColor(s->Color());
+    baseBmp_ = s->baseBmp_;
+    bltBmp_ = s->bltBmp_;
+    turnNum_ = s->turnNum_;
+    redNum_ = s->redNum_;
+    greenNum_ = s->greenNum_;
+    blueNum_ = s->blueNum_;
+    sideReverse_ = s->sideReverse_;
+    longReverse_ = s->longReverse_;
+    further_ = s->further_;
+    if (s->imagePath_.size() < 1024) imagePath_ = s->imagePath_;
+    imageType_ = s->imageType_;
+}
+
+bool TPriImage::LoadFromStream(BinaryReader& s, int version) {
+    TPriBase::LoadFromStream(s, version);
+    center_ = s.readFlag();
+    proportional_ = s.readFlag();
+    stretch_ = s.readFlag();
+    int type = imBmp;
+    if (version >= 6) type = s.readEnum();
+    const int64_t n = s.readI64();
+    QByteArrayView bytes = s.readView(n);
+    if (type > imPng) return false;
+    QImage img = picture::decode(static_cast<TImageType>(type), bytes);
+    if (img.isNull()) return false;
+    imageType_ = static_cast<TImageType>(type);
+    baseBmp_ = img;
+    bltBmp_ = img;
+    if (version >= 4) SetColor(s.readColor());
+    if (version >= 5) {
+        turnNum_ = s.readI32();
+        redNum_ = s.readI32();
+        greenNum_ = s.readI32();
+        blueNum_ = s.readI32();
+        sideReverse_ = s.readFlag();
+        longReverse_ = s.readFlag();
+        for (int& v : further_) v = s.readI32();
+    }
+    return true;
+}
+
+bool TPriImage::SaveToStream(BinaryWriter& s, int version) {
+    TPriBase::SaveToStream(s, version);
+    s.writeFlag(center_);
+    s.writeFlag(proportional_);
+    s.writeFlag(stretch_);
+    TImageType type = imBmp;
+    if (version >= 6) {
+        type = imageType_;
+        s.writeEnum(type);
+    }
+    const QByteArray bytes = picture::encode(type, baseBmp_);
+    s.writeI64(bytes.size());
+    s.writeBytes(bytes);
+    if (version >= 4) s.writeColor(Color());
+    if (version >= 5) {
+        s.writeI32(turnNum_);
+        s.writeI32(redNum_);
+        s.writeI32(greenNum_);
+        s.writeI32(blueNum_);
+        s.writeFlag(sideReverse_);
+        s.writeFlag(longReverse_);
+        for (int v : further_) s.writeI32(v);
+    }
+    return true;
+}
+
+void TPriImage::DescribeProperties(QJsonObject& o) const {
+    TPriBase::DescribeProperties(o);
+    o.insert("center", center_);
+    o.insert("Proportional", proportional_);
+    o.insert("Stretch", stretch_);
+    QJsonObject pic;
+    pic.insert("width", baseBmp_.width());
+    pic.insert("height", baseBmp_.height());
+    pic.insert("ImageType", imageTypeName(imageType_));
+    o.insert("BaseBmp", pic);
+    o.insert("Color", static_cast<qint64>(Color()));
+    o.insert("TurnNum", turnNum_);
+    o.insert("RedNum", redNum_);
+    o.insert("GreenNum", greenNum_);
+    o.insert("BlueNum", blueNum_);
+    o.insert("SideReverse", sideReverse_);
+    o.insert("LongReverse", longReverse_);
+    QJsonArray further;
+    for (int v : further_) further.append(v);
+    o.insert("FurtherValues", further);
+}

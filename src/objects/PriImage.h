@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+
+#include "objects/Picture.h"
+#include "objects/PriBase.h"
+
+// A picture on the page. The base picture is what was loaded, scanned or
+// pasted; the displayed picture is what the image edit dialog made of it.
+class TPriImage : public TPriBase {
+public:
+    TPriImage();
+    ~TPriImage() override;
+    const char* ClassName() const override { return "TPriImage"; }
+
+    bool center() const { return center_; }
+    void Setcenter(bool v) { center_ = v; }
+    bool Proportional() const { return proportional_; }
+    void SetProportional(bool v) { proportional_ = v; }
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool v) { stretch_ = v; }
+    const QImage& BaseBmp() const { return baseBmp_; }
+    void SetBaseBmp(const QImage& v) { baseBmp_ = v; }
+    const QImage& BltBmp() const { return bltBmp_; }
+    void SetBltBmp(const QImage& v) { bltBmp_ = v; }
+    const QImage& LightImage() const { return lightImage_; }
+    int TurnNum() const { return turnNum_; }
+    void SetTurnNum(int v) { turnNum_ = v; }
+    int RedNum() const { return redNum_; }
+    void SetRedNum(int v) { redNum_ = v; }
+    int GreenNum() const { return greenNum_; }
+    void SetGreenNum(int v) { greenNum_ = v; }
+    int BlueNum() const { return blueNum_; }
+    void SetBlueNum(int v) { blueNum_ = v; }
+    bool SideReverse() const { return sideReverse_; }
+    void SetSideReverse(bool v) { sideReverse_ = v; }
+    bool LongReverse() const { return longReverse_; }
+    void SetLongReverse(bool v) { longReverse_ = v; }
+    // Offset and size kept with the edit values; nothing draws with them.
+    const std::array<int, 4>& FurtherValues() const { return further_; }
+    void SetFurtherValues(const std::array<int, 4>& v) { further_ = v; }
+    const QString& ImagePath() const { return imagePath_; }
+    // Also takes the encoding from the extension, when it names one.
+    void SetImagePath(const QString& v);
+    TImageType ImageType() const { return imageType_; }
+    void SetImageType(TImageType v) { imageType_ = v; }
+
+    // Loads a picture file by its extension into the displayed and the base
+    // picture. False for an unknown extension or an empty picture; throws
+    // when the file is corrupt.
+    bool LoadPictureFile(const QString& fileName);
+    void ResetEdits();
+    // The picture rectangle (x, y, w, h) inside an object rectangle.
+    QRect FitRect(const TRect& r) const;
+
+    void AssignFrom(const TPriBase& source, bool geometryOnly) override;
+    bool LoadFromStream(BinaryReader& stream, int version) override;
+    bool SaveToStream(BinaryWriter& stream, int version) override;
+    void DescribeProperties(QJsonObject& out) const override;
+
+protected:
+    QImage lightImage_;
+
+private:
+    bool center_ = true;
+    bool proportional_ = true;
+    bool stretch_ = true;
+    QImage baseBmp_;
+    QImage bltBmp_;
+    int turnNum_ = 0, redNum_ = 0, greenNum_ = 0, blueNum_ = 0;
+    bool sideReverse_ = false, longReverse_ = false;
+    std::array<int, 4> further_{};
+    QString imagePath_;
+    TImageType imageType_ = imBmp;
+};

@@ -1,0 +1,83 @@
+#include "../document/DocFixture.h"
+
+#include "platform/AppFolder.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToolRun {
+    int status;
+    QByteArray out, err;
+};
+
+ToolRun runTool(const QStringList& args) {
+    QProcess p;
+    p.start(applicationFolder() + "velmora-tool", args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+} // namespace
+
+TEST(ToolInfo, PrintsTheWholeDocumentAsJson) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rich.tda");
+    DocumentCore doc;
+    fillRichDocument(doc);
+    ASSERT_TRUE(doc.SaveTempLateFile(path, 0));
+
+    const ToolRun r = runTool({"info", path});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QJsonObject root = QJsonDocument::fromJson(r.out).object();
+    EXPECT_EQ(root["version"].toInt(), 6);
+    EXPECT_EQ(root["saveForm"].toInt(), 0);
+    EXPECT_EQ(root["paper"].toObject()["XObjSize"].toInt(), 2100);
+    EXPECT_EQ(root["paper"].toObject()["CateGoryNum"].toInt(), -3);
+    EXPECT_EQ(root["RecordMainFile"].toString(), QStringLiteral("住所録.csv"));
+    const QJsonObject front = root["front"].toObject();
+    EXPECT_TRUE(front["background"].toObject()["present"].toBool());
+    EXPECT_FALSE(front["background"].toObject()["shown"].toBool());
+    EXPECT_EQ(front["background"].toObject()["width"].toInt(), 64);
+    EXPECT_FALSE(root["back"].toObject()["background"].toObject().contains("shown"));
+    const QJsonArray objects = front["objects"].toArray();
+    ASSERT_EQ(objects.size(), 7);
+    const QJsonObject label = objects[0].toObject();
+    EXPECT_EQ(label["kind"].toInt(), 0);
+    EXPECT_EQ(label["class"].toString(), "TPriLabel");
+    EXPECT_EQ(label["SidePos"].toString(), "psRyoutan");
+    EXPECT_EQ(label["FontAngle"].toString(), "faLong");
+    EXPECT_TRUE(label["LockCheck"].toBool());
+    EXPECT_EQ(label["Color"].toInteger(), 0x00FFEEDD);
+    EXPECT_EQ(label["DataString"].toString(), QStringLiteral("二〇二六年\r\n謹賀新年（令和八年）"));
+    const QJsonObject image = objects[1].toObject();
+    EXPECT_EQ(image["BaseBmp"].toObject()["ImageType"].toString(), "imPng");
+    EXPECT_EQ(image["BaseBmp"].toObject()["width"].toInt(), 20);
+    EXPECT_FALSE(image["PrintCheck"].toBool());
+    EXPECT_EQ(objects[3].toObject()["Shape"].toString(), "RoundRect");
+    EXPECT_EQ(objects[6].toObject()["CarenType"].toString(), "caSide");
+    EXPECT_EQ(objects[6].toObject()["class"].toString(), "TPriCarendar");
+}
+
+TEST(ToolInfo, RefusesWhatItCannotReadWithOneLineAndStatusOne) {
+    QTemporaryDir dir;
+    const QString junk = dir.filePath("junk.tda");
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xD1\xFF\0\0\x07\0\0\0\0\0\0\0", 12);
+    f.close();
+    for (const QString& path : {junk, dir.filePath("missing.tda")}) {
+        const ToolRun r = runTool({"info", path});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    }
+    EXPECT_EQ(runTool({"frobnicate"}).status, 2);
+    EXPECT_EQ(runTool({"help"}).status, 0);
+}
