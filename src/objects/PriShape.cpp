@@ -18,6 +18,11 @@ void readPen(BinaryReader& s, TPen& pen) {
     pen.Style = readPenStyle(s);
 }
 
+void writePen(BinaryWriter& s, const TPen& pen) {
+    s.writeColor(pen.Color);
+    s.writeEnum(pen.Style & 0x7F);
+}
+
 void describePen(QJsonObject& o, const TPen& pen) {
     QJsonObject p;
     p.insert("Color", static_cast<qint64>(pen.Color));
@@ -64,8 +69,7 @@ bool TPriShape::LoadFromStream(BinaryReader& s, int version) {
 bool TPriShape::SaveToStream(BinaryWriter& s, int version) {
     TPriBase::SaveToStream(s, version);
     s.writeEnum(shape_);
-    s.writeColor(pen_.Color);
-    s.writeEnum(pen_.Style & 0x7F);
+    writePen(s, pen_);
     s.writeI32(samePSize_);
     s.writeColor(brush_.Color);
     s.writeEnum(brush_.Style & 0x7F);
@@ -114,8 +118,7 @@ bool TPriLine::SaveToStream(BinaryWriter& s, int version) {
     s.writeI32(start_.y());
     s.writeI32(end_.x());
     s.writeI32(end_.y());
-    s.writeColor(pen_.Color);
-    s.writeEnum(pen_.Style & 0x7F);
+    writePen(s, pen_);
     s.writeI32(samePSize_);
     return true;
 }
@@ -167,8 +170,7 @@ bool TPriPortal::SaveToStream(BinaryWriter& s, int version) {
     s.writeI32(objHeight_);
     s.writeI32(rows_);
     s.writeString(dataname_);
-    s.writeColor(pen_.Color);
-    s.writeEnum(pen_.Style & 0x7F);
+    writePen(s, pen_);
     s.writeI32(samePSize_);
     s.writeColor(brush_.Color);
     s.writeEnum(brush_.Style & 0x7F);

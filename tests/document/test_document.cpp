@@ -32,6 +32,45 @@ std::string reloadInfo(const QByteArray& bytes, int form = 0) {
     return infoOf(doc, 6, form);
 }
 
+// One front-side record as the file frames it.
+struct HandRecord {
+    int32_t kind;
+    int64_t length; // as stated in the frame
+    QByteArray body;
+};
+
+// A version-6, form-0 document of an empty paper, no backgrounds and the
+// given front records, framed by hand so a test can state any length.
+QByteArray handMadeDocument(const std::vector<HandRecord>& records) {
+    BinaryWriter w;
+    w.writeI32(65489);
+    w.writeI32(6);
+    w.writeI32(0);
+    TPriPaper().WritePaperBlock(w);
+    w.writeI32(0); // no extra block
+    w.writeI32(0); // PrintMode
+    w.writeString({});
+    w.writeString({});
+    w.writeI32(0); // no front background
+    w.writeI32(static_cast<int32_t>(records.size()));
+    for (const HandRecord& r : records) {
+        w.writeI32(r.kind);
+        w.writeI64(r.length);
+        w.writeBytes(r.body);
+    }
+    w.writeI32(65518);
+    w.writeI32(0); // no back background
+    w.writeI32(0);
+    w.writeI32(65491);
+    return w.take();
+}
+
+QByteArray bodyOf(TPriBase& o) {
+    BinaryWriter w;
+    o.SaveToStream(w, 6);
+    return w.take();
+}
+
 } // namespace
 
 TEST(DocumentFile, EmptyFormZeroDocumentIs116Bytes) {
@@ -121,41 +160,18 @@ TEST(DocumentFile, ExtraBlockOfNewerFilesIsSkipped) {
 }
 
 TEST(DocumentFile, RecordBodyLongerThanItsKindReadsDoesNotDisturbTheNext) {
-    // Hand-made: a shape record with 6 extra bytes, then a text record.
+    // A shape record with 6 extra bytes, then a text record.
     TPriShape shape;
     shape.SetShape(Ellipse);
-    BinaryWriter shapeBody;
-    shape.SaveToStream(shapeBody, 6);
-    shapeBody.writeBytes("garbag");
+    const QByteArray shapeBody = bodyOf(shape) + "garbag";
     TPriLabel label;
     label.SetDataString(QStringLiteral("次"));
-    BinaryWriter labelBody;
-    label.SaveToStream(labelBody, 6);
-
-    BinaryWriter w;
-    w.writeI32(65489);
-    w.writeI32(6);
-    w.writeI32(0);
-    TPriPaper().WritePaperBlock(w);
-    w.writeI32(0);
-    w.writeI32(0);
-    w.writeString({});
-    w.writeString({});
-    w.writeI32(0); // no front background
-    w.writeI32(2);
-    w.writeI32(okShape);
-    w.writeI64(shapeBody.size());
-    w.writeBytes(shapeBody.buffer());
-    w.writeI32(okText);
-    w.writeI64(labelBody.size());
-    w.writeBytes(labelBody.buffer());
-    w.writeI32(65518);
-    w.writeI32(0);
-    w.writeI32(0);
-    w.writeI32(65491);
+    const QByteArray labelBody = bodyOf(label);
+    const QByteArray file = handMadeDocument(
+        {{okShape, shapeBody.size(), shapeBody}, {okText, labelBody.size(), labelBody}});
 
     DocumentCore doc;
-    ASSERT_TRUE(doc.LoadFromBytes(w.buffer(), 0)) << doc.lastError().toStdString();
+    ASSERT_TRUE(doc.LoadFromBytes(file, 0)) << doc.lastError().toStdString();
     ASSERT_EQ(doc.ObjectList().size(), 2u);
     EXPECT_EQ(dynamic_cast<TPriShape&>(*doc.ObjectList()[0]).Shape(), Ellipse);
     EXPECT_EQ(dynamic_cast<TPriLabel&>(*doc.ObjectList()[1]).DataString(), QStringLiteral("次"));
@@ -235,28 +251,9 @@ TEST(DocumentFile, RefusedFilesLeaveTheDocumentAsItWas) {
 
 TEST(DocumentFile, UnknownKindAndHugeLengthsAreRefused) {
     TPriShape shape;
-    BinaryWriter body;
-    shape.SaveToStream(body, 6);
+    const QByteArray body = bodyOf(shape);
     auto build = [&](int32_t kind, int64_t length) {
-        BinaryWriter w;
-        w.writeI32(65489);
-        w.writeI32(6);
-        w.writeI32(0);
-        TPriPaper().WritePaperBlock(w);
-        w.writeI32(0);
-        w.writeI32(0);
-        w.writeString({});
-        w.writeString({});
-        w.writeI32(0);
-        w.writeI32(1);
-        w.writeI32(kind);
-        w.writeI64(length);
-        w.writeBytes(body.buffer());
-        w.writeI32(65518);
-        w.writeI32(0);
-        w.writeI32(0);
-        w.writeI32(65491);
-        return w.take();
+        return handMadeDocument({{kind, length, body}});
     };
     DocumentCore doc;
     EXPECT_TRUE(doc.LoadFromBytes(build(okShape, body.size()), 0));
