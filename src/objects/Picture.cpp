@@ -2,6 +2,7 @@
 
 #include "imaging/BmpCodec.h"
 #include "objects/EnumNames.h"
+#include "objects/RenderStats.h"
 #include "platform/codecs/Codecs.h"
 
 #include <QFile>
@@ -17,6 +18,7 @@ namespace picture {
 
 QImage decode(TImageType type, QByteArrayView bytes) {
     if (bytes.isEmpty()) return {};
+    ++RenderStats::counters().pictureDecodes;
     switch (type) {
     case imBmp: return decodeBmp(bytes);
     case imJpg: return codec::decodeJpeg(bytes);
@@ -47,7 +49,7 @@ bool typeFromExtension(const QString& fileName, TImageType& type) {
     return true;
 }
 
-bool loadFile(const QString& fileName, QImage& image, TImageType& type) {
+bool loadFile(const QString& fileName, QImage& image, TImageType& type, QByteArray* bytesOut) {
     TImageType t;
     if (!typeFromExtension(fileName, t)) return false;
     QFile f(fileName);
@@ -55,6 +57,7 @@ bool loadFile(const QString& fileName, QImage& image, TImageType& type) {
     const QByteArray bytes = f.readAll();
     image = decode(t, bytes);
     type = t;
+    if (bytesOut) *bytesOut = bytes;
     return true;
 }
 

@@ -23,7 +23,9 @@ QByteArray encode(TImageType type, const QImage& image);
 bool typeFromExtension(const QString& fileName, TImageType& type);
 
 // Reads a picture file, choosing the decoder by extension. Returns false for
-// an unknown extension or a missing file; throws on a corrupt file.
-bool loadFile(const QString& fileName, QImage& image, TImageType& type);
+// an unknown extension or a missing file; throws on a corrupt file. The
+// file's bytes are handed back when asked for.
+bool loadFile(const QString& fileName, QImage& image, TImageType& type,
+              QByteArray* bytes = nullptr);
 
 } // namespace picture

@@ -1,5 +1,6 @@
 #include "objects/PriBase.h"
 
+#include "objects/DrawUtils.h"
 #include "platform/BinaryStream.h"
 #include "platform/Rounding.h"
 
@@ -46,12 +47,12 @@ void TPriBase::DrawFocus(QPainter& canvas) {
     canvas.save();
     canvas.setPen(QPen(toQColor(0xF0CAA6), 1));
     canvas.setBrush(Qt::NoBrush);
-    canvas.drawRect(QRect(left_, top_, width_, height_));
+    canvas.drawRect(outlineRect(left_, top_, left_ + width_, top_ + height_));
     for (const TRect& h : handleRects_) {
         if (lockCheck_) {
             canvas.setPen(QPen(Qt::black, 1));
             canvas.setBrush(Qt::white);
-            canvas.drawRect(QRect(h.Left, h.Top, h.Width() - 1, h.Height() - 1));
+            canvas.drawRect(outlineRect(h.Left, h.Top, h.Right, h.Bottom));
         } else {
             canvas.fillRect(h.toQRect(), Qt::black);
         }

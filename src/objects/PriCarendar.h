@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "objects/HolidayList.h"
 #include "objects/PriBase.h"
@@ -77,12 +78,46 @@ public:
     QSize BasePageSize() const { return basePage_; }
     void SetBasePageSize(QSize s) { basePage_ = s; }
 
+    // Size of the numbers in points on a page shown at `pageHeight` pixels
+    // high, the page at 100 % being the base page size.
+    int NumberSize(int pageHeight) const;
+
+    // Told "描画失敗" for a cell that could not be drawn; drawing goes on with
+    // the next cell. Without a handler the cell is skipped silently.
+    using CellErrorHandler = std::function<void(const QString& message)>;
+    static void SetCellErrorHandler(CellErrorHandler handler);
+
+    void DrawFocus(QPainter& canvas) override;
     void AssignFrom(const TPriBase& source, bool geometryOnly) override;
+    void MmToScreen(QSize current, QSize base, int dpi) override;
+    void ScreenToMm(QSize current, QSize base, int dpi) override;
+    void PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cellRect,
+                 const TMargins& canvasMargins, QPoint cellOrigin, bool singlePage) override;
+    void DrawOnPage(TBltMode mode, QPainter& canvas) override;
+    void PaintTo(QPainter& canvas, const QRect& target, QSize current, QSize targetSize) override;
     bool LoadFromStream(BinaryReader& stream, int version) override;
     bool SaveToStream(BinaryWriter& stream, int version) override;
     void DescribeProperties(QJsonObject& out) const override;
 
 protected:
+    enum DayKind { dkHoliday, dkSunday, dkSaturday, dkWeekday };
+
+    // The cells of the current layout into `area`, numbers at `size` points;
+    // grid lines are clipped to `clip`.
+    virtual void DrawCalendar(QPainter& canvas, const QRect& area, const QRect& clip, int size);
+    void DrawMonthTable(QPainter& canvas, const QRect& area, const QRect& clip, int size);
+    // One row (across) or one column (down) of 31 day cells.
+    void DrawDayStrip(QPainter& canvas, const QRect& area, const QRect& clip, int size,
+                      bool across);
+    void DrawFoldCell(QPainter& canvas, const QRect& cell, int column, int upperDay, int numberSize,
+                      QSize quarter);
+    void DrawCell(QPainter& canvas, int day, const QRect& cell, TColor text, TColor back, int size,
+                  TSidePos side, TLongPos along, bool transparent);
+    DayKind KindOf(int day, bool sunday, bool saturday) const;
+    TColor TextColor(DayKind kind) const;
+    TColor BackColor(DayKind kind, int set) const;
+    int GridPenWidth() const { return onScreen_ ? 1 : 4; }
+
     THolidayList holidays_;
     QSize basePage_;
     bool onScreen_ = true;

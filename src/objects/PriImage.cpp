@@ -22,9 +22,11 @@ bool TPriImage::LoadPictureFile(const QString& fileName) {
     TImageType t;
     if (!picture::typeFromExtension(fileName, t)) return false;
     QImage img;
-    if (!picture::loadFile(fileName, img, t) || img.isNull()) return false;
+    QByteArray bytes;
+    if (!picture::loadFile(fileName, img, t, &bytes) || img.isNull()) return false;
     bltBmp_ = img;
     baseBmp_ = img;
+    sourceJpeg_ = t == imJpg ? bytes : QByteArray();
     // A BMP keeps the encoding the object already has.
     if (t != imBmp) imageType_ = t;
     return true;
@@ -81,6 +83,7 @@ void TPriImage::AssignFrom(const TPriBase& source, bool geometryOnly) {
     SetColor(s->Color());
     baseBmp_ = s->baseBmp_;
     bltBmp_ = s->bltBmp_;
+    sourceJpeg_ = s->sourceJpeg_;
     turnNum_ = s->turnNum_;
     redNum_ = s->redNum_;
     greenNum_ = s->greenNum_;
@@ -107,6 +110,7 @@ bool TPriImage::LoadFromStream(BinaryReader& s, int version) {
     imageType_ = static_cast<TImageType>(type);
     baseBmp_ = img;
     bltBmp_ = img;
+    sourceJpeg_ = type == imJpg ? bytes.toByteArray() : QByteArray();
     if (version >= 4) SetColor(s.readColor());
     if (version >= 5) {
         turnNum_ = s.readI32();

@@ -22,7 +22,10 @@ public:
     const QImage& BaseBmp() const { return baseBmp_; }
     void SetBaseBmp(const QImage& v) { baseBmp_ = v; }
     const QImage& BltBmp() const { return bltBmp_; }
-    void SetBltBmp(const QImage& v) { bltBmp_ = v; }
+    void SetBltBmp(const QImage& v) {
+        bltBmp_ = v;
+        sourceJpeg_.clear();
+    }
     const QImage& LightImage() const { return lightImage_; }
     int TurnNum() const { return turnNum_; }
     void SetTurnNum(int v) { turnNum_ = v; }
@@ -53,13 +56,38 @@ public:
     // The picture rectangle (x, y, w, h) inside an object rectangle.
     QRect FitRect(const TRect& r) const;
 
+    // Fits the displayed picture into the screen bounds and keeps a copy at
+    // exactly that size for repaints; does nothing when nothing changed.
+    void RebuildLight();
+    // Draws the picture into a rectangle (x, y, w, h): on screen the ready
+    // copy, in print the displayed picture stretched; key-colour pixels of
+    // a transparent picture are left out.
+    virtual void DrawPicture(QPainter& canvas, const QRect& rect, TBltMode mode,
+                             const QRect& clip);
+
     void AssignFrom(const TPriBase& source, bool geometryOnly) override;
+    void MmToScreen(QSize current, QSize base, int dpi) override;
+    void ApplyDrag() override;
+    void MoveBy(int dx, int dy) override;
+    void SizeBy(int dx, int dy) override;
+    void DrawOnPage(TBltMode mode, QPainter& canvas) override;
+    void PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cellRect,
+                 const TMargins& canvasMargins, QPoint cellOrigin, bool singlePage) override;
+    void PaintTo(QPainter& canvas, const QRect& target, QSize current, QSize targetSize) override;
     bool LoadFromStream(BinaryReader& stream, int version) override;
     bool SaveToStream(BinaryWriter& stream, int version) override;
     void DescribeProperties(QJsonObject& out) const override;
 
 protected:
     QImage lightImage_;
+    // The encoded JPEG the displayed picture was decoded from, while it is
+    // unchanged: screen copies are then decoded straight at a reduced scale.
+    QByteArray sourceJpeg_;
+    // What the screen copy was made from, to skip needless rebuilds.
+    qint64 lightSource_ = 0;
+    // The screen copy with the key colour cut out, made when first needed.
+    QImage lightMasked_;
+    TColor lightMaskColor_ = 0;
 
 private:
     bool center_ = true;

@@ -21,8 +21,6 @@ void TPriLabel::SetDataString(const QString& v) {
     RebuildLines();
 }
 
-void TPriLabel::RebuildLines() {}
-
 void TPriLabel::AssignFrom(const TPriBase& source, bool geometryOnly) {
     TPriBase::AssignFrom(source, geometryOnly);
     const auto* s = dynamic_cast<const TPriLabel*>(&source);

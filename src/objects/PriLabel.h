@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QStringList>
+#include <string>
 #include <vector>
 
 #include "objects/PriBase.h"
+#include "objects/TextMeasure.h"
 
 enum TFontAngle : uint8_t { faSide, faLong };
 enum TLongSpace : uint8_t { lsNormal, lsSmallWide, lsWide };
@@ -54,11 +56,58 @@ public:
 
     const std::vector<TBltPos>& GlyphTable() const { return glyphs_; }
     bool LayoutPending() const { return layoutPending_; }
+    // Whether each line of BltStrings ended at a line break of the text.
+    const std::vector<bool>& HardBreaks() const { return hardBreaks_; }
+    int ScreenCharExtra() const { return screenCharExtra_; }
+    int PrintCharExtra() const { return printCharExtra_; }
+
+    // --- layout ---
+    // The character extra of the screen, from CharSpace in millimetres.
+    virtual void UpdateCharSpace(int dpi);
+    // Breaks DataString into BltStrings at the stored width (horizontal) or
+    // height (vertical), measured at the design size.
+    virtual void RebuildLines();
+    // Picks the display font size for the zoom from three candidates.
+    virtual void FitFontSize(QSize current, QSize base);
+    // Lays the lines out at the design size (relayout) and scales the
+    // positions to the display size.
+    virtual void ScaleLayout(QSize current, QSize base, bool relayout, int dpi);
+    // Sizes the object to its lines (plain text pasted from elsewhere).
+    virtual void FitToText();
+
+    // Line breaking and placement, on a measuring canvas whose font is set.
+    void BreakLines(TextMeasure& canvas, const QString& text, int available, QStringList& lines,
+                    std::vector<bool>& hard) const;
+    void LayoutText(TextMeasure& canvas, const TRect& rect, TBltMode mode, const QStringList& lines,
+                    std::vector<TBltPos>& glyphs) const;
+    // Sets up a measuring canvas: the object's face at `points` and the
+    // character extra of the mode (none when spreading).
+    void ApplyFont(TextMeasure& canvas, int points, TBltMode mode, int dpi) const;
+
+    // --- drawing ---
+    void DrawGlyphs(QPainter& canvas, const TRect& objRect, bool singlePage, QPoint cellOrigin,
+                    const TMargins& margins, TBltMode mode, int size, const TRect& cellRect);
+    virtual void FillBack(QPainter& canvas, const TRect& rect, TBltMode mode);
 
     void AssignFrom(const TPriBase& source, bool geometryOnly) override;
     bool LoadFromStream(BinaryReader& stream, int version) override;
     bool SaveToStream(BinaryWriter& stream, int version) override;
     void DescribeProperties(QJsonObject& out) const override;
+    void MmToScreen(QSize current, QSize base, int dpi) override;
+    void ScreenToMm(QSize current, QSize base, int dpi) override;
+    QRect GetPrintRect(bool offset, int dpiX, int dpiY, double offXmm, double offYmm) override;
+    QRect MapToImageRect(int targetW, int targetH, const TMargins& pageMargins) override;
+    void DrawFocus(QPainter& canvas) override;
+    void DrawOnPage(TBltMode mode, QPainter& canvas) override;
+    void PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cellRect,
+                 const TMargins& canvasMargins, QPoint cellOrigin, bool singlePage) override;
+    void PaintTo(QPainter& canvas, const QRect& target, QSize current, QSize targetSize) override;
+
+    // Characters that may not begin a line, and that may not end one.
+    static bool IsLineStartForbidden(char32_t c);
+    static bool IsLineEndForbidden(char32_t c);
+    // The character that vertical writing turns: the full-width hyphen-minus.
+    static constexpr char32_t kTurnedChar = 0xFF0D;
 
     // Texts longer than these are not taken over by AssignFrom.
     static constexpr int kMaxDataString = 30720;
@@ -71,9 +120,14 @@ protected:
     void SaveTextBody(BinaryWriter& s, int version, const QString& text);
     // Plain store of the text, without breaking it into lines again.
     void StoreText(const QString& v) { dataString_ = v; }
-    virtual void RebuildLines();
+    // A character of the text as laid out: digits become kanji numerals in
+    // vertical writing when asked for.
+    char32_t Substitute(char32_t c) const;
+    // One character at its device position, in the painter's current font.
+    void DrawGlyph(QPainter& canvas, const TBltPos& g, QPointF at) const;
 
     QStringList bltStrings_;
+    std::vector<bool> hardBreaks_;
     std::vector<TBltPos> glyphs_;
     bool layoutPending_ = true;
     int screenCharExtra_ = 0;

@@ -1,14 +1,23 @@
 #include "objects/PriShape.h"
 
+#include "objects/DrawUtils.h"
 #include "objects/EnumNames.h"
 #include "platform/BinaryStream.h"
+#include "platform/Rounding.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cstdlib>
+#include <tuple>
 
 namespace {
 const char* const kShape[] = {"nothing", "RectAngle", "RoundRect", "Ellipse", "Eraser"};
 
 // Styles are stored as their index and the writer keeps only the low seven
 // bits; the reader does the same, so a style read and written again stays.
-TPenStyle readPenStyle(BinaryReader& s) { return static_cast<TPenStyle>(s.readEnum() & 0x7F); }
+TPenStyle readPenStyle(BinaryReader& s) {
+    return static_cast<TPenStyle>(s.readEnum() & 0x7F);
+}
 TBrushStyle readBrushStyle(BinaryReader& s) {
     return static_cast<TBrushStyle>(s.readEnum() & 0x7F);
 }
@@ -36,9 +45,86 @@ void describeBrush(QJsonObject& o, const TBrush& brush) {
     b.insert("Style", brushStyleName(brush.Style));
     o.insert("Brush", b);
 }
+
+// How our pixels meet the painter's geometry.
+//
+// Objects name pixels by integer coordinates; the painter (without
+// antialiasing) colours a pixel when its centre lies inside what is drawn.
+// We keep the old device conventions in these terms:
+// - A filled or outlined rectangle or ellipse at (l, t, w, h) covers exactly
+//   the pixels l .. l + w - 1 and t .. t + h - 1, the pixels the handles frame.
+//   A pen of width pw lies wholly inside: its outer edge is the bounds' edge
+//   and it covers the outermost pw pixels (the outline path is inset by
+//   pw / 2). A wide outline therefore never spills onto its neighbours.
+// - A line through a point is centred on that pixel: a pen of odd width
+//   covers (pw - 1) / 2 pixels on either side, an even width pw / 2 before
+//   and pw / 2 - 1 after, always exactly pw pixels across, and the round ends
+//   include both end pixels.
+// Drawing is never antialiased, so what is printed and what is tested is
+// exactly these pixels.
+
+double strokeCoord(int v, int penWidth) {
+    return penWidth % 2 ? v + 0.5 : double(v);
+}
+
+QPointF strokePoint(QPoint p, int penWidth) {
+    return QPointF(strokeCoord(p.x(), penWidth), strokeCoord(p.y(), penWidth));
+}
+
+// The pen a drawing really gets: a width below one still draws one pixel.
+int effectiveWidth(const QPen& pen) {
+    return pen.style() == Qt::NoPen ? 0 : std::max(1, static_cast<int>(pen.widthF()));
+}
+
+QRectF outlinePath(const QRect& r, int penWidth) {
+    const double inX = std::min(penWidth / 2.0, r.width() / 2.0);
+    const double inY = std::min(penWidth / 2.0, r.height() / 2.0);
+    return QRectF(r).adjusted(inX, inY, -inX, -inY);
+}
+
+void drawHandles(QPainter& canvas, const std::array<TRect, 8>& handles, bool locked) {
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    for (const TRect& h : handles) {
+        if (locked) {
+            canvas.fillRect(h.toQRect(), Qt::black);
+            canvas.fillRect(h.toQRect().adjusted(1, 1, -1, -1), Qt::white);
+        } else {
+            canvas.fillRect(h.toQRect(), Qt::black);
+        }
+    }
+    canvas.restore();
+}
+
+// The zoomed pen width of a design width for a page shown at `current`
+// against its size at 100 %. Only the height ratio counts.
+int zoomedPenWidth(QSize current, QSize base, int designWidth) {
+    const double f = base.height() > 0 ? double(current.height()) / base.height() : 1.0;
+    return zoomedSize(f * designWidth);
+}
+
+double heightRatio(QSize current, QSize base) {
+    return base.height() > 0 ? double(current.height()) / base.height() : 1.0;
+}
+
+// Device pixels per screen pixel for an image the page is mapped onto: the
+// image's horizontal scale against the page bitmap, times the zoom of that
+// bitmap, so the result is per screen pixel at 100 % as for a printer.
+double imageScale(const QImage* page, int targetW, const TMargins& m, double zoom) {
+    if (!page) return 0.0;
+    const double pw = page->width() - m.Left - m.Right;
+    return pw > 0 ? targetW / pw * zoom : 0.0;
+}
+
+double deviceScale(int dpiX) {
+    const int screen = TPriBase::iScreenInch();
+    return screen > 0 ? double(dpiX) / screen : 0.0;
+}
 } // namespace
 
-QString bltShapeName(int v) { return enumName(kShape, v); }
+QString bltShapeName(int v) {
+    return enumName(kShape, v);
+}
 
 // ---------------------------------------------------------------- shape
 
@@ -53,6 +139,92 @@ void TPriShape::AssignFrom(const TPriBase& source, bool geometryOnly) {
     brush_ = s->brush_;
     roundNum_ = s->roundNum_;
     samePSize_ = s->samePSize_;
+}
+
+void TPriShape::FitPenWidth(QSize current, QSize base) {
+    pen_.Width = zoomedPenWidth(current, base, samePSize_);
+}
+
+void TPriShape::MmToScreen(QSize current, QSize base, int dpi) {
+    TPriBase::MmToScreen(current, base, dpi);
+    zoom_ = heightRatio(current, base);
+    FitPenWidth(current, base);
+}
+
+void TPriShape::SetDeviceSizes(double pixelsPerScreenPixel) {
+    printPenSize_ = roundHalfEven(pixelsPerScreenPixel * samePSize_);
+    printRoundSize_ = roundHalfEven(pixelsPerScreenPixel * roundNum_);
+}
+
+QRect TPriShape::GetPrintRect(bool offset, int dpiX, int dpiY, double offXmm, double offYmm) {
+    const QRect r = TPriBase::GetPrintRect(offset, dpiX, dpiY, offXmm, offYmm);
+    SetDeviceSizes(deviceScale(dpiX));
+    return r;
+}
+
+QRect TPriShape::MapToImageRect(int targetW, int targetH, const TMargins& m) {
+    const QRect r = TPriBase::MapToImageRect(targetW, targetH, m);
+    SetDeviceSizes(imageScale(BackImage(), targetW, m, zoom_));
+    return r;
+}
+
+void TPriShape::DrawShape(QPainter& canvas, const QRect& rect, TBltMode mode, int penWidth,
+                          const QRect& clip) {
+    if (shape_ == nothing) return;
+    const bool print = isPrintMode(mode);
+    ClipScope clipScope(canvas, clip, print);
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    if (shape_ == Eraser) {
+        canvas.fillRect(rect, Qt::white);
+        canvas.restore();
+        return;
+    }
+    const QPen pen = geometricPen(pen_, penWidth);
+    const int pw = effectiveWidth(pen);
+    canvas.setPen(pen);
+    canvas.setBrush(documentBrush(brush_));
+    const QRectF path = outlinePath(rect, pw);
+    switch (shape_) {
+    case RectAngle:
+        canvas.drawRect(path);
+        break;
+    case RoundRect: {
+        // The corner size is the width and height of the corner ellipse; its
+        // outer edge stays on the bounds like the rest of the outline.
+        const int corner = print ? printRoundSize_ : roundNum_;
+        const double radius = std::max(0.0, (corner - pw) / 2.0);
+        canvas.drawRoundedRect(path, radius, radius);
+        break;
+    }
+    case Ellipse:
+        canvas.drawEllipse(path);
+        break;
+    default:
+        break;
+    }
+    canvas.restore();
+}
+
+void TPriShape::DrawFocus(QPainter& canvas) {
+    if (ForcusCheck()) drawHandles(canvas, handleRects_, LockCheck());
+}
+
+void TPriShape::DrawOnPage(TBltMode mode, QPainter& canvas) {
+    DrawShape(canvas, BoundsRect(), mode, pen_.Width, QRect(QPoint(0, 0), PageSize()));
+    DrawFocus(canvas);
+}
+
+void TPriShape::PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cellRect,
+                        const TMargins&, QPoint, bool) {
+    DrawShape(canvas, objRect, bmPrint, printPenSize_, cellRect);
+}
+
+void TPriShape::PaintTo(QPainter& canvas, const QRect& target, QSize current, QSize targetSize) {
+    const int kept = pen_.Width;
+    FitPenWidth(targetSize, current);
+    DrawShape(canvas, target, bmLayout, pen_.Width, QRect());
+    pen_.Width = kept;
 }
 
 bool TPriShape::LoadFromStream(BinaryReader& s, int version) {
@@ -99,6 +271,159 @@ void TPriLine::AssignFrom(const TPriBase& source, bool geometryOnly) {
     end_ = s->end_;
     pen_ = s->pen_;
     samePSize_ = s->samePSize_;
+}
+
+void TPriLine::FitPenWidth(QSize current, QSize base) {
+    pen_.Width = zoomedPenWidth(current, base, samePSize_);
+}
+
+std::pair<QPoint, QPoint> TPriLine::PointsOnCorners(const QRect& r) const {
+    // Each point takes the edge on its own side of the other; points that
+    // share a coordinate share the edge too.
+    const int x0 = r.x(), x1 = r.x() + r.width();
+    const int y0 = r.y(), y1 = r.y() + r.height();
+    QPoint s, e;
+    if (start_.x() == end_.x())
+        s.setX(x0), e.setX(x0);
+    else if (start_.x() < end_.x())
+        s.setX(x0), e.setX(x1);
+    else
+        s.setX(x1), e.setX(x0);
+    if (start_.y() == end_.y())
+        s.setY(y0), e.setY(y0);
+    else if (start_.y() < end_.y())
+        s.setY(y0), e.setY(y1);
+    else
+        s.setY(y1), e.setY(y0);
+    return {s, e};
+}
+
+void TPriLine::MmToScreen(QSize current, QSize base, int dpi) {
+    const double fx = base.width() > 0 ? double(current.width()) / base.width() : 1.0;
+    const double fy = heightRatio(current, base);
+    // A horizontal or vertical line keeps no extent across; a stored extent
+    // below zero can only be damage and is treated the same.
+    int l = roundHalfEven(fx * (MmLeft() / 254.0 * dpi));
+    int t = roundHalfEven(fy * (MmTop() / 254.0 * dpi));
+    const int w = MmWidth() > 0 ? roundHalfEven(fx * (MmWidth() / 254.0 * dpi)) : 0;
+    const int h = MmHeight() > 0 ? roundHalfEven(fy * (MmHeight() / 254.0 * dpi)) : 0;
+    if (l + w < 0 || l > current.width()) l = 0;
+    if (t + h < 0 || t > current.height()) t = 0;
+    SetBounds(l, t, w, h);
+    SetScreenInch(dpi);
+    std::tie(start_, end_) = PointsOnCorners(BoundsRect());
+    zoom_ = fy;
+    FitPenWidth(current, base);
+}
+
+QRect TPriLine::GetPrintRect(bool offset, int dpiX, int dpiY, double offXmm, double offYmm) {
+    const QRect r = TPriBase::GetPrintRect(offset, dpiX, dpiY, offXmm, offYmm);
+    printPenSize_ = roundHalfEven(deviceScale(dpiX) * samePSize_);
+    return r;
+}
+
+QRect TPriLine::MapToImageRect(int targetW, int targetH, const TMargins& m) {
+    const QRect r = TPriBase::MapToImageRect(targetW, targetH, m);
+    printPenSize_ = roundHalfEven(imageScale(BackImage(), targetW, m, zoom_) * samePSize_);
+    return r;
+}
+
+bool TPriLine::HitTest(QPoint p) const {
+    if (UndoCheck()) return false;
+    const long long x0 = start_.x(), y0 = start_.y(), x1 = end_.x(), y1 = end_.y();
+    const long long px = p.x(), py = p.y();
+    if (px < std::min(x0, x1) || px > std::max(x0, x1)) return false;
+    if (py < std::min(y0, y1) || py > std::max(y0, y1)) return false;
+    const long long dx = x1 - x0, dy = y1 - y0;
+    const long long adx = std::llabs(dx), ady = std::llabs(dy);
+    // The cross product measures the distance from the line scaled by its
+    // length; the bound widens with the length so a steep or flat line is
+    // as easy to catch as a diagonal one.
+    return std::llabs(dy * (px - x0) - (py - y0) * dx) <
+           2 * std::max(adx, ady) + std::min(adx, ady);
+}
+
+void TPriLine::MoveBy(int dx, int dy) {
+    if (LockCheck()) return;
+    const QSize page = PageSize();
+    if (BackImage() && (Left() + dx > page.width() || Top() + dy > page.height())) return;
+    if (Left() + Width() + dx < 0 || Top() + Height() + dy < 0) return;
+    SetLeft(Left() + dx);
+    SetTop(Top() + dy);
+    start_ += QPoint(dx, dy);
+    end_ += QPoint(dx, dy);
+}
+
+void TPriLine::SizeBy(int dx, int dy) {
+    if (LockCheck()) return;
+    // A line with no extent across keeps it: only the end point moves.
+    if (Width() > 1) SetWidth(Width() + dx);
+    if (Height() > 1) SetHeight(Height() + dy);
+    end_ += QPoint(dx, dy);
+}
+
+void TPriLine::MoveHandleBy(int handle, int dx, int dy) {
+    if (LockCheck()) return;
+    const bool onStart = handle % 2 == 0;
+    const QPoint fixed = onStart ? end_ : start_;
+    const QPoint moved = (onStart ? start_ : end_) + QPoint(dx, dy);
+    start_ = fixed;
+    end_ = moved;
+    SetBounds(std::min(fixed.x(), moved.x()), std::min(fixed.y(), moved.y()),
+              std::abs(moved.x() - fixed.x()), std::abs(moved.y() - fixed.y()));
+}
+
+void TPriLine::UpdateHandles() {
+    for (size_t i = 0; i < handleRects_.size(); ++i) {
+        const QPoint p = i % 2 == 0 ? start_ : end_;
+        handleRects_[i] = TRect{p.x() - 3, p.y() - 3, p.x() + 4, p.y() + 4};
+    }
+}
+
+// The canvas draws a rubber line instead of a frame while a line is sized.
+void TPriLine::DragSizeBy(int, int, int) {}
+
+void TPriLine::DrawDragFrame() {}
+
+void TPriLine::EndDrag() {
+    dragRect_ = TRect{};
+    drawnDragRect_ = TRect{};
+}
+
+void TPriLine::DrawLine(QPainter& canvas, QPoint from, QPoint to, TBltMode mode, int penWidth,
+                        const QRect& clip) {
+    ClipScope clipScope(canvas, clip, isPrintMode(mode));
+    const QPen pen = geometricPen(pen_, penWidth);
+    if (pen.style() == Qt::NoPen) return;
+    const int pw = effectiveWidth(pen);
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.setPen(pen);
+    canvas.drawLine(strokePoint(from, pw), strokePoint(to, pw));
+    canvas.restore();
+}
+
+void TPriLine::DrawFocus(QPainter& canvas) {
+    if (ForcusCheck()) drawHandles(canvas, handleRects_, LockCheck());
+}
+
+void TPriLine::DrawOnPage(TBltMode mode, QPainter& canvas) {
+    DrawLine(canvas, start_, end_, mode, pen_.Width, QRect(QPoint(0, 0), PageSize()));
+    DrawFocus(canvas);
+}
+
+void TPriLine::PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cellRect,
+                       const TMargins&, QPoint, bool) {
+    const auto [from, to] = PointsOnCorners(objRect);
+    DrawLine(canvas, from, to, bmPrint, printPenSize_, cellRect);
+}
+
+void TPriLine::PaintTo(QPainter& canvas, const QRect& target, QSize current, QSize targetSize) {
+    const int kept = pen_.Width;
+    FitPenWidth(targetSize, current);
+    const auto [from, to] = PointsOnCorners(target);
+    DrawLine(canvas, from, to, bmImageOut, pen_.Width, QRect());
+    pen_.Width = kept;
 }
 
 bool TPriLine::LoadFromStream(BinaryReader& s, int version) {
@@ -151,6 +476,156 @@ void TPriPortal::AssignFrom(const TPriBase& source, bool geometryOnly) {
     rows_ = s->rows_;
     dataname_ = s->dataname_;
     samePSize_ = s->samePSize_;
+}
+
+void TPriPortal::FitPenWidth(QSize current, QSize base) {
+    pen_.Width = zoomedPenWidth(current, base, samePSize_);
+}
+
+void TPriPortal::MmToScreen(QSize current, QSize base, int dpi) {
+    TPriBase::MmToScreen(current, base, dpi);
+    // A damaged record may hold no rows; the row height then stays.
+    if (rows_ > 0) objHeight_ = Height() / rows_;
+    FitPenWidth(current, base);
+}
+
+void TPriPortal::DrawTable(QPainter& canvas, const QRect& rect, TBltMode mode, int penWidth,
+                           const QRect& clip, int rowHeight) {
+    ClipScope clipScope(canvas, clip, isPrintMode(mode));
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    const int l = rect.x(), t = rect.y(), r = l + rect.width(), b = t + rect.height();
+    if (mode == bmLayout && rows_ > 1) {
+        // Only the first row is designed; the hatch marks the rows it repeats into.
+        canvas.fillRect(QRect(l, t + rowHeight, rect.width(), b - (t + rowHeight)),
+                        QBrush(QColor(0xC0, 0xC0, 0xC0), Qt::DiagCrossPattern));
+    }
+    const QPen pen = geometricPen(pen_, penWidth);
+    const int pw = effectiveWidth(pen);
+    canvas.setPen(pen);
+    canvas.setBrush(documentBrush(brush_));
+    canvas.drawRect(outlinePath(rect, pw));
+    if (pw > 0) {
+        // A row line reaches across the whole frame: its round ends stop on
+        // the outer edges of the outline, as the frame's own corners do.
+        canvas.setBrush(Qt::NoBrush);
+        const double x0 = l + pw / 2.0, x1 = r - pw / 2.0;
+        for (int k = 1; k < rows_; ++k) {
+            const double y = strokeCoord(t + k * rowHeight, pw);
+            canvas.drawLine(QPointF(x0, y), QPointF(x1, y));
+        }
+    }
+    canvas.restore();
+}
+
+void TPriPortal::DrawFocus(QPainter& canvas) {
+    if (ForcusCheck()) drawHandles(canvas, handleRects_, LockCheck());
+}
+
+int TPriPortal::HandleLeft(int index) const {
+    return TPriBase::HandleLeft(index);
+}
+
+int TPriPortal::HandleTop(int index) const {
+    switch (index) {
+    case 0:
+    case 1:
+    case 2:
+        return Top() - 3;
+    case 3:
+    case 4:
+        return Top() + objHeight_ / 2 - 3;
+    default:
+        return Top() + objHeight_ - 3;
+    }
+}
+
+void TPriPortal::DrawOnPage(TBltMode mode, QPainter& canvas) {
+    DrawTable(canvas, BoundsRect(), mode, pen_.Width, QRect(QPoint(0, 0), PageSize()), objHeight_);
+    DrawFocus(canvas);
+}
+
+void TPriPortal::PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cellRect,
+                         const TMargins&, QPoint, bool) {
+    const int rowHeight = rows_ > 0 ? (objRect.height() + 1) / rows_ : objRect.height();
+    DrawTable(canvas, objRect, bmPrint, 4 * samePSize_, cellRect, rowHeight);
+}
+
+void TPriPortal::PaintTo(QPainter& canvas, const QRect& target, QSize current, QSize targetSize) {
+    const int kept = pen_.Width;
+    FitPenWidth(targetSize, current);
+    const int rowHeight = rows_ > 0 ? (target.height() + 1) / rows_ : target.height();
+    DrawTable(canvas, target, bmPrint, pen_.Width, target, rowHeight);
+    pen_.Width = kept;
+}
+
+void TPriPortal::SizeBy(int dx, int dy) {
+    if (LockCheck()) return;
+    if (Width() > 1) SetWidth(Width() + dx);
+    if (objHeight_ > 0) {
+        // The user sizes the first row; the others follow it.
+        objHeight_ = std::max(1, objHeight_ + dy);
+        SetHeight(std::max(Height() + dy * rows_, objHeight_ * rows_));
+    }
+}
+
+void TPriPortal::BeginDrag() {
+    dragRect_ = TRect{Left(), Top(), Left() + Width(), Top() + objHeight_};
+    drawnDragRect_ = TRect{};
+}
+
+void TPriPortal::DragSizeBy(int dx, int dy, int handle) {
+    if (!ForcusCheck() || LockCheck()) return;
+    const int left = Left(), right = Left() + Width();
+    const int top = Top(), bottom = Top() + objHeight_;
+    switch (handle) {
+    case 0:
+    case 3:
+    case 5:
+        if (left + dx < right)
+            dragRect_.Left = left + dx, dragRect_.Right = right;
+        else
+            dragRect_.Left = right, dragRect_.Right = left + dx;
+        break;
+    case 2:
+    case 4:
+    case 7:
+        if (right + dx < left)
+            dragRect_.Left = right + dx, dragRect_.Right = left;
+        else
+            dragRect_.Left = left, dragRect_.Right = right + dx;
+        break;
+    default:
+        break;
+    }
+    switch (handle) {
+    case 0:
+    case 1:
+    case 2:
+        if (top + dy < bottom)
+            dragRect_.Top = top + dy, dragRect_.Bottom = bottom;
+        else
+            dragRect_.Top = bottom, dragRect_.Bottom = top + dy;
+        break;
+    case 5:
+    case 6:
+    case 7:
+        if (bottom + dy < top)
+            dragRect_.Top = bottom + dy, dragRect_.Bottom = top;
+        else
+            dragRect_.Top = top, dragRect_.Bottom = bottom + dy;
+        break;
+    default:
+        break;
+    }
+}
+
+void TPriPortal::ApplyDrag() {
+    const QSize page = PageSize();
+    if (BackImage() && (dragRect_.Left > page.width() || dragRect_.Top > page.height())) return;
+    if (dragRect_.Right < 0 || dragRect_.Bottom < 0) return;
+    objHeight_ = dragRect_.Height();
+    SetBounds(dragRect_.Left, dragRect_.Top, dragRect_.Width(), objHeight_ * rows_);
 }
 
 bool TPriPortal::LoadFromStream(BinaryReader& s, int version) {

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QBrush>
+#include <QPainter>
+#include <QPen>
+#include <QRect>
+
+#include "objects/Types.h"
+
+// A pen as the objects draw with it: solid-brush geometric pen of the given
+// width whose dashes scale with the width, with round ends and joins, so a
+// wide line keeps its style on every device. psClear draws nothing.
+QPen geometricPen(TColor color, TPenStyle style, int width);
+inline QPen geometricPen(const TPen& pen, int width) {
+    return geometricPen(pen.Color, pen.Style, width);
+}
+
+// A brush by the document's style index; hatches are 8 × 8 device pixels.
+QBrush documentBrush(const TBrush& brush);
+
+// The rectangle to hand QPainter::drawRect so a one-pixel outline covers
+// the pixels left..right-1 and top..bottom-1, as the document's rectangles
+// (right and bottom exclusive) mean.
+inline QRect outlineRect(int left, int top, int right, int bottom) {
+    return QRect(left, top, right - left - 1, bottom - top - 1);
+}
+
+// Whether a drawing mode is one of the two print modes, which clip to the
+// cell they print into.
+inline bool isPrintMode(TBltMode m) { return m == bmPrint || m == bmPreview; }
+
+// The device's resolution, for sizes given in points or in 0.1 mm.
+int deviceDpiX(const QPainter& p);
+int deviceDpiY(const QPainter& p);
+
+// Replaces the painter's clip with a rectangle for its lifetime, as the
+// objects' own clip regions do, and puts everything back afterwards.
+class ClipScope {
+public:
+    ClipScope(QPainter& p, const QRect& clip, bool active = true);
+    ~ClipScope();
+    ClipScope(const ClipScope&) = delete;
+    ClipScope& operator=(const ClipScope&) = delete;
+
+private:
+    QPainter& p_;
+    bool active_;
+};

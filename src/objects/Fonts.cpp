@@ -1,0 +1,110 @@
+#include "objects/Fonts.h"
+
+#include "platform/AppFolder.h"
+#include "platform/Cp932.h"
+
+#include <QFile>
+#include <QFontDatabase>
+
+namespace {
+
+// The usual faces of Japanese documents and what stands in for them.
+const struct {
+    const char16_t* face;
+    const char* family;
+} kBuiltIn[] = {
+    {u"ＭＳ Ｐゴシック", "IPAPGothic"}, {u"ＭＳ ゴシック", "IPAGothic"},
+    {u"ＭＳ Ｐ明朝", "IPAPMincho"},     {u"ＭＳ 明朝", "IPAMincho"},
+    {u"MS PGothic", "IPAPGothic"},      {u"MS Gothic", "IPAGothic"},
+    {u"MS PMincho", "IPAPMincho"},      {u"MS Mincho", "IPAMincho"},
+    {u"MS UI Gothic", "IPAPGothic"},    {u"メイリオ", "IPAPGothic"},
+    {u"Meiryo", "IPAPGothic"},          {u"Meiryo UI", "IPAPGothic"},
+    {u"ＭＳ Ｐゴシック体", "IPAPGothic"}, {u"游ゴシック", "IPAPGothic"},
+    {u"游明朝", "IPAPMincho"},          {u"HGｺﾞｼｯｸM", "IPAGothic"},
+    {u"HG丸ｺﾞｼｯｸM-PRO", "IPAPGothic"},  {u"HG正楷書体-PRO", "IPAPMincho"},
+    {u"HG明朝E", "IPAMincho"},          {u"HG行書体", "IPAPMincho"},
+};
+
+QString stripVertical(const QString& face) {
+    return face.startsWith(QLatin1Char('@')) ? face.mid(1) : face;
+}
+
+} // namespace
+
+FontResolver& FontResolver::instance() {
+    static FontResolver r;
+    return r;
+}
+
+FontResolver::FontResolver() {
+    for (const auto& e : kBuiltIn)
+        aliases_.insert(QString::fromUtf16(e.face), QString::fromLatin1(e.family));
+}
+
+bool FontResolver::installed(const QString& family) {
+    auto it = installedCache_.constFind(family);
+    if (it != installedCache_.constEnd()) return *it;
+    bool found = false;
+    for (const QString& f : QFontDatabase::families())
+        if (f.compare(family, Qt::CaseInsensitive) == 0) {
+            found = true;
+            break;
+        }
+    installedCache_.insert(family, found);
+    return found;
+}
+
+void FontResolver::addAlias(const QString& face, const QString& family) {
+    aliases_.insert(stripVertical(face), family);
+    resolved_.clear();
+}
+
+bool FontResolver::loadAliases(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QString text = cp932::decode(f.readAll());
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0) continue;
+        addAlias(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+    }
+    return true;
+}
+
+QString FontResolver::family(const QString& faceName) {
+    if (!loaded_) {
+        loaded_ = true;
+        loadAliases(applicationFolder() + QStringLiteral("settings/fontalias.txt"));
+    }
+    const QString face = stripVertical(faceName);
+    auto it = resolved_.constFind(face);
+    if (it != resolved_.constEnd()) return *it;
+    QString result;
+    auto alias = aliases_.constFind(face);
+    if (alias != aliases_.constEnd() && installed(*alias))
+        result = *alias;
+    else if (!face.isEmpty() && installed(face))
+        result = face;
+    else
+        result = fallbackFamily();
+    resolved_.insert(face, result);
+    return result;
+}
+
+QFont documentFont(const QString& faceName, int pixelSize, bool bold, bool italic) {
+    const QString family = FontResolver::instance().family(faceName);
+    QFont font(family);
+    // Glyphs the face lacks come from the Japanese fallback, never from an
+    // arbitrary font of the system.
+    if (family != FontResolver::fallbackFamily())
+        font.setFamilies({family, FontResolver::fallbackFamily()});
+    font.setPixelSize(std::max(1, pixelSize));
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setKerning(false);
+    font.setStyleStrategy(QFont::PreferDefault);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QString>
+
+// Documents name their fonts by the faces of the system they were made on
+// ("ＭＳ Ｐゴシック", "ＭＳ 明朝" ...). This table maps those names to
+// installed faces: proportional to proportional, fixed to fixed. A face
+// that is neither installed nor in the table falls back to IPA P Gothic, so
+// Japanese text never lands on a font without Japanese glyphs.
+class FontResolver {
+public:
+    static FontResolver& instance();
+
+    // The installed family to draw a document face with. A leading "@"
+    // (the vertical face of the same font) is ignored.
+    QString family(const QString& faceName);
+    // Adds or replaces one alias ("document face" -> "installed family").
+    void addAlias(const QString& face, const QString& family);
+    // Reads "face=family" lines (CP932) from a file; # starts a comment.
+    // The installed table lives in settings/fontalias.txt below the
+    // application folder, where a user can add lines of his own.
+    bool loadAliases(const QString& path);
+
+    static QString fallbackFamily() { return QStringLiteral("IPAPGothic"); }
+
+private:
+    FontResolver();
+    bool installed(const QString& family);
+    QHash<QString, QString> aliases_;
+    QHash<QString, QString> resolved_;
+    QHash<QString, bool> installedCache_;
+    bool loaded_ = false;
+};
+
+// A font size in points as whole device pixels at a resolution, rounded as
+// the text layout has always done it (to the nearest, halves up).
+inline int pointsToPixels(int points, int dpi) {
+    const long v = static_cast<long>(points) * dpi;
+    return static_cast<int>(v >= 0 ? (v + 36) / 72 : -((-v + 36) / 72));
+}
+
+// The QFont for a document face at a pixel size. Kerning is off: the layout
+// adds up single character advances, and drawing must match it.
+QFont documentFont(const QString& faceName, int pixelSize, bool bold = false, bool italic = false);

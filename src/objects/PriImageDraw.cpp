@@ -1,0 +1,124 @@
+// Drawing of the image object: a ready-scaled copy on screen, the displayed
+// picture stretched on paper, with an optional transparent key colour.
+
+#include "objects/PriImage.h"
+
+#include "objects/DrawUtils.h"
+#include "objects/RenderStats.h"
+#include "platform/codecs/Codecs.h"
+
+#include <QPainter>
+
+namespace {
+
+// The picture with every pixel of the key colour made fully transparent.
+QImage cutOutKey(const QImage& src, TColor key) {
+    QImage out = src.convertToFormat(QImage::Format_ARGB32);
+    const QRgb k = qRgb(key & 0xFF, (key >> 8) & 0xFF, (key >> 16) & 0xFF) & 0x00FFFFFF;
+    for (int y = 0; y < out.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            if ((row[x] & 0x00FFFFFF) == k) row[x] = 0;
+    }
+    return out;
+}
+
+} // namespace
+
+void TPriImage::RebuildLight() {
+    const QRect fit = FitRect(TRect{Left(), Top(), Left() + Width(), Top() + Height()});
+    if (bltBmp_.isNull() || fit.width() <= 0 || fit.height() <= 0) {
+        lightImage_ = QImage();
+        lightMasked_ = QImage();
+        lightSource_ = 0;
+        return;
+    }
+    if (lightSource_ == bltBmp_.cacheKey() && lightImage_.size() == fit.size()) return;
+    ++RenderStats::counters().pictureRescales;
+    QImage source = bltBmp_;
+    // A large photo shown small is decoded again at a reduced scale straight
+    // from its JPEG, far cheaper than shrinking the full picture.
+    if (!sourceJpeg_.isEmpty() && fit.width() * 2 <= bltBmp_.width() &&
+        fit.height() * 2 <= bltBmp_.height()) {
+        try {
+            source = codec::decodeJpegScaled(sourceJpeg_, fit.size());
+        } catch (const Exception&) {
+            source = bltBmp_;
+        }
+    }
+    lightImage_ = source.size() == fit.size()
+                      ? source.convertToFormat(QImage::Format_RGB32)
+                      : source.convertToFormat(QImage::Format_RGB32)
+                            .scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    lightMasked_ = QImage();
+    lightSource_ = bltBmp_.cacheKey();
+}
+
+void TPriImage::DrawPicture(QPainter& canvas, const QRect& rect, TBltMode mode, const QRect& clip) {
+    const bool screen = mode == bmLayout || mode == bmBrowse;
+    if (screen) {
+        if (lightImage_.isNull()) return;
+        if (TransParent()) {
+            if (lightMasked_.isNull() || lightMaskColor_ != Color()) {
+                // Scaled without blending, so the key colour stays exact at
+                // the edges of what it keys out.
+                const QImage plain =
+                    bltBmp_.size() == lightImage_.size()
+                        ? bltBmp_
+                        : bltBmp_.scaled(lightImage_.size(), Qt::IgnoreAspectRatio,
+                                         Qt::FastTransformation);
+                lightMasked_ = cutOutKey(plain, Color());
+                lightMaskColor_ = Color();
+            }
+            canvas.drawImage(rect.topLeft(), lightMasked_);
+        } else {
+            canvas.drawImage(rect.topLeft(), lightImage_);
+        }
+        return;
+    }
+    if (bltBmp_.isNull() || rect.width() <= 0 || rect.height() <= 0) return;
+    ClipScope scope(canvas, clip, true);
+    canvas.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (TransParent())
+        canvas.drawImage(rect, cutOutKey(bltBmp_, Color()));
+    else
+        canvas.drawImage(rect, bltBmp_);
+}
+
+void TPriImage::DrawOnPage(TBltMode mode, QPainter& canvas) {
+    const QRect fit = FitRect(TRect{Left(), Top(), Left() + Width(), Top() + Height()});
+    const QImage* page = BackImage();
+    DrawPicture(canvas, fit, mode, page ? page->rect() : fit);
+    DrawFocus(canvas);
+}
+
+void TPriImage::PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cellRect,
+                        const TMargins&, QPoint, bool) {
+    const QRect fit = FitRect(TRect::fromQRect(objRect));
+    DrawPicture(canvas, fit, bmPrint, cellRect);
+}
+
+void TPriImage::PaintTo(QPainter& canvas, const QRect& target, QSize, QSize targetSize) {
+    const QRect fit = FitRect(TRect::fromQRect(target));
+    DrawPicture(canvas, fit, bmPrint, QRect(QPoint(0, 0), targetSize));
+}
+
+void TPriImage::MmToScreen(QSize current, QSize base, int dpi) {
+    TPriBase::MmToScreen(current, base, dpi);
+    RebuildLight();
+}
+
+void TPriImage::ApplyDrag() {
+    TPriBase::ApplyDrag();
+    RebuildLight();
+}
+
+void TPriImage::MoveBy(int dx, int dy) {
+    TPriBase::MoveBy(dx, dy);
+    RebuildLight();
+}
+
+void TPriImage::SizeBy(int dx, int dy) {
+    TPriBase::SizeBy(dx, dy);
+    RebuildLight();
+}

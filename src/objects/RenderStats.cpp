@@ -1,0 +1,6 @@
+#include "objects/RenderStats.h"
+
+RenderStats& RenderStats::counters() {
+    static RenderStats stats;
+    return stats;
+}

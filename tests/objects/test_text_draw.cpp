@@ -1,0 +1,84 @@
+#include "golden/GoldenImage.h"
+#include "objects/PriLabel.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Sheet {
+    QImage page;
+    std::vector<std::unique_ptr<TPriLabel>> labels;
+    explicit Sheet(QSize size) : page(size, QImage::Format_RGB32) { page.fill(Qt::white); }
+
+    TPriLabel& add(const QString& text, QRect mm, int points, const QString& face = {}) {
+        auto l = std::make_unique<TPriLabel>();
+        l->SetBackImage(&page);
+        l->SetMmLeft(mm.x());
+        l->SetMmTop(mm.y());
+        l->SetMmWidth(mm.width());
+        l->SetMmHeight(mm.height());
+        l->SetSameFSize(points);
+        if (!face.isEmpty()) l->Font().Name = face;
+        l->SetDataString(text);
+        labels.push_back(std::move(l));
+        return *labels.back();
+    }
+
+    // Lays everything out at 100 % and draws it with a thin box around each
+    // object, so the alignment inside the box can be seen.
+    QImage draw() {
+        QPainter p(&page);
+        for (auto& l : labels) {
+            l->SetDataString(l->DataString());
+            l->MmToScreen(page.size(), page.size(), 96);
+            p.setPen(QColor(200, 200, 255));
+            p.drawRect(l->Left(), l->Top(), l->Width() - 1, l->Height() - 1);
+            l->DrawOnPage(bmLayout, p);
+        }
+        return page;
+    }
+};
+
+} // namespace
+
+TEST(ObjectsTextDraw, GoldenHorizontalAlignments) {
+    Sheet s(QSize(420, 330));
+    const TSidePos sides[] = {psLeft, psCenter, psRight, psKintou, psRyoutan};
+    const TLongPos longs[] = {tlTop, tlCenter, tlBottom, tlKintou, tlRyoutan};
+    for (int i = 0; i < 5; ++i) {
+        TPriLabel& l = s.add(QStringLiteral("カレンダー\r\n2026年 春"),
+                             QRect(40, 40 + i * 125, 500, 110), 10);
+        l.SetSidePos(sides[i]);
+        TPriLabel& t = s.add(QStringLiteral("上\r\n中\r\n下"), QRect(600 + i * 100, 40, 90, 500), 10);
+        t.SetLongPos(longs[i]);
+        t.SetSidePos(psCenter);
+    }
+    TPriLabel& wide = s.add(QStringLiteral("均等割付のテキスト(小さな注)"), QRect(40, 700, 1000, 70),
+                            11, QStringLiteral("ＭＳ Ｐ明朝"));
+    wide.SetSidePos(psKintou);
+    wide.SetSmallCheck(true);
+    wide.Font().Color = 0x000000C0;
+    TPriLabel& opaque = s.add(QStringLiteral("背景つき"), QRect(600, 580, 400, 80), 12);
+    opaque.SetTransParent(false);
+    opaque.SetColor(0x0080FFFF);
+    opaque.Font().Bold = true;
+    expectMatchesGolden(s.draw(), "text_horizontal", 8, 40);
+}
+
+TEST(ObjectsTextDraw, GoldenVerticalWriting) {
+    Sheet s(QSize(360, 300));
+    TPriLabel& v = s.add(QStringLiteral("「ちょっと待って。」\r\nコーヒーは2026年（令和八年）。\r\nＡＢＣとabc、－の向き"),
+                         QRect(40, 40, 500, 720), 14);
+    v.SetFontAngle(faLong);
+    v.SetKinsokuCheck(true);
+    v.SetLongKanaCheck(true);
+    v.SetSidePos(psRight);
+    TPriLabel& small = s.add(QStringLiteral("月(つき)の光"), QRect(600, 40, 150, 720), 14);
+    small.SetFontAngle(faLong);
+    small.SetSmallCheck(true);
+    TPriLabel& spread = s.add(QStringLiteral("均等縦"), QRect(780, 40, 120, 720), 14);
+    spread.SetFontAngle(faLong);
+    spread.SetLongPos(tlKintou);
+    expectMatchesGolden(s.draw(), "text_vertical", 8, 40);
+}
