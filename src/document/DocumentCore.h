@@ -119,6 +119,34 @@ public:
     // Adds an object to the current page with ListNum = its index.
     TPriBase* AppendObject(std::unique_ptr<TPriBase> object);
 
+    // --- the page at a zoom (no widget involved) ---
+    // Sizes and places the canvas for BltSizeCheck inside the available
+    // area, resizes the page bitmap and converts every object to the new
+    // scale. Returns the canvas geometry.
+    QRect FitToView(int originX, int originY, int availableWidth, int availableHeight);
+    QSize CanvasSize() const { return pageBitmap_.size(); }
+    // The part of the canvas visible in the scroll area, cut to the canvas.
+    void SetVisibleRect(int left, int top, int width, int height);
+    const QRect& VisibleRect() const { return visibleRect_; }
+    void UpdateBackClip();
+    // Redraws the page bitmap: background, margin lines, objects, the extra
+    // object being added, and the grid; the whole page or only the visible
+    // part.
+    void RenderPage(TPriBase* extra, bool whole);
+    void DrawGrid(QPainter& canvas, int pageWidth, int pageHeight, const QRect& target);
+    // A canvas point in 0.1 mm on the paper.
+    QPoint ScreenToPaperPoint(QPoint canvasPoint) const;
+    // "X : 12mm   Y : 30mm   W : 80mm   H : 25mm" for the first selected
+    // object; empty without a selection.
+    QString SelectionStatusText() const;
+    // Draws the page as printed on a single-page sheet into a device: the
+    // background stretched over the cell, then every printable object at
+    // the device's resolution. The page must have been fitted to a zoom.
+    void PrintPageTo(QPainter& device, const QRect& cell, int dpiX, int dpiY);
+    // What the printer layer reports of the current sheet; the margins on
+    // the canvas follow it at every zoom.
+    void SetPrinterFigures(const TPrinterFigures& f);
+
 private:
     struct ReadResult;
     bool fail(const QString& reason, bool userMessage, bool fileError);
@@ -141,6 +169,8 @@ private:
     QString recordMeisaiFile_;
     QSize pagePixelSize_{0, 0};
     TCanvasMargins printerMargins_;
+    TPrinterFigures printerFigures_;
+    QRect visibleRect_;
     TOutMessage* outMess_ = nullptr;
     QString appFolder_;
     std::function<void(const QString&)> showMessage_;

@@ -3,9 +3,12 @@
 #include "document/DocumentCore.h"
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
+#include "platform/Rounding.h"
 #include "document/DocumentInfo.h"
 
 #include <QFile>
+#include <QHash>
+#include <QPainter>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <cstdio>
@@ -17,22 +20,26 @@ const char* const kUsage =
     "\n"
     "commands:\n"
     "  info FILE    print the document FILE (.tda) as JSON on standard output\n"
+    "  render FILE OUT.png [--zoom 100|200|300|400|fit] [--fit-size WxH]\n"
+    "               [--year Y --month M] [--print-dpi N]\n"
+    "               draw the page as the canvas shows it at that zoom (default 100),\n"
+    "               or as printed on a single-page sheet at N dots per inch;\n"
+    "               --year/--month set the calendars as the calendar wizard does\n"
     "  help         show this text\n";
 
 void printError(const QString& s) {
     std::fprintf(stderr, "velmora-tool: %s\n", s.toUtf8().constData());
 }
 
-int info(const QString& path) {
+// Reads a document in whatever save form its file says, so any document can
+// be inspected. Prints the reason and returns false when it cannot.
+bool loadDocument(const QString& path, DocumentCore& doc, int& version, int& form) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         printError(QStringLiteral("cannot open %1: %2").arg(path, f.errorString()));
-        return 1;
+        return false;
     }
     const QByteArray data = f.readAll();
-    // The save form is asked for by the caller of the reader; here it is
-    // whatever the file says, so any document can be inspected.
-    int version = 0, form = 0;
     try {
         BinaryReader head(data);
         head.readI32();
@@ -40,13 +47,19 @@ int info(const QString& path) {
         form = head.readI32() & 0xFF;
     } catch (const Exception&) {
         printError(QStringLiteral("%1: not a document file (too short)").arg(path));
-        return 1;
+        return false;
     }
-    DocumentCore doc;
     if (!doc.LoadFromBytes(data, form)) {
         printError(QStringLiteral("%1: %2").arg(path, doc.lastError()));
-        return 1;
+        return false;
     }
+    return true;
+}
+
+int info(const QString& path) {
+    DocumentCore doc;
+    int version = 0, form = 0;
+    if (!loadDocument(path, doc, version, form)) return 1;
     const QByteArray json = QJsonDocument(documentInfo(doc, version, form)).toJson();
     std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
     return 0;
@@ -57,6 +70,97 @@ int info(const QString& path) {
 void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& msg) {
     if (type == QtCriticalMsg || type == QtFatalMsg)
         std::fprintf(stderr, "velmora-tool: %s\n", msg.toUtf8().constData());
+}
+
+int render(const QStringList& args) {
+    if (args.size() < 2) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const QString in = args[0], out = args[1];
+    QString zoom = QStringLiteral("100");
+    QSize fitSize(1000, 700);
+    int year = -1, month = -1, printDpi = 0;
+    for (int i = 2; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = true;
+        if (a == "--zoom" && hasValue) {
+            zoom = args[++i];
+        } else if (a == "--fit-size" && hasValue) {
+            const QStringList wh = args[++i].split('x');
+            ok = wh.size() == 2;
+            if (ok) fitSize = QSize(wh[0].toInt(&ok), wh[1].toInt());
+            ok = ok && fitSize.width() > 0 && fitSize.height() > 0;
+        } else if (a == "--year" && hasValue) {
+            year = args[++i].toInt(&ok);
+        } else if (a == "--month" && hasValue) {
+            month = args[++i].toInt(&ok);
+            ok = ok && month >= 1 && month <= 12;
+        } else if (a == "--print-dpi" && hasValue) {
+            printDpi = args[++i].toInt(&ok);
+            ok = ok && printDpi >= 36 && printDpi <= 2400;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            printError(QStringLiteral("render: bad argument \"%1\"").arg(a));
+            return 2;
+        }
+    }
+    if ((year == -1) != (month == -1)) {
+        printError(QStringLiteral("render: --year and --month go together"));
+        return 2;
+    }
+    static const QHash<QString, TBltSize> zooms = {{"100", bsNormal}, {"200", bs200},
+                                                   {"300", bs300},   {"400", bs400},
+                                                   {"fit", bsStretch}};
+    if (!zooms.contains(zoom)) {
+        printError(QStringLiteral("render: unknown zoom \"%1\"").arg(zoom));
+        return 2;
+    }
+
+    DocumentCore doc;
+    int version = 0, form = 0;
+    if (!loadDocument(in, doc, version, form)) return 1;
+    doc.SetCalendarDate(year, month);
+    doc.BltSizeCheck = printDpi > 0 ? bsNormal : zooms.value(zoom);
+    doc.FitToView(0, 0, fitSize.width(), fitSize.height());
+    if (doc.CanvasSize().isEmpty()) {
+        printError(QStringLiteral("%1: the page has no size").arg(in));
+        return 1;
+    }
+    doc.SetVisibleRect(0, 0, doc.CanvasSize().width(), doc.CanvasSize().height());
+
+    QImage image;
+    if (printDpi > 0) {
+        const TPriPaper& paper = doc.PrintPaper();
+        const QSize size(truncToInt(paper.PageWidth() / 254.0 * printDpi),
+                         truncToInt(paper.PageHeight() / 254.0 * printDpi));
+        if (size.width() <= 0 || size.height() <= 0 ||
+            qint64(size.width()) * size.height() > 400'000'000) {
+            printError(QStringLiteral("render: a page of %1 x %2 pixels is out of range")
+                           .arg(size.width())
+                           .arg(size.height()));
+            return 1;
+        }
+        image = QImage(size, QImage::Format_RGB32);
+        const int dpm = qRound(printDpi / 0.0254);
+        image.setDotsPerMeterX(dpm);
+        image.setDotsPerMeterY(dpm);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        doc.PrintPageTo(p, image.rect(), printDpi, printDpi);
+    } else {
+        doc.RenderPage(nullptr, true);
+        image = doc.PageBitmap();
+    }
+    if (!image.save(out, "PNG")) {
+        printError(QStringLiteral("render: cannot write %1").arg(out));
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -78,6 +182,7 @@ int main(int argc, char** argv) {
         }
         return info(args[2]);
     }
+    if (cmd == "render") return render(args.mid(2));
     printError(QStringLiteral("unknown command \"%1\"").arg(cmd));
     std::fputs(kUsage, stderr);
     return 2;

@@ -3,6 +3,7 @@
 #include "platform/AppFolder.h"
 
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -80,4 +81,40 @@ TEST(ToolInfo, RefusesWhatItCannotReadWithOneLineAndStatusOne) {
     }
     EXPECT_EQ(runTool({"frobnicate"}).status, 2);
     EXPECT_EQ(runTool({"help"}).status, 0);
+}
+
+TEST(ToolRender, DrawsThePageAtAZoomAndAsPrinted) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rich.tda");
+    DocumentCore doc;
+    fillRichDocument(doc);
+    ASSERT_TRUE(doc.SaveTempLateFile(path, 0));
+    struct Case {
+        QStringList extra;
+        QSize size;
+    } cases[] = {
+        {{}, {793, 1122}},
+        {{"--zoom", "200"}, {1586, 2244}},
+        {{"--zoom", "fit", "--fit-size", "800x600"}, {2100 * 600 / 2970, 595}},
+        {{"--print-dpi", "300", "--year", "2027", "--month", "4"}, {2480, 3507}},
+    };
+    for (const Case& c : cases) {
+        const QString out = dir.filePath("page.png");
+        QFile::remove(out);
+        const ToolRun r = runTool(QStringList{"render", path, out} + c.extra);
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const QImage img(out);
+        EXPECT_EQ(img.size(), c.size) << c.extra.join(' ').toStdString();
+        // Something was drawn: the page is not blank.
+        bool ink = false;
+        for (int y = 0; y < img.height() && !ink; y += 3)
+            for (int x = 0; x < img.width() && !ink; x += 3) ink = img.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_TRUE(ink);
+    }
+    for (const QStringList& bad : {QStringList{"--zoom", "150"}, QStringList{"--year", "2026"},
+                                   QStringList{"--print-dpi", "abc"}}) {
+        const ToolRun r = runTool(QStringList{"render", path, dir.filePath("x.png")} + bad);
+        EXPECT_EQ(r.status, 2) << bad.join(' ').toStdString();
+    }
+    EXPECT_EQ(runTool({"render", dir.filePath("missing.tda"), dir.filePath("x.png")}).status, 1);
 }

@@ -1,0 +1,202 @@
+// The page at a zoom: canvas geometry, the page bitmap, grid and status.
+
+#include "document/DocumentCore.h"
+
+#include "objects/DrawUtils.h"
+#include "platform/AppFolder.h"
+#include "platform/Rounding.h"
+
+#include <QPainter>
+
+QRect DocumentCore::FitToView(int ox, int oy, int aw, int ah) {
+    const int bw = pagePixelSize_.width(), bh = pagePixelSize_.height();
+    const int pw = paper_.PageWidth(), ph = paper_.PageHeight();
+    int left = ox, top = oy, width = 0, height = 0;
+    auto place = [](int size, int avail, int origin) {
+        if (size > avail) return origin;
+        const int c = (avail - size) / 2;
+        return c > origin ? origin + c : origin;
+    };
+    switch (BltSizeCheck) {
+    case bsStretch:
+        if (pw <= 0 || ph <= 0) break;
+        if (pw > ph) {
+            width = aw - 5;
+            height = ph * aw / pw;
+            if (height > ah) {
+                height = ah;
+                width = pw * ah / ph;
+                top = oy;
+                left = ox + (aw - width) / 2;
+            } else {
+                left = ox;
+                top = oy + (ah - height) / 2;
+            }
+        } else {
+            height = ah - 5;
+            width = pw * ah / ph;
+            if (width > aw) {
+                width = aw;
+                height = ph * aw / pw;
+                left = ox;
+                top = oy + (ah - height) / 2;
+            } else {
+                top = oy;
+                left = ox + (aw - width) / 2;
+            }
+        }
+        break;
+    default: {
+        const int k = BltSizeCheck == bs200 ? 2 : BltSizeCheck == bs300 ? 3
+                      : BltSizeCheck == bs400 ? 4
+                                              : 1;
+        width = k * bw;
+        height = k * bh;
+        left = place(width, aw, ox);
+        top = place(height, ah, oy);
+        break;
+    }
+    }
+    if (width > 0 && height > 0 && QSize(width, height) != pageBitmap_.size()) {
+        pageBitmap_ = QImage(width, height, QImage::Format_RGB32);
+        pageBitmap_.fill(Qt::white);
+    }
+    const QSize canvas = pageBitmap_.size();
+    for (auto& o : ObjectList()) {
+        o->SetBackImage(&pageBitmap_);
+        o->MmToScreen(canvas, pagePixelSize_, screenDpi());
+        o->UpdateHandles();
+    }
+    printerMargins_ = PrinterMarginsOnCanvas(printerFigures_, canvas.width(), canvas.height());
+    return QRect(left, top, canvas.width(), canvas.height());
+}
+
+void DocumentCore::SetPrinterFigures(const TPrinterFigures& f) {
+    printerFigures_ = f;
+    printerMargins_ = PrinterMarginsOnCanvas(f, pageBitmap_.width(), pageBitmap_.height());
+}
+
+void DocumentCore::SetVisibleRect(int left, int top, int width, int height) {
+    const int right = std::min(left + width, pageBitmap_.width());
+    const int bottom = std::min(top + height, pageBitmap_.height());
+    visibleRect_ = QRect(left, top, right - left, bottom - top);
+    UpdateBackClip();
+}
+
+void DocumentCore::UpdateBackClip() {
+    back_.UpdateBackClip(visibleRect_, pageBitmap_.width(), pageBitmap_.height());
+}
+
+void DocumentCore::RenderPage(TPriBase* extra, bool whole) {
+    if (pageBitmap_.isNull()) return;
+    const QRect target = whole || visibleRect_.isEmpty() ? pageBitmap_.rect() : visibleRect_;
+    QPainter p(&pageBitmap_);
+    p.setClipRect(target);
+
+    const QImage& back = back_.BackBmp();
+    if (back.isNull() || !back_.BltBackCheck()) {
+        p.fillRect(target, Qt::white);
+    } else if (whole || visibleRect_.isEmpty() || back_.BackClipBmp().isNull()) {
+        p.drawImage(pageBitmap_.rect(), back);
+    } else {
+        p.drawImage(visibleRect_, back_.BackClipBmp(),
+                    QRect(0, 0, back_.BackClipBmp().width(), back_.BackClipBmp().height() - 1));
+    }
+
+    if (BltMarginCheck && paper_.IsSinglePage()) {
+        p.save();
+        QPen pen(toQColor(MarginColor), 1, Qt::DotLine);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        const TCanvasMargins& m = printerMargins_;
+        p.drawRect(outlineRect(m.Left, m.Top, pageBitmap_.width() - m.Right,
+                               pageBitmap_.height() - m.Bottom));
+        p.restore();
+    }
+
+    const TRect t = TRect::fromQRect(target);
+    for (auto& o : ObjectList()) {
+        if (o->UndoCheck() || !o->IntersectsRect(t)) continue;
+        o->DrawOnPage(bmLayout, p);
+    }
+    if (extra) extra->DrawOnPage(bmLayout, p);
+
+    if (BltGridCheck) DrawGrid(p, paper_.PageWidth(), paper_.PageHeight(), target);
+}
+
+void DocumentCore::DrawGrid(QPainter& p, int pw, int ph, const QRect& target) {
+    const int w = pageBitmap_.width(), h = pageBitmap_.height();
+    const double bw = pagePixelSize_.width(), bh = pagePixelSize_.height();
+    if (bw <= 0 || bh <= 0) return;
+    const int r = screenDpi();
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    const QColor color = toQColor(GridColor);
+    const QPen solid(color, 1, Qt::SolidLine), dotted(color, 1, Qt::DotLine);
+    const int right = target.x() + target.width(), bottom = target.y() + target.height();
+    for (int i = 0; i <= pw / 50; ++i) {
+        const int x = truncToInt(w / bw * (i * 50 / 254.0 * r));
+        if (x < target.x() || x > right) continue;
+        p.setPen(i % 2 == 0 ? solid : dotted);
+        p.drawLine(x, 0, x, h);
+    }
+    for (int i = 0; i <= ph / 50; ++i) {
+        const int y = truncToInt(h / bh * (i * 50 / 254.0 * r));
+        if (y < target.y() || y > bottom) continue;
+        p.setPen(i % 2 == 0 ? solid : dotted);
+        p.drawLine(0, y, w, y);
+    }
+    p.restore();
+}
+
+QPoint DocumentCore::ScreenToPaperPoint(QPoint pt) const {
+    const double w = pageBitmap_.width(), h = pageBitmap_.height();
+    if (w <= 0 || h <= 0) return QPoint();
+    const int r = screenDpi();
+    return QPoint(truncToInt(pagePixelSize_.width() / w * pt.x() / r * 254),
+                  truncToInt(pagePixelSize_.height() / h * pt.y() / r * 254));
+}
+
+QString DocumentCore::SelectionStatusText() const {
+    if (select_.empty()) return {};
+    const TPriBase* o = select_.front();
+    int x, y, w, h;
+    if (SelectCheck == mnMove || SelectCheck == mnSize) {
+        const double cw = pageBitmap_.width(), ch = pageBitmap_.height();
+        const double r = screenDpi();
+        auto horz = [&](int v) { return truncToInt(pagePixelSize_.width() / cw * v / r * 254); };
+        auto vert = [&](int v) { return truncToInt(pagePixelSize_.height() / ch * v / r * 254); };
+        const TRect& d = o->DragRect();
+        x = horz(d.Left);
+        y = vert(d.Top);
+        w = horz(d.Width());
+        h = vert(d.Height());
+    } else {
+        x = o->MmLeft();
+        y = o->MmTop();
+        w = o->MmWidth();
+        h = o->MmHeight();
+    }
+    return QStringLiteral("X : %1mm   Y : %2mm   W : %3mm   H : %4mm")
+        .arg(x / 10)
+        .arg(y / 10)
+        .arg(w / 10)
+        .arg(h / 10);
+}
+
+void DocumentCore::PrintPageTo(QPainter& p, const QRect& cell, int dpiX, int dpiY) {
+    const QImage& back = back_.BackBmp();
+    if (!back.isNull() && back_.BltBackCheck()) {
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.drawImage(cell, back);
+        p.restore();
+    }
+    const TMargins margins{printerMargins_.Left, printerMargins_.Top, printerMargins_.Right,
+                           printerMargins_.Bottom};
+    for (auto& o : ObjectList()) {
+        if (o->UndoCheck() || !o->PrintCheck()) continue;
+        const QRect r = o->GetPrintRect(true, dpiX, dpiY, 0, 0);
+        o->PrintTo(p, r, cell, margins, cell.topLeft(), true);
+    }
+}

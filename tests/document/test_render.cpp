@@ -1,0 +1,189 @@
+#include "DocFixture.h"
+
+#include <QPainter>
+
+#include "platform/Rounding.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+void a4(DocumentCore& doc, int paperVec = 1, int xCount = 1) {
+    TPriPaper& p = doc.PrintPaper();
+    p.SetPaperVec(paperVec);
+    p.SetXCount(xCount);
+    p.SetYCount(1);
+    p.SetXObjSize(2100);
+    p.SetYObjSize(2970);
+    doc.SetPagePixelSize(p.PagePixelSize(96));
+}
+
+// The bounding box of every pixel that is not white.
+QRect inkBox(const QImage& img) {
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != qRgb(255, 255, 255)) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+TEST(DocumentRender, FitToViewPlacesThePageForEachZoom) {
+    struct Case {
+        TBltSize zoom;
+        QSize available;
+        QRect expected;
+    } cases[] = {
+        {bsNormal, {1000, 700}, {113, 10, 793, 1122}}, // centred across, taller than the area
+        {bs200, {1000, 700}, {10, 10, 1586, 2244}},
+        {bsNormal, {1000, 1300}, {113, 99, 793, 1122}},
+        // Fit: a portrait page in an 800 × 600 area is 595 high.
+        {bsStretch, {800, 600}, {10 + (800 - 2100 * 600 / 2970) / 2, 10, 2100 * 600 / 2970, 595}},
+    };
+    for (const Case& c : cases) {
+        DocumentCore doc;
+        a4(doc);
+        doc.BltSizeCheck = c.zoom;
+        EXPECT_EQ(doc.FitToView(10, 10, c.available.width(), c.available.height()), c.expected)
+            << int(c.zoom);
+        EXPECT_EQ(doc.PageBitmap().size(), c.expected.size());
+    }
+}
+
+TEST(DocumentRender, ZoomDoublesScreenRectanglesAndKeepsThePaper) {
+    DocumentCore doc;
+    fillRichDocument(doc);
+    doc.SetPagePixelSize(doc.PrintPaper().PagePixelSize(96));
+    doc.FitToView(0, 0, 1000, 700);
+    std::vector<QRect> at100;
+    for (auto& o : doc.ObjectList()) at100.push_back(o->BoundsRect());
+    doc.BltSizeCheck = bs200;
+    doc.FitToView(0, 0, 1000, 700);
+    for (size_t i = 0; i < at100.size(); ++i) {
+        const QRect r = doc.ObjectList()[i]->BoundsRect();
+        EXPECT_NEAR(r.x(), 2 * at100[i].x(), 1) << i;
+        EXPECT_NEAR(r.width(), 2 * at100[i].width(), 1) << i;
+    }
+    EXPECT_EQ(doc.ObjectList()[0]->MmLeft(), 100);
+}
+
+TEST(DocumentRender, GridStopsAtThePageAndMarginsShowOnSinglePagesOnly) {
+    DocumentCore doc;
+    TPriPaper& p = doc.PrintPaper();
+    p.SetPaperVec(1);
+    p.SetXCount(1);
+    p.SetYCount(1);
+    p.SetXObjSize(1480);
+    p.SetYObjSize(1000);
+    doc.SetPagePixelSize(p.PagePixelSize(96));
+    doc.FitToView(0, 0, 1000, 700);
+    doc.BltGridCheck = true;
+    doc.BltMarginCheck = false;
+    doc.GridColor = 0x000000;
+    doc.RenderPage(nullptr, true);
+    // Vertical grid lines: every 5 mm from 0 to 145 mm.
+    int lines = 0;
+    const int y = 3;
+    for (int x = 0; x < doc.PageBitmap().width(); ++x) {
+        const int i = lines;
+        const int expectedX = truncToInt(i * 50 / 254.0 * 96);
+        if (x == expectedX) {
+            EXPECT_NE(doc.PageBitmap().pixel(x, y), qRgb(255, 255, 255)) << x;
+            ++lines;
+        }
+    }
+    EXPECT_EQ(lines, 30);
+
+    TPrinterFigures f{4960, 7016, 4760, 6816, 100, 100};
+    doc.BltGridCheck = false;
+    doc.BltMarginCheck = true;
+    doc.SetPrinterFigures(f);
+    doc.RenderPage(nullptr, true);
+    const TCanvasMargins m = doc.PrinterMargins();
+    EXPECT_GT(m.Left, 0);
+    EXPECT_EQ(doc.PageBitmap().pixel(m.Left, m.Top), qRgb(255, 0, 0));
+    doc.PrintPaper().SetXCount(2);
+    doc.RenderPage(nullptr, true);
+    EXPECT_EQ(doc.PageBitmap().pixel(m.Left, m.Top), qRgb(255, 255, 255));
+}
+
+TEST(DocumentRender, HiddenObjectsAreNotDrawnEvenWhenSelected) {
+    DocumentCore doc;
+    a4(doc);
+    auto shape = std::make_unique<TPriShape>();
+    shape->SetShape(RectAngle);
+    shape->Brush() = TBrush{0x000000FF, bsSolid};
+    shape->SetMmLeft(254);
+    shape->SetMmTop(254);
+    shape->SetMmWidth(254);
+    shape->SetMmHeight(254);
+    TPriBase* o = doc.AppendObject(std::move(shape));
+    doc.FitToView(0, 0, 1000, 700);
+    doc.RenderPage(nullptr, true);
+    EXPECT_EQ(doc.PageBitmap().pixel(140, 140), qRgb(255, 0, 0));
+    o->SetUndoCheck(true);
+    o->SetForcusCheck(true);
+    doc.SelectList().push_back(o);
+    doc.RenderPage(nullptr, true);
+    EXPECT_EQ(doc.PageBitmap().pixel(140, 140), qRgb(255, 255, 255));
+    EXPECT_EQ(doc.PageBitmap().pixel(96 - 3, 96 - 3), qRgb(255, 255, 255)); // no handle either
+}
+
+TEST(DocumentRender, StatusShowsTheFirstSelectedObjectInWholeMillimetres) {
+    DocumentCore doc;
+    a4(doc);
+    EXPECT_TRUE(doc.SelectionStatusText().isEmpty());
+    auto l = std::make_unique<TPriLabel>();
+    l->SetMmLeft(125);
+    l->SetMmTop(300);
+    l->SetMmWidth(800);
+    l->SetMmHeight(250);
+    doc.SelectList().push_back(doc.AppendObject(std::move(l)));
+    EXPECT_EQ(doc.SelectionStatusText(), QStringLiteral("X : 12mm   Y : 30mm   W : 80mm   H : 25mm"));
+    doc.FitToView(0, 0, 1000, 700);
+    EXPECT_EQ(doc.ScreenToPaperPoint(QPoint(96, 192)), QPoint(254, 508));
+}
+
+TEST(DocumentRender, CharactersKeepTheirPlaceAtEveryZoomAndInPrint) {
+    DocumentCore doc;
+    a4(doc);
+    auto l = std::make_unique<TPriLabel>();
+    l->SetMmLeft(300);
+    l->SetMmTop(400);
+    l->SetMmWidth(1200);
+    l->SetMmHeight(600);
+    l->SetSameFSize(20);
+    l->SetSidePos(psKintou);
+    l->SetDataString(QStringLiteral("■　　■\r\n　■"));
+    doc.AppendObject(std::move(l));
+    doc.BltMarginCheck = false;
+    doc.FitToView(0, 0, 1000, 700);
+    doc.RenderPage(nullptr, true);
+    const QRect at100 = inkBox(doc.PageBitmap());
+    doc.BltSizeCheck = bs200;
+    doc.FitToView(0, 0, 1000, 700);
+    doc.RenderPage(nullptr, true);
+    const QRect at200 = inkBox(doc.PageBitmap());
+    EXPECT_NEAR(at200.left(), 2 * at100.left(), 2);
+    EXPECT_NEAR(at200.right(), 2 * at100.right() + 1, 3);
+    EXPECT_NEAR(at200.bottom(), 2 * at100.bottom() + 1, 3);
+
+    doc.BltSizeCheck = bsNormal;
+    doc.FitToView(0, 0, 1000, 700);
+    const int dpi = 600;
+    QImage print(truncToInt(2100 / 254.0 * dpi), truncToInt(2970 / 254.0 * dpi), QImage::Format_RGB32);
+    print.setDotsPerMeterX(qRound(dpi / 0.0254));
+    print.setDotsPerMeterY(qRound(dpi / 0.0254));
+    print.fill(Qt::white);
+    {
+        QPainter p(&print);
+        doc.PrintPageTo(p, print.rect(), dpi, dpi);
+    }
+    const QRect printed = inkBox(print);
+    const double k = double(print.width()) / doc.PageBitmap().width();
+    // Within one screen pixel of the page at 100 %, scaled to the device.
+    EXPECT_NEAR(printed.left(), at100.left() * k, k);
+    EXPECT_NEAR(printed.top(), at100.top() * k, k);
+    EXPECT_NEAR(printed.right(), (at100.right() + 1) * k, 2 * k);
+    EXPECT_NEAR(printed.bottom(), (at100.bottom() + 1) * k, 2 * k);
+}
