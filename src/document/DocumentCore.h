@@ -171,6 +171,9 @@ private:
     TCanvasMargins printerMargins_;
     TPrinterFigures printerFigures_;
     QRect visibleRect_;
+    // The background scaled to the canvas, made once per zoom or picture.
+    QImage backScaled_;
+    qint64 backScaledKey_ = 0;
     TOutMessage* outMess_ = nullptr;
     QString appFolder_;
     std::function<void(const QString&)> showMessage_;

@@ -3,6 +3,7 @@
 #include "document/DocumentCore.h"
 
 #include "objects/DrawUtils.h"
+#include "objects/RenderStats.h"
 #include "platform/AppFolder.h"
 #include "platform/Rounding.h"
 
@@ -96,11 +97,17 @@ void DocumentCore::RenderPage(TPriBase* extra, bool whole) {
     const QImage& back = back_.BackBmp();
     if (back.isNull() || !back_.BltBackCheck()) {
         p.fillRect(target, Qt::white);
-    } else if (whole || visibleRect_.isEmpty() || back_.BackClipBmp().isNull()) {
-        p.drawImage(pageBitmap_.rect(), back);
     } else {
-        p.drawImage(visibleRect_, back_.BackClipBmp(),
-                    QRect(0, 0, back_.BackClipBmp().width(), back_.BackClipBmp().height() - 1));
+        // The background is stretched over the page once per zoom or picture
+        // change; every redraw then copies from that, whole or in part.
+        if (backScaled_.size() != pageBitmap_.size() || backScaledKey_ != back.cacheKey()) {
+            ++RenderStats::counters().pictureRescales;
+            backScaled_ = back.convertToFormat(QImage::Format_RGB32)
+                              .scaled(pageBitmap_.size(), Qt::IgnoreAspectRatio,
+                                      Qt::SmoothTransformation);
+            backScaledKey_ = back.cacheKey();
+        }
+        p.drawImage(target.topLeft(), backScaled_, target);
     }
 
     if (BltMarginCheck && paper_.IsSinglePage()) {
