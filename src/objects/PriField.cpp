@@ -1,5 +1,6 @@
 #include "objects/PriField.h"
 
+#include "objects/DrawUtils.h"
 #include "objects/EnumNames.h"
 #include "platform/BinaryStream.h"
 
@@ -13,6 +14,18 @@ TPriField::TPriField() : TPriLabel(okField) { SetSmallCheck(false); }
 void TPriField::SetCategoryName(const QString& v) {
     categoryName_ = v;
     StoreText(v);
+}
+
+void TPriField::FillBack(QPainter& canvas, const TRect& rect, TBltMode mode) {
+    // The fill comes first so an opaque field still shows its frame.
+    TPriLabel::FillBack(canvas, rect, mode);
+    if (mode == bmLayout && fieldMode_ != fmJetPrint) {
+        canvas.save();
+        canvas.setPen(QPen(Qt::black, 1));
+        canvas.setBrush(Qt::NoBrush);
+        canvas.drawRect(outlineRect(rect.Left, rect.Top, rect.Right, rect.Bottom));
+        canvas.restore();
+    }
 }
 
 void TPriField::AssignFrom(const TPriBase& source, bool geometryOnly) {

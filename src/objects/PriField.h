@@ -33,6 +33,10 @@ public:
     void SetDirectString(const QString& v) { directString_ = v; }
     TBltMode Bltmode() const { return bltmode_; }
 
+    // On the layout a thin frame marks where the data will go, unless the
+    // field is meant for printing on pre-printed forms.
+    void FillBack(QPainter& canvas, const TRect& rect, TBltMode mode) override;
+
     void AssignFrom(const TPriBase& source, bool geometryOnly) override;
     bool LoadFromStream(BinaryReader& stream, int version) override;
     bool SaveToStream(BinaryWriter& stream, int version) override;

@@ -1,4 +1,5 @@
 #include "golden/GoldenImage.h"
+#include "objects/PriField.h"
 #include "objects/PriLabel.h"
 
 #include <QPainter>
@@ -81,4 +82,35 @@ TEST(ObjectsTextDraw, GoldenVerticalWriting) {
     spread.SetFontAngle(faLong);
     spread.SetLongPos(tlKintou);
     expectMatchesGolden(s.draw(), "text_vertical", 8, 40);
+}
+
+TEST(ObjectsTextDraw, FieldShowsItsFrameOnTheLayoutOnly) {
+    struct Case {
+        TFieldMode mode;
+        TBltMode drawMode;
+        bool frame;
+    } cases[] = {{fmSubMode, bmLayout, true}, {fmJetPrint, bmLayout, false}, {fmSubMode, bmPrint, false}};
+    for (const Case& c : cases) {
+        QImage page(200, 100, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        TPriField f;
+        f.SetBackImage(&page);
+        f.SetMmLeft(254);
+        f.SetMmTop(127);
+        f.SetMmWidth(254);
+        f.SetMmHeight(127);
+        f.SetSameFSize(9);
+        f.SetFieldMode(c.mode);
+        f.SetCategoryName(QStringLiteral("氏名"));
+        f.MmToScreen(page.size(), page.size(), 96);
+        QPainter p(&page);
+        if (c.drawMode == bmLayout)
+            f.DrawOnPage(bmLayout, p);
+        else
+            f.PrintTo(p, f.BoundsRect(), page.rect(), TMargins{}, QPoint(), true);
+        p.end();
+        // The frame's top-left corner and the middle of its right edge.
+        EXPECT_EQ(page.pixel(96, 48) == qRgb(0, 0, 0), c.frame) << int(c.mode) << int(c.drawMode);
+        EXPECT_EQ(page.pixel(96 + 95, 48 + 24) == qRgb(0, 0, 0), c.frame);
+    }
 }
