@@ -58,8 +58,11 @@ public:
     TObjectList& ObjectList() { return *current_; }
     const TObjectList& ObjectList() const { return *current_; }
     std::vector<TPriBase*>& SelectList() { return select_; }
+    const std::vector<TPriBase*>& SelectList() const { return select_; }
     TObjectList& UndoList() { return undo_; }
+    const TObjectList& UndoList() const { return undo_; }
     TFont& DefaultFont() { return defaultFont_; }
+    const TFont& DefaultFont() const { return defaultFont_; }
     QImage& PageBitmap() { return pageBitmap_; }
 
     const QString& TempLatePath() const { return tempLatePath_; }

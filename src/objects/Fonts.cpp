@@ -108,3 +108,12 @@ QFont documentFont(const QString& faceName, int pixelSize, bool bold, bool itali
     font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
+
+QStringList FontResolver::aliasFaces() {
+    family(QString()); // loads the user's table on first use
+    QStringList faces;
+    for (auto it = aliases_.cbegin(); it != aliases_.cend(); ++it)
+        if (installed(it.value())) faces << it.key();
+    faces.sort();
+    return faces;
+}

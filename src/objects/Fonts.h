@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 // Documents name their fonts by the faces of the system they were made on
 // ("ＭＳ Ｐゴシック", "ＭＳ 明朝" ...). This table maps those names to
@@ -24,6 +25,9 @@ public:
     bool loadAliases(const QString& path);
 
     static QString fallbackFamily() { return QStringLiteral("IPAPGothic"); }
+    // The document faces the table knows and whose stand-in is installed:
+    // they can be chosen like installed faces.
+    QStringList aliasFaces();
 
 private:
     FontResolver();

@@ -4,12 +4,15 @@
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
+#include <mutex>
 #include <stdexcept>
 
 namespace {
 
-// iconv descriptors are costly to open and not shareable between threads;
-// one of each direction per thread is kept for the life of the thread.
+// iconv descriptors are costly to open, so one of each direction is kept.
+// They are plain statics behind a lock, not thread_local: a thread-local
+// object with a destructor would pin a loadable module that links this
+// code in memory until the thread ends.
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
@@ -68,7 +71,9 @@ QString decode(QByteArrayView bytes) {
     for (char c : bytes)
         if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
     if (ascii) return QString::fromLatin1(bytes.data(), bytes.size());
-    thread_local Converter conv("UTF-8", "CP932");
+    static std::mutex lock;
+    static Converter conv("UTF-8", "CP932");
+    std::lock_guard<std::mutex> guard(lock);
     QString result;
     QByteArray utf8;
     size_t pos = 0;
@@ -92,7 +97,9 @@ QByteArray encode(const QString& text) {
     for (QChar c : text)
         if (c.unicode() >= 0x80) { ascii = false; break; }
     if (ascii) return text.toLatin1();
-    thread_local Converter conv("CP932", "UTF-8");
+    static std::mutex lock;
+    static Converter conv("CP932", "UTF-8");
+    std::lock_guard<std::mutex> guard(lock);
     QByteArray out;
     qsizetype i = 0;
     const qsizetype n = text.size();

@@ -1,0 +1,84 @@
+#include "app/IniFile.h"
+
+#include "platform/Cp932.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+bool IniFile::load(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    sections_.clear();
+    const QString text = cp932::decode(f.readAll());
+    Section* current = nullptr;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            sections_.append({line.mid(1, line.size() - 2).trimmed(), {}});
+            current = &sections_.last();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0 || !current) continue;
+        current->entries.append({line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
+    }
+    return true;
+}
+
+bool IniFile::save(const QString& path) const {
+    QString text;
+    for (const Section& s : sections_) {
+        text += QLatin1Char('[') + s.name + QStringLiteral("]\r\n");
+        for (const auto& e : s.entries) text += e.first + QLatin1Char('=') + e.second + QStringLiteral("\r\n");
+        text += QStringLiteral("\r\n");
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(cp932::encode(text));
+    return f.commit();
+}
+
+const QString* IniFile::find(const QString& section, const QString& key) const {
+    for (const Section& s : sections_) {
+        if (s.name.compare(section, Qt::CaseInsensitive) != 0) continue;
+        for (const auto& e : s.entries)
+            if (e.first.compare(key, Qt::CaseInsensitive) == 0) return &e.second;
+    }
+    return nullptr;
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
+    const QString* v = find(section, key);
+    return v ? *v : def;
+}
+
+int IniFile::readInt(const QString& section, const QString& key, int def) const {
+    const QString* v = find(section, key);
+    if (!v) return def;
+    bool ok = false;
+    int value;
+    if (v->startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        value = static_cast<int>(v->mid(2).toUInt(&ok, 16));
+    else
+        value = v->toInt(&ok, 10);
+    return ok ? value : def;
+}
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    for (Section& s : sections_) {
+        if (s.name.compare(section, Qt::CaseInsensitive) != 0) continue;
+        for (auto& e : s.entries)
+            if (e.first.compare(key, Qt::CaseInsensitive) == 0) {
+                e.second = value;
+                return;
+            }
+        s.entries.append({key, value});
+        return;
+    }
+    sections_.append({section, {{key, value}}});
+}
+
+void IniFile::writeInt(const QString& section, const QString& key, int value) {
+    writeString(section, key, QString::number(value));
+}

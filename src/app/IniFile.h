@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// A settings file in the classic profile format: [Section] lines and
+// key=value lines, CP932 text. Keys and sections compare without regard to
+// case; writing keeps every other line of the file as it was.
+class IniFile {
+public:
+    bool load(const QString& path); // false when the file does not exist
+    bool save(const QString& path) const;
+
+    QString readString(const QString& section, const QString& key, const QString& def) const;
+    // Decimal, or hexadecimal with a leading 0x; anything else is `def`.
+    int readInt(const QString& section, const QString& key, int def) const;
+    void writeString(const QString& section, const QString& key, const QString& value);
+    void writeInt(const QString& section, const QString& key, int value);
+
+private:
+    struct Section {
+        QString name;
+        QList<QPair<QString, QString>> entries;
+    };
+    const QString* find(const QString& section, const QString& key) const;
+    QList<Section> sections_;
+};

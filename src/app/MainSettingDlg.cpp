@@ -1,0 +1,131 @@
+#include "app/MainSettingDlg.h"
+
+#include "objects/Fonts.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QIcon swatchIcon(const QColor& c) {
+    QPixmap pm(25, 17);
+    pm.fill(c);
+    QPainter p(&pm);
+    p.setPen(Qt::gray);
+    p.drawRect(0, 0, 24, 16);
+    return QIcon(pm);
+}
+
+const char* const kSizes[] = {"6",  "7",  "8",  "9",  "10", "12", "14", "16", "18",
+                              "20", "22", "24", "28", "30", "36", "48", "72"};
+
+} // namespace
+
+TMainSettingDlg::TMainSettingDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("設定ダイアログ"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* colours = new QGroupBox(QStringLiteral("設定色の変更"));
+    auto* grid = new QGridLayout(colours);
+    const struct {
+        Swatch which;
+        const char* label;
+    } rows[] = {{kGrid, "グリッドの色"},
+                {kMargin, "プリンタ余白線の色"},
+                {kMain, "メインの背景色"},
+                {kRulerBack, "定規の背景色"},
+                {kRulerText, "定規の目盛色"}};
+    int row = 0;
+    for (const auto& r : rows) {
+        auto* b = new QPushButton;
+        b->setIconSize(QSize(25, 17));
+        b->setFixedSize(40, 27);
+        buttons_[r.which] = b;
+        connect(b, &QPushButton::clicked, this, [this, w = r.which] { pickColor(w); });
+        auto* label = new QLabel(QString::fromUtf8(r.label));
+        label->setBuddy(b);
+        grid->addWidget(b, row, 0);
+        grid->addWidget(label, row, 1);
+        ++row;
+    }
+    rulerText_ = new QCheckBox(QStringLiteral("定規の数字を表示する"));
+    grid->addWidget(rulerText_, row, 0, 1, 2);
+    layout->addWidget(colours);
+
+    auto* fontBox = new QGroupBox(QStringLiteral("デフォルトフォント設定"));
+    auto* form = new QFormLayout(fontBox);
+    fontName_ = new QComboBox;
+    fontName_->addItems(InstalledFontNames());
+    fontName_->setMinimumWidth(180);
+    fontSize_ = new QComboBox;
+    for (const char* s : kSizes) fontSize_->addItem(QString::fromLatin1(s));
+    auto* fontColour = new QPushButton;
+    fontColour->setIconSize(QSize(25, 17));
+    fontColour->setFixedSize(40, 27);
+    buttons_[kFontColor] = fontColour;
+    connect(fontColour, &QPushButton::clicked, this, [this] { pickColor(kFontColor); });
+    form->addRow(QStringLiteral("フォント名"), fontName_);
+    form->addRow(QStringLiteral("フォントサイズ"), fontSize_);
+    form->addRow(QStringLiteral("フォント色"), fontColour);
+    layout->addWidget(fontBox);
+
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    for (int i = 0; i < kSwatchCount; ++i) setColor(i, Qt::black);
+}
+
+QStringList TMainSettingDlg::InstalledFontNames() {
+    QStringList names = FontResolver::instance().aliasFaces();
+    for (const QString& f : QFontDatabase::families()) {
+        if (f.startsWith(QLatin1Char('@')) || !QFontDatabase::isScalable(f)) continue;
+        if (QFontDatabase::isPrivateFamily(f)) continue;
+        names << f;
+    }
+    names.sort();
+    names.removeDuplicates();
+    return names;
+}
+
+void TMainSettingDlg::setColor(int which, const QColor& c) {
+    colors_[which] = c;
+    if (buttons_[which]) buttons_[which]->setIcon(swatchIcon(c));
+}
+
+void TMainSettingDlg::pickColor(int which) {
+    const QColor c = QColorDialog::getColor(colors_[which], this);
+    if (c.isValid()) setColor(which, c);
+}
+
+bool TMainSettingDlg::RulerTextCheck() const { return rulerText_->isChecked(); }
+void TMainSettingDlg::SetRulerTextCheck(bool v) { rulerText_->setChecked(v); }
+
+void TMainSettingDlg::SetFont(const TFont& f) {
+    font_ = f;
+    const int name = fontName_->findText(f.Name);
+    fontName_->setCurrentIndex(name);
+    const int size = fontSize_->findText(QString::number(f.Size));
+    fontSize_->setCurrentIndex(size);
+    setColor(kFontColor, toQColor(f.Color));
+}
+
+void TMainSettingDlg::accept() {
+    // A name or size that is not in the lists keeps its value.
+    if (fontName_->currentIndex() >= 0) font_.Name = fontName_->currentText();
+    if (fontSize_->currentIndex() >= 0) font_.Size = fontSize_->currentText().toInt();
+    font_.Color = fromQColor(colors_[kFontColor]);
+    QDialog::accept();
+}

@@ -1,0 +1,1132 @@
+#include "app/MainWindow.h"
+
+#include "app/CarendarSelectDlg.h"
+#include "app/IniFile.h"
+#include "app/MainSettingDlg.h"
+#include "app/PriRuler.h"
+#include "app/ViewControls.h"
+#include "art/Icons.h"
+#include "dlgpack/DlgPackApi.h"
+#include "objects/Fonts.h"
+#include "objects/PriLabel.h"
+#include "platform/AppFolder.h"
+#include "platform/BinaryStream.h"
+#include "platform/Cp932.h"
+#include "platform/ModuleLoader.h"
+#include "platform/codecs/Codecs.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+
+const char* const kVersion = "1.0";
+
+// A Yes/No question in an information box; true for Yes.
+bool askYesNo(QWidget* parent, const QString& text) {
+    return QMessageBox::information(parent, QString(), text, QMessageBox::Yes | QMessageBox::No,
+                                    QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+void tell(QWidget* parent, const QString& text) { QMessageBox::information(parent, QString(), text); }
+
+// The file name of a path without folder and extension.
+QString fileTitle(const QString& path) { return TCarendarSelectDlg::NameWithoutExtension(path); }
+
+QString appPath(const QString& relative) { return applicationFolder() + relative; }
+
+constexpr int kRulerThickness = 25;
+
+} // namespace
+
+// ------------------------------------------------------------------ creation
+
+TPrintMainForm::TPrintMainForm() {
+    setObjectName(QStringLiteral("TPrintMainForm"));
+    setWindowTitle(QStringLiteral("Velmora"));
+    setWindowIcon(art::appIcon());
+    resize(1044, 704);
+    createActions();
+    createMenus();
+    createToolBars();
+
+    auto* central = new QWidget;
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    createSideBar();
+    createWorkArea();
+    row->addWidget(sideBox_);
+    row->addWidget(workArea_, 1);
+    setCentralWidget(central);
+
+    status_ = new QLabel;
+    statusBar()->addWidget(status_, 1);
+    statusBar()->setSizeGripEnabled(true);
+}
+
+TPrintMainForm::~TPrintMainForm() {
+    busy_ = true;
+    if (canvas_) WriteSettings();
+    delete canvas_;
+    canvas_ = nullptr;
+}
+
+void TPrintMainForm::createActions() {
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* hint;
+        int image;
+        QKeySequence key;
+    } table[] = {
+        {"Action1_Undo", "元に戻す", "元に戻す", 14, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {"Action_Copy", "コピー", "コピー", 15, QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {"Action_Paste", "貼り付け", "貼り付け", 17, QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {"Action_Cut", "切り取り", "切り取り", 16, QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {"Action_Delete", "削除", "削除", 18, QKeySequence(Qt::Key_Delete)},
+        {"Action_AllSelect", "全て選択", "すべて選択", 26, QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {"Action_PrevForcus", "前にフォーカス移動", "前フォーカス移動", 0, {}},
+        {"Action_NextForcus", "次にフォーカス移動", "次フォーカス移動", 1, {}},
+        {"Action_NewFile", "新規作成", "新規作成", 11, {}},
+        {"Action_Open", "開く", "開く", 10, {}},
+        {"Action_Save", "保存", "保存", 12, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"Action_Twain", "TWAIN機器から読み込み", "スキャナ起動", 19, {}},
+        {"Action_Print", "印刷", "印刷", 13, {}},
+        {"Action_Exit", "終了", "終了", 22, {}},
+        {"Action_Preview", "印刷プレビュー", "印刷プレビュー", 21, {}},
+        {"Action_AddNone", "選択", "選択", 20, {}},
+        {"Action_AddText", "文字列追加", "文字列追加", 2, {}},
+        {"Action_AddImage", "画像追加", "画像追加", 3, {}},
+        {"Action_AddField", "フィールド追加", "フィールド追加", 4, {}},
+        {"Action_AddShape", "矩形追加", "矩形追加", 5, {}},
+        {"Action_AddRoundShape", "角丸矩形追加", "角丸矩形追加", 8, {}},
+        {"Action_AddEllipse", "楕円追加", "楕円追加", 6, {}},
+        {"Action_AddLine", "線追加", "線追加", 7, {}},
+        {"Action_AddPortal", "ポータル追加", "ポータル追加", 9, {}},
+        {"Action_AddCarendar", "カレンダー追加", "カレンダー追加", 34, {}},
+        {"SaveAs", "名前を付けて保存", "名前を付けて保存", 23, {}},
+        {"Reload", "開き直す", "開き直す", 30, {}},
+        {"RecordSetting", "印刷レコード設定", "印刷レコード設定", 24, {}},
+        {"PaperSetting", "用紙設定", "用紙設定", 28, {}},
+        {"PrinterSetting", "プリンタ設定", "プリンタ設定", 32, {}},
+        {"Grid", "グリッド表示", "グリッド表示", 27, {}},
+        {"Margin", "余白線表示", "余白線表示", 25, {}},
+        {"Ruler", "定規表示", "定規表示", 31, {}},
+        {"Zoom100", "等倍表示", "等倍表示", -1, {}},
+        {"Zoom200", "200%", "200%", -1, {}},
+        {"Zoom300", "300%", "300%", -1, {}},
+        {"ZoomFit", "画面サイズに合わせる", "画面サイズに合わせる", -1, {}},
+        {"SideBar", "サイドバー表示", "サイドバー表示", 33, {}},
+        {"Settings", "環境設定", "環境設定", 29, {}},
+        {"Version", "バージョン情報", "バージョン情報", -1, {}},
+    };
+    for (const auto& a : table) {
+        auto* act = new QAction(QString::fromUtf8(a.caption), this);
+        act->setObjectName(QString::fromLatin1(a.name));
+        act->setToolTip(QString::fromUtf8(a.hint));
+        act->setStatusTip(QString::fromUtf8(a.hint));
+        if (a.image >= 0) act->setIcon(art::icon(a.image));
+        if (!a.key.isEmpty()) {
+            act->setShortcut(a.key);
+            act->setShortcutContext(Qt::WindowShortcut);
+        }
+        actions_.insert(QString::fromLatin1(a.name), act);
+    }
+    auto on = [this](const char* name, auto fn) {
+        connect(actions_.value(QString::fromLatin1(name)), &QAction::triggered, this, fn);
+    };
+    on("Action_NewFile", [this] { NewFile(); });
+    on("Action_Open", [this] { OpenFile(); });
+    on("Action_Save", [this] { Save(); });
+    on("SaveAs", [this] { SaveAs(); });
+    on("Reload", [this] { Reload(); });
+    on("Action_Exit", [this] { close(); });
+    on("Grid", [this] { ToggleGrid(); });
+    on("Margin", [this] { ToggleMargin(); });
+    on("Ruler", [this] { ToggleRuler(); });
+    on("Zoom100", [this] { SetZoom(bsNormal); });
+    on("Zoom200", [this] { SetZoom(bs200); });
+    on("Zoom300", [this] { SetZoom(bs300); });
+    on("ZoomFit", [this] { SetZoom(bsStretch); });
+    on("SideBar", [this] { SetSideBarShown(!sideBar_); });
+    on("Settings", [this] { EditSettings(); });
+    on("Version", [this] { ShowVersion(); });
+    on("Action_AllSelect", [this] {
+        if (!canvas_) return;
+        for (auto& o : canvas_->Core().ObjectList())
+            if (!o->UndoCheck() && !o->ForcusCheck()) {
+                o->SetForcusCheck(true);
+                canvas_->Core().SelectList().push_back(o.get());
+            }
+        canvas_->RenderPage(nullptr, true, true);
+        UpdateEditButtons();
+    });
+    for (const char* n : {"Grid", "Margin", "Ruler", "Zoom100", "Zoom200", "Zoom300", "ZoomFit", "SideBar"})
+        actions_.value(QString::fromLatin1(n))->setCheckable(true);
+
+    const struct {
+        const char* name;
+        TObjectMode mode;
+    } kinds[] = {{"Action_AddNone", omNone},           {"Action_AddText", omLabel},
+                 {"Action_AddImage", omImage},         {"Action_AddField", omField},
+                 {"Action_AddShape", omSquare},        {"Action_AddRoundShape", omRoundRect},
+                 {"Action_AddEllipse", omEllipse},     {"Action_AddLine", omLine},
+                 {"Action_AddPortal", omPortal},       {"Action_AddCarendar", omCarendar}};
+    auto* group = new QActionGroup(this);
+    group->setExclusive(true);
+    for (const auto& k : kinds) {
+        QAction* act = actions_.value(QString::fromLatin1(k.name));
+        act->setCheckable(true);
+        act->setData(static_cast<int>(k.mode));
+        group->addAction(act);
+        kindActions_ << act;
+        connect(act, &QAction::triggered, this, [this, m = k.mode] { SetObjectMode(m); });
+    }
+    actions_.value(QStringLiteral("Action_AddPortal"))->setVisible(false);
+}
+
+void TPrintMainForm::createMenus() {
+    auto a = [this](const char* n) { return actions_.value(QString::fromLatin1(n)); };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    file->addAction(a("Action_NewFile"));
+    file->addAction(a("Action_Open"));
+    file->addAction(a("Reload"));
+    a("Reload")->setVisible(false);
+    file->addSeparator();
+    file->addAction(a("SaveAs"));
+    file->addAction(a("Action_Save"));
+    file->addAction(a("RecordSetting"));
+    a("RecordSetting")->setVisible(false);
+    file->addAction(a("PaperSetting"));
+    a("PaperSetting")->setVisible(false);
+    file->addSeparator();
+    file->addAction(a("Action_Twain"));
+    file->addSeparator();
+    file->addAction(a("Action_Preview"));
+    file->addAction(a("PrinterSetting"));
+    file->addAction(a("Action_Print"));
+    file->addSeparator();
+    file->addAction(a("Action_Exit"));
+    connect(file, &QMenu::aboutToShow, this, [this] {
+        actions_.value(QStringLiteral("Reload"))
+            ->setEnabled(canvas_ && QFileInfo::exists(canvas_->TempLatePath()));
+    });
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
+    edit->addAction(a("Action1_Undo"));
+    edit->addSeparator();
+    edit->addAction(a("Action_Cut"));
+    edit->addAction(a("Action_Copy"));
+    edit->addAction(a("Action_Paste"));
+    edit->addSeparator();
+    edit->addAction(a("Action_Delete"));
+    edit->addSeparator();
+    edit->addAction(a("Action_AllSelect"));
+    edit->addAction(a("Action_PrevForcus"));
+    edit->addAction(a("Action_NextForcus"));
+    connect(edit, &QMenu::aboutToShow, this, [this] { UpdateEditMenu(); });
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
+    view->addAction(a("Grid"));
+    view->addAction(a("Margin"));
+    view->addAction(a("Ruler"));
+    view->addSeparator();
+    view->addAction(a("Zoom100"));
+    view->addAction(a("Zoom200"));
+    view->addAction(a("Zoom300"));
+    view->addAction(a("ZoomFit"));
+    view->addSeparator();
+    view->addAction(a("SideBar"));
+    connect(view, &QMenu::aboutToShow, this, [this] { UpdateViewMenu(); });
+
+    QMenu* settings = menuBar()->addMenu(QStringLiteral("設定(&S)"));
+    settings->addAction(a("Settings"));
+    QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+    help->addAction(a("Version"));
+}
+
+void TPrintMainForm::createToolBars() {
+    auto a = [this](const char* n) { return actions_.value(QString::fromLatin1(n)); };
+    toolBar1_ = addToolBar(QStringLiteral("ToolBar1"));
+    toolBar1_->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar1_->setMovable(false);
+    toolBar1_->setIconSize(QSize(16, 16));
+    for (const char* n : {"Action_NewFile", "Action_Open", "Action_Save"}) toolBar1_->addAction(a(n));
+    toolBar1_->addSeparator();
+    QAction* scan = toolBar1_->addAction(a("Action_Twain")->icon(), QString());
+    scan->setToolTip(QStringLiteral("スキャン"));
+    connect(scan, &QAction::triggered, a("Action_Twain"), &QAction::trigger);
+    toolBar1_->addAction(a("Action_Preview"));
+    toolBar1_->addAction(a("Action_Print"));
+    toolBar1_->addSeparator();
+    for (const char* n : {"Action_Copy", "Action_Cut", "Action_Paste"}) toolBar1_->addAction(a(n));
+    toolBar1_->addSeparator();
+    toolBar1_->addAction(a("Action_Delete"));
+    toolBar1_->addAction(a("Action1_Undo"));
+    toolBar1_->addSeparator();
+    toolBar1_->addSeparator();
+    for (QAction* k : kindActions_) toolBar1_->addAction(k);
+    toolBar1_->addSeparator();
+    QAction* side = toolBar1_->addAction(art::icon(33), QString());
+    side->setToolTip(QStringLiteral("サイドバー表示"));
+    side->setObjectName(QStringLiteral("ToolButton20"));
+    connect(side, &QAction::triggered, this, [this] { SetSideBarShown(!sideBar_); });
+
+    addToolBarBreak();
+    fontBar_ = addToolBar(QStringLiteral("ToolBar2"));
+    fontBar_->setObjectName(QStringLiteral("ToolBar2"));
+    fontBar_->setMovable(false);
+    fontName_ = new QComboBox;
+    fontName_->setObjectName(QStringLiteral("ComboBox_FontName"));
+    fontName_->setMinimumWidth(160);
+    fontSize_ = new QComboBox;
+    fontSize_->setObjectName(QStringLiteral("ComboBox_FontSize"));
+    for (const char* s : {"6", "7", "8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24",
+                          "28", "30", "36", "48", "72"})
+        fontSize_->addItem(QString::fromLatin1(s));
+    fontSize_->setMinimumWidth(59);
+    fontStyle_ = new QComboBox;
+    fontStyle_->setObjectName(QStringLiteral("ComboBox_FontStyle"));
+    fontStyle_->addItems({QStringLiteral("標準"), QStringLiteral("太字"), QStringLiteral("斜体"),
+                          QStringLiteral("太字・斜体")});
+    fontStyle_->setMinimumWidth(90);
+    fontBar_->addWidget(fontName_);
+    fontBar_->addSeparator();
+    fontBar_->addWidget(fontSize_);
+    fontBar_->addSeparator();
+    fontBar_->addWidget(fontStyle_);
+    connect(fontName_, &QComboBox::activated, this, [this](int) { ApplyFontName(fontName_->currentText()); });
+    connect(fontSize_, &QComboBox::activated, this, [this](int) { ApplyFontSize(fontSize_->currentText()); });
+    connect(fontStyle_, &QComboBox::activated, this, [this](int i) { ApplyFontStyle(i); });
+}
+
+void TPrintMainForm::createSideBar() {
+    sideBox_ = new QScrollArea;
+    sideBox_->setObjectName(QStringLiteral("ScrollBox_ToolBar"));
+    sideBox_->setFixedWidth(214);
+    sideBox_->setFrameShape(QFrame::NoFrame);
+    sideBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sidePanel_ = new QWidget;
+    sidePanel_->setObjectName(QStringLiteral("Panel_First_Wizard"));
+    sidePanel_->resize(210, 610);
+    sideBox_->setWidget(sidePanel_);
+    auto makeImage = [this](int tag, QRect geometry) {
+        auto* img = new TImage_Ex(sidePanel_);
+        img->Tag = tag;
+        img->setGeometry(geometry);
+        return img;
+    };
+    back2_ = makeImage(5, QRect(0, 0, 211, 610));
+    back3_ = makeImage(6, QRect(0, 0, 211, 610));
+    back1_ = makeImage(4, QRect(0, 0, 211, 610));
+    back1_->setObjectName(QStringLiteral("Image_Back1"));
+    scanButton_ = makeImage(2, QRect(47, 230, 151, 26));
+    scanButton_->setObjectName(QStringLiteral("Image1"));
+    printButton_ = makeImage(3, QRect(47, 492, 151, 26));
+    printButton_->setObjectName(QStringLiteral("Image3"));
+    closeButton_ = makeImage(0, QRect(190, 1, 18, 18));
+    closeButton_->setObjectName(QStringLiteral("Image_Close"));
+    toolBar3_ = new QToolBar(sidePanel_);
+    toolBar3_->setObjectName(QStringLiteral("ToolBar3"));
+    toolBar3_->setGeometry(49, 361, 148, 26);
+    toolBar3_->setIconSize(QSize(16, 16));
+    for (const char* n : {"Action_AddNone", "Action_AddText", "Action_AddImage", "Action_AddField",
+                          "Action_AddCarendar"}) {
+        QAction* source = actions_.value(QString::fromLatin1(n));
+        QAction* act = toolBar3_->addAction(source->icon(), source->toolTip());
+        act->setCheckable(true);
+        act->setData(source->data());
+        toolBar3Kinds_ << act;
+        connect(act, &QAction::triggered, source, &QAction::trigger);
+    }
+    toolBar3_->setEnabled(false);
+
+    for (TImage_Ex* img : {back1_, back2_, back3_})
+        connect(img, &TImage_Ex::mouseMoved, this, [this](QPoint p) { GuideMouseAt(p.y()); });
+    connect(scanButton_, &TImage_Ex::mousePressed, this, [this] {
+        if (back1_->Tag == 4) sideButtonPressed(scanButton_, 2);
+    });
+    connect(scanButton_, &TImage_Ex::mouseReleased, this, [this] {
+        if (back1_->Tag != 4 || !buttonPressed_) return;
+        sideButtonReleased(scanButton_);
+        // Scanning comes with the scanner support; until then the button
+        // does what a missing module does: nothing.
+    });
+    connect(printButton_, &TImage_Ex::mousePressed, this, [this] {
+        if (back1_->Tag == 6) sideButtonPressed(printButton_, 3);
+    });
+    connect(printButton_, &TImage_Ex::mouseReleased, this, [this] {
+        if (back1_->Tag != 6 || !buttonPressed_) return;
+        sideButtonReleased(printButton_);
+        actions_.value(QStringLiteral("Action_Print"))->trigger();
+    });
+    connect(closeButton_, &TImage_Ex::mousePressed, this, [this] {
+        sideButtonPressed(closeButton_, closeButton_->Tag + 1);
+    });
+    connect(closeButton_, &TImage_Ex::mouseReleased, this, [this] {
+        if (!buttonPressed_) return;
+        buttonPressed_ = false;
+        if (closeButton_->Tag < sideImages_.size())
+            closeButton_->setPicture(QPixmap::fromImage(sideImages_[closeButton_->Tag]));
+        SetSideBarShown(false);
+    });
+}
+
+void TPrintMainForm::sideButtonPressed(TImage_Ex* button, int picture) {
+    if (buttonPressed_) return;
+    if (picture < sideImages_.size()) button->setPicture(QPixmap::fromImage(sideImages_[picture]));
+    buttonPressed_ = true;
+}
+
+void TPrintMainForm::sideButtonReleased(TImage_Ex* button) {
+    buttonPressed_ = false;
+    button->setPicture(QPixmap());
+}
+
+void TPrintMainForm::createWorkArea() {
+    workArea_ = new TPriScrollbox;
+    workArea_->setObjectName(QStringLiteral("ScrollBox_Main"));
+    QPalette pal = workArea_->palette();
+    pal.setColor(QPalette::Window, mainColor_);
+    workArea_->setPalette(pal);
+    workArea_->content()->setAutoFillBackground(true);
+    workArea_->content()->setPalette(pal);
+    rulerSide_ = new TPriRuler(workArea_->content());
+    rulerSide_->setObjectName(QStringLiteral("PriRuler_Side"));
+    rulerSide_->SetBltVec(bvHorz);
+    rulerSide_->setGeometry(30, 0, 400, kRulerThickness);
+    rulerLong_ = new TPriRuler(workArea_->content());
+    rulerLong_->setObjectName(QStringLiteral("PriRuler_Long"));
+    rulerLong_->SetBltVec(bvVert);
+    rulerLong_->setGeometry(0, kRulerThickness, kRulerThickness, 400);
+    for (TPriRuler* r : {rulerSide_, rulerLong_}) {
+        r->SetBltStart(10);
+        r->SetBltStrCheck(true);
+        r->SetBltUnit(bu25mm);
+        r->SetTextColor(Qt::black);
+        r->hide();
+    }
+    labelRight_ = new QLabel(workArea_->content());
+    labelRight_->setObjectName(QStringLiteral("Label_Right"));
+    labelRight_->setGeometry(0, 0, 10, 12);
+    labelBottom_ = new QLabel(workArea_->content());
+    labelBottom_->setObjectName(QStringLiteral("Label_Bottom"));
+    labelBottom_->setGeometry(0, 0, 105, 10);
+    connect(workArea_, &TPriScrollbox::horzScrolled, this, [this] {
+        rulerLong_->move(workArea_->hScroll(), rulerLong_->y());
+        if (canvas_) canvas_->SetVisibleRect(VisibleArea().x(), VisibleArea().y(),
+                                             VisibleArea().width(), VisibleArea().height());
+    });
+    connect(workArea_, &TPriScrollbox::vertScrolled, this, [this] {
+        rulerSide_->move(rulerSide_->x(), workArea_->vScroll());
+        if (canvas_) canvas_->SetVisibleRect(VisibleArea().x(), VisibleArea().y(),
+                                             VisibleArea().width(), VisibleArea().height());
+    });
+    connect(workArea_, &TPriScrollbox::contentClicked, this, [this] {
+        if (!canvas_) return;
+        canvas_->ClearSelection();
+        canvas_->RenderPage(nullptr, false, true);
+        canvas_->update();
+    });
+}
+
+// ------------------------------------------------------------------ start
+
+bool TPrintMainForm::Start() { return Start(StartOptions{}); }
+
+bool TPrintMainForm::Start(const StartOptions& options) {
+    toolBar3_->setEnabled(false);
+    buttonPressed_ = false;
+    busy_ = true;
+    sideBar_ = true;
+    SetRulerCheck(false);
+
+    outMess_.LoadMessages(TOutMessage::DefaultPath(applicationFolder()));
+    if (!LoadSideImages()) {
+        tell(this, outMess_.GetMessageText(14));
+        return false;
+    }
+    if (!AssignSideImages()) {
+        tell(this, QStringLiteral("初期化エラー"));
+        return false;
+    }
+    if (!StartChoice(options)) return false;
+
+    if (!sideBar_) SetSideBarShown(false);
+    busy_ = false;
+    LayoutWorkArea();
+    Relayout();
+    UpdateFontBar(nullptr);
+    FillFontNames();
+    UpdateEditButtons();
+    actions_.value(QStringLiteral("Action_AddNone"))->setChecked(true);
+    PlaceEdgeLabels();
+    canvas_->SetVisibleRect(0, 0, canvas_->width(), canvas_->height());
+    return true;
+}
+
+std::unique_ptr<TCarendarSelectDlg> TPrintMainForm::makeWizard(bool& found) {
+    auto dlg = std::make_unique<TCarendarSelectDlg>(this);
+    found = dlg->Prepare();
+    if (!found) tell(this, QStringLiteral("起動ファイル読み込みエラー"));
+    return dlg;
+}
+
+bool TPrintMainForm::StartChoice(const StartOptions& options) {
+    int32_t choice = 1;
+    bool chosen = false;
+    if (options.interactive) {
+        ModuleCall<StartCheckDlgFn> call(QStringLiteral("dlgpack"), "StartCheckDlg");
+        if (call) {
+            const QByteArray first = cp932::encode(QStringLiteral("テンプレートを開く"));
+            const QByteArray second = cp932::encode(QStringLiteral("保存データを開く"));
+            chosen = moduleTrue(call.fn()(&choice, first.constData(), second.constData()));
+        }
+    } else {
+        choice = options.choice;
+        chosen = choice == 1 || choice == 2;
+    }
+    if (!chosen) return false;
+
+    if (choice == 1) {
+        QString path;
+        if (options.interactive) {
+            bool found = false;
+            auto wizard = makeWizard(found);
+            if (!found) return false;
+            if (wizard->exec() != QDialog::Accepted) return false;
+            year_ = wizard->Year();
+            month_ = wizard->Month();
+            path = wizard->FilePath();
+        } else {
+            path = options.file;
+            year_ = options.year;
+            month_ = options.month;
+        }
+        hasUserFile_ = false;
+        CreateCanvas(path, true);
+        SetCaptionFor(fileTitle(path));
+        FitToScreen();
+        return true;
+    }
+    QString path = options.file;
+    if (options.interactive)
+        path = QFileDialog::getOpenFileName(this, QString(), appPath(QStringLiteral("UserData")),
+                                            QStringLiteral("テンプレートファイル(*.tda)"));
+    if (path.isEmpty() || !QFileInfo::exists(path)) return false;
+    year_ = month_ = -1;
+    if (!CreateCanvas(path, true)) return false;
+    hasUserFile_ = IsUserFile(path);
+    FitToScreen();
+    SetCaptionFor(fileTitle(path));
+    return true;
+}
+
+bool TPrintMainForm::CreateCanvas(const QString& path, bool readSettings) {
+    canvas_ = new TPriPaint(workArea_->content(), this);
+    canvas_->setObjectName(QStringLiteral("PriPaint"));
+    canvas_->show();
+    rulerSide_->raise();
+    rulerLong_->raise();
+    const bool wasBusy = busy_;
+    busy_ = true;
+    if (readSettings) ReadSettings();
+    busy_ = wasBusy;
+    if (!canvas_->LoadTempLateFile(path, 0)) return false;
+    canvas_->SetTempLatePath(path);
+    canvas_->SetCalendarDate(year_, month_);
+    canvas_->SetOutMess(&outMess_);
+    PlacePage();
+    canvas_->UpdatePrinterPaper();
+    PlaceEdgeLabels();
+    SetupRulers();
+    return true;
+}
+
+void TPrintMainForm::FitToScreen() {
+    if (QScreen* s = screen()) setGeometry(s->availableGeometry());
+}
+
+void TPrintMainForm::SetCaptionFor(const QString& title) {
+    setWindowTitle(QStringLiteral("Velmora - ") + title);
+}
+
+// ------------------------------------------------------------------ side bar pictures
+
+bool TPrintMainForm::LoadSideImages() {
+    QFile f(appPath(QStringLiteral("settings/stImage.ims")));
+    if (!f.exists()) return false;
+    sideImages_.clear();
+    if (!f.open(QIODevice::ReadOnly)) {
+        tell(this, outMess_.GetMessageText(15));
+        return true;
+    }
+    const QByteArray data = f.readAll();
+    try {
+        BinaryReader r(data);
+        const int32_t n = r.readI32();
+        if (n < 0 || n > 1000) throw EStreamError(QStringLiteral("bad picture count"));
+        for (int i = 0; i < n; ++i) sideImages_ << QImage();
+        for (int i = 0; i < n; ++i) {
+            const int64_t length = r.readI64();
+            sideImages_[i] = codec::decodeJpeg(r.readView(length));
+        }
+    } catch (const Exception&) {
+        tell(this, outMess_.GetMessageText(15));
+    }
+    return true;
+}
+
+bool TPrintMainForm::AssignSideImages() {
+    for (TImage_Ex* img : {back1_, back2_, back3_, closeButton_}) {
+        if (img->Tag >= sideImages_.size()) return false;
+        img->setPicture(QPixmap::fromImage(sideImages_[img->Tag]));
+    }
+    return true;
+}
+
+int TPrintMainForm::GuideStep() const { return back1_->Tag - 3; }
+
+void TPrintMainForm::ShowGuideStep(int step) {
+    switch (step) {
+    case 1:
+        back2_->lower();
+        back3_->lower();
+        back1_->raise();
+        break;
+    case 2:
+        back1_->lower();
+        back3_->lower();
+        back2_->raise();
+        break;
+    case 3:
+        back1_->lower();
+        back2_->lower();
+        back3_->raise();
+        break;
+    }
+    for (QWidget* w : {static_cast<QWidget*>(scanButton_), static_cast<QWidget*>(printButton_),
+                       static_cast<QWidget*>(closeButton_), static_cast<QWidget*>(toolBar3_)})
+        w->raise();
+}
+
+void TPrintMainForm::GuideMouseAt(int y) {
+    int step = 0;
+    if (y >= 150 && y <= 269) step = 1;
+    else if (y >= 281 && y <= 401) step = 2;
+    else if (y >= 412 && y <= 531) step = 3;
+    if (step == 0 || step == GuideStep()) return;
+    back1_->Tag = step + 3;
+    ShowGuideStep(step);
+    toolBar3_->setEnabled(step == 2);
+    if (step == 3) printButton_->raise();
+}
+
+void TPrintMainForm::SetSideBarShown(bool shown) {
+    sideBar_ = shown;
+    sideBox_->setVisible(shown);
+    sideBox_->setEnabled(shown);
+    LayoutWorkArea();
+    Relayout();
+}
+
+// ------------------------------------------------------------------ work area
+
+void TPrintMainForm::SetRulerCheck(bool v) {
+    rulerCheck_ = v;
+    const int t = v ? kRulerThickness : 0;
+    rulerSide_->setVisible(v);
+    rulerLong_->setVisible(v);
+    rulerSide_->resize(rulerSide_->width(), t);
+    rulerLong_->resize(t, rulerLong_->height());
+    rulerLong_->move(rulerLong_->x(), t);
+}
+
+void TPrintMainForm::LayoutWorkArea() {
+    // The side bar and the work area share the row through the window's
+    // layout; only the guide's own height follows the side bar here.
+    const int h = std::max(610, sideBox_->height() - 5);
+    sidePanel_->resize(210, h);
+    for (TImage_Ex* img : {back1_, back2_, back3_}) img->resize(211, h);
+}
+
+void TPrintMainForm::PlacePage() {
+    if (!canvas_) return;
+    const int t = rulerCheck_ ? kRulerThickness : 0;
+    canvas_->FitToView(t + 10, t + 10, workArea_->width() - t - 20, workArea_->height() - t - 25);
+}
+
+void TPrintMainForm::PlaceEdgeLabels() {
+    if (!canvas_) return;
+    const QRect c = canvas_->geometry();
+    labelRight_->setGeometry(c.x() + c.width(), c.y(), 10, 12);
+    labelBottom_->setGeometry(c.x(), c.y() + c.height(), 105, 10);
+    workArea_->fitContent();
+}
+
+QRect TPrintMainForm::VisibleArea() const {
+    if (!canvas_) return {};
+    const int t = rulerCheck_ ? kRulerThickness : 0;
+    const int left = canvas_->x() - workArea_->hScroll();
+    const int top = canvas_->y() - workArea_->vScroll();
+    const int l = t - left >= 0 ? t - left : 0;
+    const int tp = t - top >= 0 ? t - top : 0;
+    const int w = canvas_->width() + t + 10 > workArea_->width() ? workArea_->width() - t + 10
+                                                                   : canvas_->width();
+    const int h = canvas_->height() + t + 10 > workArea_->height() ? workArea_->height() - t + 10
+                                                                     : canvas_->height();
+    return QRect(l, tp, w, h);
+}
+
+void TPrintMainForm::SetupRulers() {
+    if (!canvas_) return;
+    const DocumentCore& core = canvas_->Core();
+    switch (core.BltSizeCheck) {
+    case bsNormal: rulerSide_->SetBltUnit(bu25mm), rulerLong_->SetBltUnit(bu25mm); break;
+    case bsStretch: rulerSide_->SetBltUnit(bu100mm), rulerLong_->SetBltUnit(bu100mm); break;
+    case bs200: rulerSide_->SetBltUnit(bu20mm), rulerLong_->SetBltUnit(bu20mm); break;
+    case bs300: rulerSide_->SetBltUnit(bu10mm), rulerLong_->SetBltUnit(bu10mm); break;
+    default: break;
+    }
+    const int t = rulerCheck_ ? kRulerThickness : 0;
+    const int sbw = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QRect c = canvas_->geometry();
+    rulerSide_->SetBltmmSize(core.PrintPaper().PageWidth());
+    rulerSide_->SetBltSameSize(core.PagePixelSize().width());
+    rulerSide_->SetBackSize(c.width());
+    rulerSide_->SetBltStart(c.x() - rulerSide_->x());
+    rulerSide_->resize(workArea_->width() < c.width() + t + 20
+                           ? c.width() + rulerSide_->x()
+                           : workArea_->width() - rulerSide_->x() - sbw - 5,
+                       t);
+    rulerLong_->move(rulerLong_->x(), t);
+    rulerLong_->SetBltmmSize(core.PrintPaper().PageHeight());
+    rulerLong_->SetBltSameSize(core.PagePixelSize().height());
+    rulerLong_->SetBackSize(c.height());
+    rulerLong_->SetBltStart(c.y() - rulerLong_->y());
+    rulerLong_->resize(t, workArea_->height() < c.height() + t + 20
+                              ? c.height() + rulerLong_->y()
+                              : workArea_->height() - rulerLong_->y() - sbw - 5);
+}
+
+void TPrintMainForm::PinRulers() {
+    rulerSide_->move(rulerSide_->x(), workArea_->vScroll());
+    rulerLong_->move(workArea_->hScroll(), rulerLong_->y());
+}
+
+void TPrintMainForm::Relayout() {
+    if (!canvas_ || busy_) return;
+    PlacePage();
+    canvas_->RenderPage(nullptr, false, true);
+    PlaceEdgeLabels();
+    SetupRulers();
+    workArea_->setScroll(0, 0);
+    PinRulers();
+    const QRect v = VisibleArea();
+    canvas_->SetVisibleRect(v.x(), v.y(), v.width(), v.height());
+    canvas_->update();
+}
+
+void TPrintMainForm::SetZoom(TBltSize zoom) {
+    if (!canvas_ || canvas_->Core().BltSizeCheck == zoom) return;
+    PinRulers();
+    canvas_->Core().BltSizeCheck = zoom;
+    workArea_->setScroll(0, 0);
+    PinRulers();
+    PlacePage();
+    PlaceEdgeLabels();
+    SetupRulers();
+    const QRect v = VisibleArea();
+    canvas_->SetVisibleRect(v.x(), v.y(), v.width(), v.height());
+    canvas_->RenderPage(nullptr, true, true);
+}
+
+void TPrintMainForm::ToggleGrid() {
+    if (!canvas_) return;
+    canvas_->Core().BltGridCheck = !canvas_->Core().BltGridCheck;
+    canvas_->RenderPage(nullptr, true, true);
+}
+
+void TPrintMainForm::ToggleMargin() {
+    if (!canvas_) return;
+    canvas_->Core().BltMarginCheck = !canvas_->Core().BltMarginCheck;
+    canvas_->RenderPage(nullptr, true, true);
+}
+
+void TPrintMainForm::ToggleRuler() {
+    SetRulerCheck(!rulerCheck_);
+    Relayout();
+}
+
+void TPrintMainForm::UpdateViewMenu() {
+    auto a = [this](const char* n) { return actions_.value(QString::fromLatin1(n)); };
+    if (!canvas_) return;
+    const DocumentCore& core = canvas_->Core();
+    a("Grid")->setChecked(core.BltGridCheck);
+    a("Margin")->setChecked(core.BltMarginCheck);
+    a("Margin")->setEnabled(core.IsSinglePage());
+    a("SideBar")->setChecked(sideBar_);
+    a("Ruler")->setChecked(rulerSide_->isVisible() && rulerLong_->isVisible());
+    a("Zoom100")->setChecked(core.BltSizeCheck == bsNormal);
+    a("ZoomFit")->setChecked(core.BltSizeCheck == bsStretch);
+    a("Zoom200")->setChecked(core.BltSizeCheck == bs200);
+    a("Zoom300")->setChecked(core.BltSizeCheck == bs300);
+}
+
+void TPrintMainForm::UpdateEditMenu() {
+    UpdateEditButtons();
+    if (!canvas_) return;
+    const bool selection = !canvas_->Core().SelectList().empty();
+    actions_.value(QStringLiteral("Action_PrevForcus"))->setEnabled(selection);
+    actions_.value(QStringLiteral("Action_NextForcus"))->setEnabled(selection);
+    actions_.value(QStringLiteral("Action_AllSelect"))->setEnabled(canvas_->Core().HasVisibleObjects());
+}
+
+// ------------------------------------------------------------------ files
+
+bool TPrintMainForm::IsUserFile(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath() + QLatin1Char('/');
+    for (const char* f : TCarendarSelectDlg::kFolders)
+        if (folder == applicationFolder() + QString::fromLatin1(f) + QLatin1Char('/')) return false;
+    return true;
+}
+
+void TPrintMainForm::NewFile() {
+    bool found = false;
+    auto wizard = makeWizard(found);
+    if (!found || wizard->exec() != QDialog::Accepted) return;
+    delete canvas_;
+    canvas_ = nullptr;
+    year_ = wizard->Year();
+    month_ = wizard->Month();
+    hasUserFile_ = false;
+    CreateCanvas(wizard->FilePath(), false);
+    SetCaptionFor(fileTitle(wizard->FilePath()));
+    workArea_->setScroll(0, 0);
+    PinRulers();
+    const QRect v = VisibleArea();
+    canvas_->SetVisibleRect(v.x(), v.y(), v.width(), v.height());
+    canvas_->RenderPage(nullptr, true, true);
+}
+
+void TPrintMainForm::OpenFile() {
+    if (!canvas_) return;
+    if (askYesNo(this, outMess_.GetMessageText(10))) {
+        if (QFileInfo::exists(canvas_->TempLatePath()))
+            Save();
+        else
+            SaveAs();
+    }
+    const QString path = QFileDialog::getOpenFileName(
+        this, QString(), appPath(QStringLiteral("UserData")), QStringLiteral("テンプレートファイル(*.tda)"));
+    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    OpenPath(path);
+}
+
+void TPrintMainForm::AfterLoad() {
+    PlacePage();
+    canvas_->UpdatePrinterPaper();
+    PlaceEdgeLabels();
+    SetupRulers();
+    workArea_->setScroll(0, 0);
+    PinRulers();
+    const QRect v = VisibleArea();
+    canvas_->SetVisibleRect(v.x(), v.y(), v.width(), v.height());
+    canvas_->RenderPage(nullptr, true, true);
+}
+
+void TPrintMainForm::OpenPath(const QString& path) {
+    if (!canvas_ || !canvas_->LoadTempLateFile(path, 0)) return;
+    canvas_->SetTempLatePath(path);
+    hasUserFile_ = IsUserFile(path);
+    SetCaptionFor(fileTitle(path));
+    AfterLoad();
+}
+
+void TPrintMainForm::Reload() {
+    if (!canvas_ || !QFileInfo::exists(canvas_->TempLatePath())) return;
+    if (!askYesNo(this, outMess_.GetMessageText(9))) return;
+    if (canvas_->LoadTempLateFile(canvas_->TempLatePath(), 0)) AfterLoad();
+}
+
+void TPrintMainForm::Save() {
+    if (!canvas_) return;
+    if (hasUserFile_ && QFileInfo::exists(canvas_->TempLatePath())) {
+        if (canvas_->SaveTempLateFile(canvas_->TempLatePath(), 0)) tell(this, outMess_.GetMessageText(6));
+        return;
+    }
+    SaveAs();
+}
+
+void TPrintMainForm::SaveAs() {
+    if (!canvas_) return;
+    TSaveTempLateDlg dlg(this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    SaveAsName(dlg.text());
+}
+
+bool TPrintMainForm::SaveAsName(const QString& name) {
+    if (!canvas_) return false;
+    // The name is a file name inside the user's folder, nothing more.
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.startsWith(QLatin1Char('.'))) {
+        tell(this, QStringLiteral("ファイル名に使えない文字が含まれています"));
+        return false;
+    }
+    const QString folder = appPath(QStringLiteral("UserData"));
+    if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
+        tell(this, QStringLiteral("保存に失敗しました"));
+        return false;
+    }
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".tda");
+    if (QFileInfo::exists(path) &&
+        !askYesNo(this, QStringLiteral("既にファイルが存在します。\r\n上書き保存しますか？")))
+        return false;
+    if (!canvas_->SaveTempLateFile(path, 0)) return false;
+    hasUserFile_ = true;
+    canvas_->SetTempLatePath(path);
+    SetCaptionFor(name);
+    tell(this, outMess_.GetMessageText(6));
+    return true;
+}
+
+void TPrintMainForm::ShowVersion() {
+    QDialog dlg(this);
+    dlg.setWindowTitle(QStringLiteral("バージョン情報"));
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* row = new QHBoxLayout;
+    auto* icon = new QLabel;
+    icon->setPixmap(art::appIcon().pixmap(48, 48));
+    row->addWidget(icon);
+    auto* text = new QVBoxLayout;
+    auto* name = new QLabel(QStringLiteral("Velmora"));
+    QFont bold = name->font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 4);
+    name->setFont(bold);
+    text->addWidget(name);
+    text->addWidget(new QLabel(QStringLiteral("バージョン %1").arg(QString::fromLatin1(kVersion))));
+    row->addLayout(text);
+    layout->addLayout(row);
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    layout->addWidget(buttons);
+    dlg.exec();
+}
+
+// ------------------------------------------------------------------ settings
+
+QString TPrintMainForm::SettingsPath() { return appPath(QStringLiteral("settings/settings.ini")); }
+
+bool TPrintMainForm::ReadSettings() {
+    IniFile ini;
+    if (!ini.load(SettingsPath())) return false;
+    const QString mf = QStringLiteral("MainForm"), sc = QStringLiteral("Screen");
+    setGeometry(ini.readInt(mf, QStringLiteral("Left"), x()), ini.readInt(mf, QStringLiteral("Top"), y()),
+                ini.readInt(mf, QStringLiteral("Width"), width()),
+                ini.readInt(mf, QStringLiteral("Height"), height()));
+    sideBar_ = ini.readInt(mf, QStringLiteral("ToolBar"), 1) != 0;
+    SetRulerCheck(ini.readInt(sc, QStringLiteral("RulerCheck"), 1) != 0);
+    DocumentCore& core = canvas_->Core();
+    core.BltGridCheck = ini.readInt(sc, QStringLiteral("GridCheck"), 0) != 0;
+    core.BltMarginCheck = ini.readInt(sc, QStringLiteral("MarginCheck"), 1) != 0;
+    mainColor_ = toQColor(static_cast<TColor>(ini.readInt(sc, QStringLiteral("MainColor"), 13160660)));
+    QPalette pal = workArea_->palette();
+    pal.setColor(QPalette::Window, mainColor_);
+    workArea_->setPalette(pal);
+    workArea_->content()->setPalette(pal);
+    rulerLong_->SetBltStrCheck(ini.readInt(sc, QStringLiteral("RulerStrCheck"), 1) != 0);
+    rulerLong_->SetColor(toQColor(static_cast<TColor>(ini.readInt(sc, QStringLiteral("RulerBackColor"), 13160660))));
+    rulerLong_->SetTextColor(toQColor(static_cast<TColor>(ini.readInt(sc, QStringLiteral("RulerTextColor"), 0))));
+    rulerSide_->SetBltStrCheck(rulerLong_->BltStrCheck());
+    rulerSide_->SetColor(rulerLong_->Color());
+    rulerSide_->SetTextColor(rulerLong_->TextColor());
+    core.GridColor = static_cast<TColor>(ini.readInt(sc, QStringLiteral("GridColor"), 8421504));
+    core.MarginColor = static_cast<TColor>(ini.readInt(sc, QStringLiteral("MarginColor"), 0xFF0000));
+    core.DefaultFont().Name = ini.readString(sc, QStringLiteral("FontName"), QStringLiteral("ＭＳ Ｐゴシック"));
+    core.DefaultFont().Color = static_cast<TColor>(ini.readInt(sc, QStringLiteral("FontColor"), 0));
+    core.DefaultFont().Size = ini.readInt(sc, QStringLiteral("FontSize"), 10);
+    return true;
+}
+
+void TPrintMainForm::WriteSettings() {
+    if (!canvas_) return;
+    IniFile ini;
+    ini.load(SettingsPath());
+    const QString mf = QStringLiteral("MainForm"), sc = QStringLiteral("Screen");
+    const QRect g = geometry();
+    ini.writeInt(mf, QStringLiteral("Left"), g.x());
+    ini.writeInt(mf, QStringLiteral("Top"), g.y());
+    ini.writeInt(mf, QStringLiteral("Width"), g.width());
+    ini.writeInt(mf, QStringLiteral("Height"), g.height());
+    ini.writeInt(mf, QStringLiteral("ToolBar"), sideBar_ ? 1 : 0);
+    const DocumentCore& core = canvas_->Core();
+    ini.writeInt(sc, QStringLiteral("GridCheck"), core.BltGridCheck ? 1 : 0);
+    ini.writeInt(sc, QStringLiteral("MarginCheck"), core.BltMarginCheck ? 1 : 0);
+    ini.writeInt(sc, QStringLiteral("RulerCheck"), rulerCheck_ ? 1 : 0);
+    ini.writeInt(sc, QStringLiteral("RulerBackColor"), static_cast<int>(fromQColor(rulerLong_->Color())));
+    ini.writeInt(sc, QStringLiteral("RulerTextColor"), static_cast<int>(fromQColor(rulerLong_->TextColor())));
+    ini.writeInt(sc, QStringLiteral("RulerStrCheck"), rulerLong_->BltStrCheck() ? 1 : 0);
+    ini.writeInt(sc, QStringLiteral("MainColor"), static_cast<int>(fromQColor(mainColor_)));
+    ini.writeInt(sc, QStringLiteral("GridColor"), static_cast<int>(core.GridColor));
+    ini.writeInt(sc, QStringLiteral("MarginColor"), static_cast<int>(core.MarginColor));
+    ini.writeString(sc, QStringLiteral("FontName"), canvas_->Core().DefaultFont().Name);
+    ini.writeInt(sc, QStringLiteral("FontColor"), static_cast<int>(core.DefaultFont().Color));
+    ini.writeInt(sc, QStringLiteral("FontSize"), core.DefaultFont().Size);
+    QDir().mkpath(QFileInfo(SettingsPath()).absolutePath());
+    ini.save(SettingsPath());
+}
+
+void TPrintMainForm::EditSettings() {
+    if (!canvas_) return;
+    TMainSettingDlg dlg(this);
+    DocumentCore& core = canvas_->Core();
+    dlg.SetGridColor(toQColor(core.GridColor));
+    dlg.SetMarginColor(toQColor(core.MarginColor));
+    dlg.SetMainColor(mainColor_);
+    dlg.SetRulerBackColor(rulerSide_->Color());
+    dlg.SetRulerTextColor(rulerSide_->TextColor());
+    dlg.SetRulerTextCheck(rulerSide_->BltStrCheck());
+    dlg.SetFont(core.DefaultFont());
+    if (dlg.exec() != QDialog::Accepted) return;
+    mainColor_ = dlg.MainColor();
+    QPalette pal = workArea_->palette();
+    pal.setColor(QPalette::Window, mainColor_);
+    workArea_->setPalette(pal);
+    workArea_->content()->setPalette(pal);
+    for (TPriRuler* r : {rulerSide_, rulerLong_}) {
+        r->SetColor(dlg.RulerBackColor());
+        r->SetTextColor(dlg.RulerTextColor());
+        r->SetBltStrCheck(dlg.RulerTextCheck());
+    }
+    core.GridColor = fromQColor(dlg.GridColor());
+    core.MarginColor = fromQColor(dlg.MarginColor());
+    core.DefaultFont().Name = dlg.Font().Name;
+    core.DefaultFont().Size = dlg.Font().Size;
+    core.DefaultFont().Color = dlg.Font().Color;
+    canvas_->RenderPage(nullptr, true, true);
+}
+
+// ------------------------------------------------------------------ canvas callbacks
+
+void TPrintMainForm::UpdateEditButtons() {
+    const bool selection = canvas_ && !canvas_->Core().SelectList().empty();
+    QAction* undo = actions_.value(QStringLiteral("Action1_Undo"));
+    undo->setEnabled(canvas_ && !canvas_->Core().UndoList().empty());
+    const QString caption = canvas_ && canvas_->Core().UndoState == usEnter ? QStringLiteral("やり直し")
+                                                                             : QStringLiteral("元に戻す");
+    undo->setText(caption);
+    undo->setToolTip(caption);
+    actions_.value(QStringLiteral("Action_Paste"))->setEnabled(false);
+    for (const char* n : {"Action_Delete", "Action_Copy", "Action_Cut"})
+        actions_.value(QString::fromLatin1(n))->setEnabled(selection);
+}
+
+void TPrintMainForm::UpdateFontBar(TPriBase* object) {
+    auto* label = dynamic_cast<TPriLabel*>(object);
+    for (QComboBox* c : {fontName_, fontSize_, fontStyle_}) c->setEnabled(label != nullptr);
+    if (!label) return;
+    const int name = fontName_->findText(label->Font().Name);
+    if (name >= 0) fontName_->setCurrentIndex(name);
+    const int size = fontSize_->findText(QString::number(label->SameFSize()));
+    if (size >= 0) fontSize_->setCurrentIndex(size);
+    const TFont& f = label->Font();
+    const int style = f.Underline || f.StrikeOut ? 3 : f.Bold && f.Italic ? 3 : f.Bold ? 1 : f.Italic ? 2 : 0;
+    fontStyle_->setCurrentIndex(style);
+}
+
+void TPrintMainForm::ResetObjectButtons() {
+    actions_.value(QStringLiteral("Action_AddNone"))->setChecked(true);
+    for (QAction* a : toolBar3Kinds_) a->setChecked(a->data().toInt() == omNone && toolBar3_->isEnabled());
+}
+
+void TPrintMainForm::SetObjectMode(TObjectMode mode) {
+    for (QAction* a : kindActions_)
+        if (a->data().toInt() == mode) a->setChecked(true);
+    for (QAction* a : toolBar3Kinds_) a->setChecked(a->data().toInt() == mode);
+    if (!canvas_) return;
+    canvas_->Core().ObjectMode = mode;
+    canvas_->Core().SelectCheck = mnNone;
+    canvas_->ClearSelection();
+    canvas_->RenderPage(nullptr, true, false);
+}
+
+void TPrintMainForm::ShowRulerCursor(QPoint p) {
+    if (!rulerCheck_) return;
+    rulerSide_->SetCursorPoint(p);
+    rulerLong_->SetCursorPoint(p);
+}
+
+void TPrintMainForm::SetStatusText(const QString& text) { status_->setText(text); }
+QString TPrintMainForm::statusText() const { return status_->text(); }
+
+void TPrintMainForm::FillFontNames() {
+    fontName_->clear();
+    QStringList names;
+    // The font module fills the list when it is there; otherwise the window
+    // lists the faces itself, so the font bar is never empty.
+    using GetTrueTypeFn = void (*)(QStringList*, int32_t, int16_t);
+    ModuleCall<GetTrueTypeFn> call(QStringLiteral("fontpack"), "GetTrueType");
+    if (call)
+        call.fn()(&names, 0, kModuleTrue);
+    else
+        names = TMainSettingDlg::InstalledFontNames();
+    fontName_->addItems(names);
+}
+
+void TPrintMainForm::ApplyFontName(const QString&) {}
+void TPrintMainForm::ApplyFontSize(const QString&) {}
+void TPrintMainForm::ApplyFontStyle(int) {}
+
+// ------------------------------------------------------------------ events
+
+void TPrintMainForm::closeEvent(QCloseEvent* e) {
+    if (canvas_ && askYesNo(this, QStringLiteral("現在の使用中のファイルを保存しますか？"))) Save();
+    e->accept();
+}
+
+void TPrintMainForm::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    if (busy_) return;
+    LayoutWorkArea();
+    Relayout();
+}
+
+void TPrintMainForm::wheelEvent(QWheelEvent* e) {
+    const int notches = e->angleDelta().y() / 120;
+    if (notches == 0) return;
+    rulerSide_->setEnabled(false);
+    workArea_->setScroll(workArea_->hScroll(), workArea_->vScroll() - 10 * notches);
+    rulerSide_->setEnabled(true);
+    rulerSide_->move(rulerSide_->x(), workArea_->vScroll());
+    if (canvas_) {
+        const QRect v = VisibleArea();
+        canvas_->SetVisibleRect(v.x(), v.y(), v.width(), v.height());
+    }
+    e->accept();
+}
+
+void TPrintMainForm::keyPressEvent(QKeyEvent* e) { QMainWindow::keyPressEvent(e); }

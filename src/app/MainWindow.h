@@ -1,0 +1,168 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <memory>
+
+#include "canvas/PriPaint.h"
+#include "document/OutMessage.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QToolBar;
+class QToolButton;
+class QScrollArea;
+class TImage_Ex;
+class TPriRuler;
+class TPriScrollbox;
+class TCarendarSelectDlg;
+
+// The one main window: menus, tool bars, the font bar, the side bar with
+// its three-step guide, the work area with the page and its rulers, and the
+// status bar. It turns every command into calls on the canvas.
+class TPrintMainForm : public QMainWindow, public TPaintHost {
+    Q_OBJECT
+public:
+    // Options for tests and benchmarks: answers the start choice would
+    // otherwise ask for.
+    struct StartOptions {
+        bool interactive = true;
+        int choice = 0;              // 1 template, 2 saved document (non-interactive)
+        QString file;                // the template or document to open (non-interactive)
+        int year = -1, month = -1;   // the wizard's year and month (non-interactive)
+    };
+
+    TPrintMainForm();
+    ~TPrintMainForm() override;
+
+    // Window set-up up to the first document on the canvas; false when the
+    // program should end.
+    bool Start();
+    bool Start(const StartOptions& options);
+
+    TPriPaint* Canvas() const { return canvas_; }
+    TPriRuler* RulerSide() const { return rulerSide_; }
+    TPriRuler* RulerLong() const { return rulerLong_; }
+    TPriScrollbox* WorkArea() const { return workArea_; }
+    QAction* action(const QString& name) const { return actions_.value(name); }
+    bool RulerCheck() const { return rulerCheck_; }
+    void SetRulerCheck(bool v);
+    bool SideBarShown() const { return sideBar_; }
+    bool HasUserFile() const { return hasUserFile_; }
+    int GuideStep() const;
+    QString statusText() const;
+    const QList<QImage>& SideImages() const { return sideImages_; }
+    QColor WorkAreaColor() const { return mainColor_; }
+
+    // --- file commands ---
+    void NewFile();
+    void OpenFile();
+    void OpenPath(const QString& path); // Open without the dialog
+    void Reload();
+    void Save();
+    void SaveAs();
+    bool SaveAsName(const QString& name); // Save As with the name already typed
+    void ShowVersion();
+    void EditSettings();
+
+    // --- view ---
+    void SetZoom(TBltSize zoom);
+    void ToggleGrid();
+    void ToggleMargin();
+    void ToggleRuler();
+    void SetSideBarShown(bool shown);
+    void ShowGuideStep(int step);
+    void GuideMouseAt(int y);
+
+    // --- work area layout ---
+    void LayoutWorkArea();
+    void PlacePage();
+    void PlaceEdgeLabels();
+    void SetupRulers();
+    QRect VisibleArea() const;
+    void Relayout();
+
+    // --- settings ---
+    static QString SettingsPath();
+    bool ReadSettings();
+    void WriteSettings();
+
+    // User file test: is the path outside the template folders?
+    static bool IsUserFile(const QString& path);
+
+    // TPaintHost
+    void UpdateEditButtons() override;
+    void UpdateFontBar(TPriBase* object) override;
+    void ResetObjectButtons() override;
+    void ShowRulerCursor(QPoint point) override;
+    void SetStatusText(const QString& text) override;
+
+    void SetObjectMode(TObjectMode mode);
+
+protected:
+    void closeEvent(QCloseEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolBars();
+    void createSideBar();
+    void createWorkArea();
+    bool LoadSideImages();
+    bool AssignSideImages();
+    bool StartChoice(const StartOptions& options);
+    bool CreateCanvas(const QString& path, bool readSettings);
+    void FitToScreen();
+    void SetCaptionFor(const QString& title);
+    void PinRulers();
+    void AfterLoad();
+    void UpdateViewMenu();
+    void UpdateEditMenu();
+    void FillFontNames();
+    void ApplyFontName(const QString& name);
+    void ApplyFontSize(const QString& size);
+    void ApplyFontStyle(int style);
+    void sideButtonPressed(TImage_Ex* button, int picture);
+    void sideButtonReleased(TImage_Ex* button);
+    std::unique_ptr<TCarendarSelectDlg> makeWizard(bool& found);
+
+    TPriPaint* canvas_ = nullptr;
+    TOutMessage outMess_;
+    int year_ = -1, month_ = -1;
+    bool hasUserFile_ = false;
+    bool busy_ = true;
+    bool rulerCheck_ = false;
+    bool sideBar_ = true;
+    bool buttonPressed_ = false;
+    QColor mainColor_ = QColor(212, 208, 200);
+    QList<QImage> sideImages_;
+    QMap<QString, QAction*> actions_;
+    QList<QAction*> kindActions_;
+    QToolBar* toolBar1_ = nullptr;
+    QToolBar* fontBar_ = nullptr;
+    QComboBox* fontName_ = nullptr;
+    QComboBox* fontSize_ = nullptr;
+    QComboBox* fontStyle_ = nullptr;
+    QLabel* status_ = nullptr;
+    QScrollArea* sideBox_ = nullptr;
+    QWidget* sidePanel_ = nullptr;
+    TImage_Ex* back1_ = nullptr;
+    TImage_Ex* back2_ = nullptr;
+    TImage_Ex* back3_ = nullptr;
+    TImage_Ex* scanButton_ = nullptr;
+    TImage_Ex* printButton_ = nullptr;
+    TImage_Ex* closeButton_ = nullptr;
+    QToolBar* toolBar3_ = nullptr;
+    QList<QAction*> toolBar3Kinds_;
+    TPriScrollbox* workArea_ = nullptr;
+    TPriRuler* rulerSide_ = nullptr;
+    TPriRuler* rulerLong_ = nullptr;
+    QLabel* labelRight_ = nullptr;
+    QLabel* labelBottom_ = nullptr;
+};

@@ -1,0 +1,86 @@
+// The exports of libdlgpack.so. Each one makes its form without an owner,
+// runs it modally inside the program's application, copies the answer out
+// and frees the form before it returns.
+
+#include "dlgpack/AllocationCounter.h"
+#include "dlgpack/CategoryForm.h"
+#include "dlgpack/DlgPackApi.h"
+#include "dlgpack/ModuleText.h"
+#include "dlgpack/NameInputForm.h"
+#include "dlgpack/ScanTargetForm.h"
+#include "dlgpack/StartCheckForm.h"
+#include "platform/ModuleLoader.h"
+
+#include <QApplication>
+#include <type_traits>
+
+#define DLGPACK_EXPORT extern "C" __attribute__((visibility("default")))
+
+using namespace dlgpack;
+
+namespace {
+
+// Widgets need the program's QApplication; the module never makes one of its
+// own, so without it there is no dialog and the answer is "cancelled".
+bool haveWidgets() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+} // namespace
+
+DLGPACK_EXPORT int16_t StartCheckDlg(int32_t* choice, const char* firstCaption,
+                                     const char* secondCaption) {
+    if (choice) *choice = 1;
+    if (!haveWidgets()) return kModuleFalse;
+    StartCheckForm form(fromCp932(firstCaption), fromCp932(secondCaption));
+    if (form.exec() != QDialog::Accepted) return kModuleFalse;
+    if (choice) *choice = form.choice();
+    return kModuleTrue;
+}
+
+DLGPACK_EXPORT int16_t SaveTWAINImageDlg(int32_t* target) {
+    if (target) *target = 0;
+    if (!haveWidgets()) return kModuleFalse;
+    ScanTargetForm form;
+    if (form.exec() != QDialog::Accepted) return kModuleFalse;
+    if (target) *target = form.answer();
+    return kModuleTrue;
+}
+
+DLGPACK_EXPORT int16_t EditCategory(const char* caption, int32_t table, int32_t* category,
+                                    char* /*spare*/, char* nameOut, int32_t size) {
+    try {
+        if (!category || !haveWidgets()) return kModuleFalse;
+        CategoryForm form(fromCp932(caption), table, *category);
+        if (form.exec() != QDialog::Accepted) return kModuleFalse;
+        const Category* chosen = form.chosen();
+        if (!chosen) return kModuleFalse;
+        if (!copyToBuffer(QString::fromUtf16(chosen->name), nameOut, size)) return kModuleFalse;
+        *category = chosen->number;
+        return kModuleTrue;
+    } catch (...) {
+        return kModuleFalse;
+    }
+}
+
+DLGPACK_EXPORT int16_t EditDlg(const char* caption, char* nameOut, int32_t size) {
+    try {
+        if (!haveWidgets()) return kModuleFalse;
+        NameInputForm form(fromCp932(caption));
+        if (form.exec() != QDialog::Accepted) return kModuleFalse;
+        return copyToBuffer(form.text(), nameOut, size) ? kModuleTrue : kModuleFalse;
+    } catch (...) {
+        return kModuleFalse;
+    }
+}
+
+DLGPACK_EXPORT int32_t DlgPackLiveAllocations() {
+    return liveAllocations();
+}
+
+// The program calls these through the pointer types of DlgPackApi.h.
+static_assert(std::is_same_v<decltype(&StartCheckDlg), StartCheckDlgFn>);
+static_assert(std::is_same_v<decltype(&SaveTWAINImageDlg), SaveTWAINImageDlgFn>);
+static_assert(std::is_same_v<decltype(&EditCategory), EditCategoryFn>);
+static_assert(std::is_same_v<decltype(&EditDlg), EditDlgFn>);
+static_assert(std::is_same_v<decltype(&DlgPackLiveAllocations), DlgPackLiveAllocationsFn>);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+// The exports of libdlgpack.so as the program calls them through
+// ModuleCall<Fn>("dlgpack", name): plain C functions, so the program and the
+// module agree on the calling convention without sharing any class.
+//
+// Text in is a zero-terminated CP932 string; text out goes into a buffer the
+// caller owns, and only when the CP932 text is shorter than the buffer's size.
+// Every dialog answers with a 16-bit boolean: -1 confirmed, 0 cancelled.
+namespace dlgpack {
+
+inline constexpr char kModule[] = "dlgpack";
+
+inline constexpr char kEditDlg[] = "EditDlg";
+inline constexpr char kSaveTWAINImageDlg[] = "SaveTWAINImageDlg";
+inline constexpr char kEditCategory[] = "EditCategory";
+inline constexpr char kStartCheckDlg[] = "StartCheckDlg";
+inline constexpr char kLiveAllocations[] = "DlgPackLiveAllocations";
+
+} // namespace dlgpack
+
+// EditDlg(caption, nameOut, size): one line of text, e.g. a file name.
+using EditDlgFn = int16_t (*)(const char*, char*, int32_t);
+// SaveTWAINImageDlg(&target): where a scanned picture goes; 1 the
+// background, 2 a new picture object.
+using SaveTWAINImageDlgFn = int16_t (*)(int32_t*);
+// EditCategory(caption, table, &category, spare, nameOut, size): picks an
+// entry of one of the category tables; spare is never written.
+using EditCategoryFn = int16_t (*)(const char*, int32_t, int32_t*, char*, char*, int32_t);
+// StartCheckDlg(&choice, firstCaption, secondCaption): 1 start from a
+// template, 2 open a saved document.
+using StartCheckDlgFn = int16_t (*)(int32_t*, const char*, const char*);
+// DlgPackLiveAllocations(): blocks the module allocated and has not yet
+// released; for the tests of its leak counter.
+using DlgPackLiveAllocationsFn = int32_t (*)();

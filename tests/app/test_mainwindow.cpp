@@ -1,0 +1,343 @@
+#include "AppFixture.h"
+
+#include "app/CarendarSelectDlg.h"
+#include "app/IniFile.h"
+#include "app/MainWindow.h"
+#include "app/PriRuler.h"
+#include "app/ViewControls.h"
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Presses the button of a message box or dialog whose text is `text`.
+void press(QWidget* dialog, const QString& text) {
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+        if (b->text().remove('&') == text) {
+            b->click();
+            return;
+        }
+    ADD_FAILURE() << "no button " << text.toStdString() << " on " << dialog->windowTitle().toStdString();
+}
+
+void answerYes(QWidget* w) { static_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click(); }
+void answerNo(QWidget* w) { static_cast<QMessageBox*>(w)->button(QMessageBox::No)->click(); }
+
+TPrintMainForm::StartOptions templateStart(const QString& path, int year, int month) {
+    TPrintMainForm::StartOptions o;
+    o.interactive = false;
+    o.choice = 1;
+    o.file = path;
+    o.year = year;
+    o.month = month;
+    return o;
+}
+
+// The calendars of the canvas as (year, month) pairs.
+std::vector<std::pair<int, int>> calendars(TPrintMainForm& w) {
+    std::vector<std::pair<int, int>> out;
+    for (auto& o : w.Canvas()->Core().ObjectList())
+        if (auto* c = dynamic_cast<TPriCarendar*>(o.get())) out.emplace_back(c->Year(), c->Month());
+    return out;
+}
+
+} // namespace
+
+TEST(AppStart, ThroughTheStartChoiceAndTheWizardToACalendarOnTheCanvas) {
+    Installation inst;
+    inst.addTemplate("Template/A4", "wall");
+    TPrintMainForm w;
+    // The start choice: the first option, a template.
+    onNextModal([](QWidget* dlg) {
+        auto radios = dlg->findChildren<QRadioButton*>();
+        ASSERT_EQ(radios.size(), 2);
+        EXPECT_EQ(radios[0]->text(), QStringLiteral("テンプレートを開く"));
+        EXPECT_EQ(radios[1]->text(), QStringLiteral("保存データを開く"));
+        radios[0]->setChecked(true);
+        press(dlg, QStringLiteral("OK"));
+        // Then the wizard: 2027, November.
+        onNextModal([](QWidget* wizard) {
+            auto* spins = wizard->findChildren<QSpinBox*>().value(0);
+            ASSERT_NE(spins, nullptr);
+            auto boxes = wizard->findChildren<QSpinBox*>();
+            boxes[0]->setValue(2027);
+            boxes[1]->setValue(11);
+            press(wizard, QStringLiteral("OK"));
+        });
+    });
+    ASSERT_TRUE(w.Start());
+    ASSERT_NE(w.Canvas(), nullptr);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Velmora - wall"));
+    EXPECT_EQ(calendars(w), (std::vector<std::pair<int, int>>{{2027, 11}, {2027, 12}}));
+    EXPECT_FALSE(w.HasUserFile());
+    // The page is drawn: something of the calendar is on the page bitmap.
+    const QImage& page = w.Canvas()->Core().PageBitmap();
+    ASSERT_FALSE(page.isNull());
+    bool ink = false;
+    for (int y = 0; y < page.height() && !ink; y += 2)
+        for (int x = 0; x < page.width() && !ink; x += 2) ink = qGray(page.pixel(x, y)) < 100;
+    EXPECT_TRUE(ink);
+}
+
+TEST(AppStart, CancelledStartChoiceEndsTheProgram) {
+    Installation inst;
+    inst.addTemplate("Template/A4", "wall");
+    TPrintMainForm w;
+    onNextModal([](QWidget* dlg) { press(dlg, QStringLiteral("キャンセル")); });
+    EXPECT_FALSE(w.Start());
+}
+
+TEST(AppStart, MissingOrShortSidePictureFileEndsTheStart) {
+    Installation inst;
+    inst.addTemplate("Template/A4", "wall");
+    inst.writeSideImages(6);
+    {
+        TPrintMainForm w;
+        onNextModal([](QWidget* box) {
+            EXPECT_EQ(static_cast<QMessageBox*>(box)->text(), QStringLiteral("初期化エラー"));
+            box->close();
+        });
+        EXPECT_FALSE(w.Start(templateStart(inst.root() + "Template/A4/wall.tda", 2027, 1)));
+    }
+    QFile::remove(inst.root() + "settings/stImage.ims");
+    TPrintMainForm w;
+    onNextModal([](QWidget* box) { box->close(); });
+    EXPECT_FALSE(w.Start(templateStart(inst.root() + "Template/A4/wall.tda", 2027, 1)));
+}
+
+TEST(AppView, ZoomSizesTheCanvasAndTheRulers) {
+    Installation inst;
+    const QString t = inst.addTemplate("Template/A4", "wall");
+    TPrintMainForm w;
+    ASSERT_TRUE(w.Start(templateStart(t, 2027, 1)));
+    w.resize(1200, 800);
+    if (!w.RulerCheck()) w.ToggleRuler();
+    const QSize base = w.Canvas()->Core().PagePixelSize();
+    EXPECT_EQ(w.Canvas()->size(), base);
+    EXPECT_EQ(w.RulerSide()->BltUnit(), bu25mm);
+    struct Case {
+        TBltSize zoom;
+        int factor;
+        TBltUnit unit;
+    } cases[] = {{bs200, 2, bu20mm}, {bs300, 3, bu10mm}, {bsNormal, 1, bu25mm}};
+    for (const Case& c : cases) {
+        w.SetZoom(c.zoom);
+        EXPECT_EQ(w.Canvas()->size(), base * c.factor);
+        EXPECT_EQ(w.RulerSide()->BltUnit(), c.unit);
+        EXPECT_EQ(w.RulerLong()->BltUnit(), c.unit);
+        EXPECT_EQ(w.RulerSide()->BackSize(), base.width() * c.factor);
+        EXPECT_EQ(w.RulerSide()->BltSameSize(), base.width());
+        EXPECT_EQ(w.RulerSide()->BltmmSize(), 2100);
+        EXPECT_EQ(w.RulerSide()->BltStart(), w.Canvas()->x() - w.RulerSide()->x());
+        // The page keeps 10 pixels of work area right of the rulers.
+        EXPECT_EQ(w.Canvas()->y(), 25 + 10);
+    }
+    w.SetZoom(bsStretch);
+    EXPECT_EQ(w.RulerSide()->BltUnit(), bu100mm);
+    EXPECT_LE(w.Canvas()->height(), w.WorkArea()->height());
+    // Without rulers the page origin is (10, 10) and the visible area starts
+    // at the canvas's own corner.
+    w.SetZoom(bsNormal);
+    w.ToggleRuler();
+    EXPECT_FALSE(w.RulerCheck());
+    EXPECT_EQ(w.Canvas()->y(), 10);
+    EXPECT_EQ(w.VisibleArea().topLeft(), QPoint(0, 0));
+}
+
+TEST(AppView, WheelScrollsTenPixelsAndTheRulerStaysOnTop) {
+    Installation inst;
+    const QString t = inst.addTemplate("Template/A4", "wall");
+    TPrintMainForm w;
+    ASSERT_TRUE(w.Start(templateStart(t, 2027, 1)));
+    w.show();
+    w.resize(1000, 600);
+    QApplication::processEvents();
+    if (!w.RulerCheck()) w.ToggleRuler();
+    w.SetZoom(bs200);
+    QApplication::processEvents();
+    QWheelEvent down(QPointF(500, 300), QPointF(500, 300), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&w, &down);
+    EXPECT_EQ(w.WorkArea()->vScroll(), 10);
+    EXPECT_EQ(w.RulerSide()->y(), 10);
+    EXPECT_EQ(w.Canvas()->VisibleRect().y(), 25 - (w.Canvas()->y() - 10));
+}
+
+TEST(AppSettings, WrittenAtTheEndAndReadBackUnderTheSameKeys) {
+    Installation inst;
+    const QString t = inst.addTemplate("Template/A4", "wall");
+    {
+        TPrintMainForm w;
+        ASSERT_TRUE(w.Start(templateStart(t, 2027, 1)));
+        // No settings file: the rulers start hidden, the side bar shown.
+        EXPECT_FALSE(w.RulerCheck());
+        EXPECT_TRUE(w.SideBarShown());
+        w.ToggleRuler();
+        w.ToggleGrid();
+        w.Canvas()->Core().MarginColor = 0x00123456;
+        w.Canvas()->Core().DefaultFont().Size = 11;
+        w.SetSideBarShown(false);
+    }
+    IniFile ini;
+    ASSERT_TRUE(ini.load(TPrintMainForm::SettingsPath()));
+    EXPECT_EQ(ini.readInt("Screen", "RulerCheck", -1), 1);
+    EXPECT_EQ(ini.readInt("Screen", "GridCheck", -1), 1);
+    EXPECT_EQ(ini.readInt("Screen", "MarginColor", -1), 0x00123456);
+    EXPECT_EQ(ini.readInt("Screen", "FontSize", -1), 11);
+    EXPECT_EQ(ini.readString("Screen", "FontName", {}), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(ini.readInt("MainForm", "ToolBar", -1), 0);
+    // The file is CP932 text.
+    QFile f(TPrintMainForm::SettingsPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains(QByteArray("FontName=\x82\x6c\x82\x72 \x82\x6f", 14)));
+    f.close();
+
+    TPrintMainForm again;
+    ASSERT_TRUE(again.Start(templateStart(t, 2027, 1)));
+    EXPECT_TRUE(again.RulerCheck());
+    EXPECT_FALSE(again.SideBarShown());
+    EXPECT_TRUE(again.Canvas()->Core().BltGridCheck);
+    EXPECT_EQ(again.Canvas()->Core().MarginColor, 0x00123456u);
+    EXPECT_EQ(again.Canvas()->Core().DefaultFont().Size, 11);
+}
+
+TEST(AppSettings, MissingOrBadKeysTakeTheirDefaults) {
+    Installation inst;
+    const QString t = inst.addTemplate("Template/A4", "wall");
+    QFile f(TPrintMainForm::SettingsPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Screen]\r\nGridCheck=abc\r\nMainColor=0x00FF00\r\n");
+    f.close();
+    TPrintMainForm w;
+    ASSERT_TRUE(w.Start(templateStart(t, 2027, 1)));
+    EXPECT_FALSE(w.Canvas()->Core().BltGridCheck);
+    EXPECT_EQ(w.Canvas()->Core().MarginColor, 0xFF0000u);
+    EXPECT_EQ(w.Canvas()->Core().GridColor, 0x808080u);
+    EXPECT_EQ(w.WorkAreaColor(), QColor(0, 255, 0));
+}
+
+TEST(AppFiles, SaveAsAsksBeforeOverwritingAndOpenBringsItBack) {
+    Installation inst;
+    const QString t = inst.addTemplate("Template/A4", "wall");
+    TPrintMainForm w;
+    ASSERT_TRUE(w.Start(templateStart(t, 2027, 3)));
+    // No UserData folder yet: it is made and the save goes through.
+    onNextModal([](QWidget* box) { box->close(); }); // "saved"
+    ASSERT_TRUE(w.SaveAsName(QStringLiteral("私のカレンダー")));
+    const QString saved = inst.root() + "UserData/私のカレンダー.tda";
+    ASSERT_TRUE(QFile::exists(saved));
+    EXPECT_TRUE(w.HasUserFile());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Velmora - 私のカレンダー"));
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    // The same name again: No leaves the file untouched.
+    w.Canvas()->Core().ObjectList().front()->SetMmLeft(999);
+    onNextModal(answerNo);
+    EXPECT_FALSE(w.SaveAsName(QStringLiteral("私のカレンダー")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+    // Yes writes over it.
+    onNextModal([](QWidget* box) {
+        answerYes(box);
+        onNextModal([](QWidget* saved) { saved->close(); });
+    });
+    EXPECT_TRUE(w.SaveAsName(QStringLiteral("私のカレンダー")));
+    // Names that would leave the folder are refused.
+    onNextModal([](QWidget* box) { box->close(); });
+    EXPECT_FALSE(w.SaveAsName(QStringLiteral("../outside")));
+    EXPECT_FALSE(QFile::exists(inst.root() + "outside.tda"));
+
+    // Open brings it back as stored, the calendars keeping their months.
+    w.OpenPath(t);
+    EXPECT_FALSE(w.HasUserFile());
+    w.OpenPath(saved);
+    EXPECT_TRUE(w.HasUserFile());
+    EXPECT_EQ(w.Canvas()->Core().ObjectList().front()->MmLeft(), 999);
+    EXPECT_EQ(calendars(w).front(), std::make_pair(2027, 3));
+}
+
+TEST(AppFiles, UserFileTestKnowsTheTemplateFolders) {
+    Installation inst;
+    const QString root = inst.root();
+    struct Case {
+        QString path;
+        bool user;
+    } cases[] = {{root + "Template/A4/a.tda", false},    {root + "Template/Meishi/a.tda", false},
+                 {root + "Template/A4/sub/a.tda", true}, {root + "UserData/a.tda", true},
+                 {"/tmp/a.tda", true}};
+    for (const Case& c : cases) EXPECT_EQ(TPrintMainForm::IsUserFile(c.path), c.user) << c.path.toStdString();
+}
+
+TEST(AppWizard, TabsWithoutTemplatesCannotBeChosen) {
+    Installation inst;
+    inst.addTemplate("Template/L", "one");
+    inst.addTemplate("Template/L", "two", false);
+    inst.addTemplate("Template/L", "three");
+    // Upper-case extensions and foreign files are not templates.
+    QFile::copy(inst.root() + "Template/L/one.tda", inst.root() + "Template/A4/upper.TDA");
+    QDir().mkpath(inst.root() + "Template/A5");
+    QFile junk(inst.root() + "Template/A5/junk.tda");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a document");
+    junk.close();
+
+    TCarendarSelectDlg dlg;
+    ASSERT_TRUE(dlg.Prepare());
+    EXPECT_EQ(dlg.CurrentTab(), 3); // only "L判" holds templates
+    EXPECT_TRUE(dlg.Templates(0).empty());
+    EXPECT_TRUE(dlg.Templates(1).empty());
+    EXPECT_EQ(dlg.Templates(3).size(), 3u);
+    EXPECT_EQ(dlg.FilePath(), dlg.Templates(3)[0].Path);
+    // Two buttons a row, 130 pixels each.
+    EXPECT_EQ(dlg.ButtonPosition(3, 0), QPoint(0, 0));
+    EXPECT_EQ(dlg.ButtonPosition(3, 1), QPoint(130, 0));
+    EXPECT_EQ(dlg.ButtonPosition(3, 2), QPoint(0, 130));
+    dlg.SelectTab(0);
+    EXPECT_EQ(dlg.CurrentTab(), 3);
+    dlg.SelectTemplate(2);
+    EXPECT_EQ(dlg.FilePath(), dlg.Templates(3)[2].Path);
+    // Years are kept in range.
+    auto boxes = dlg.findChildren<QSpinBox*>();
+    boxes[0]->setValue(3000);
+    EXPECT_EQ(dlg.Year(), 2500);
+}
+
+TEST(AppWizard, NoTemplateAnywhereSaysSo) {
+    Installation inst;
+    TCarendarSelectDlg dlg;
+    QString text;
+    onNextModal([&](QWidget* box) {
+        text = static_cast<QMessageBox*>(box)->text();
+        box->close();
+    });
+    EXPECT_FALSE(dlg.Prepare());
+    EXPECT_EQ(text, QStringLiteral("起動エラー\r\nインストールしなおして下さい"));
+}
+
+TEST(AppSideBar, GuideStepsFollowTheMouseRanges) {
+    Installation inst;
+    const QString t = inst.addTemplate("Template/A4", "wall");
+    TPrintMainForm w;
+    ASSERT_TRUE(w.Start(templateStart(t, 2027, 1)));
+    EXPECT_EQ(w.GuideStep(), 1);
+    struct Case {
+        int y, step;
+    } cases[] = {{300, 2}, {275, 2}, {450, 3}, {405, 3}, {200, 1}, {600, 1}};
+    for (const Case& c : cases) {
+        w.GuideMouseAt(c.y);
+        EXPECT_EQ(w.GuideStep(), c.step) << c.y;
+    }
+}

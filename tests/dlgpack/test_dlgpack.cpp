@@ -1,0 +1,754 @@
+// The dialog module as the program meets it: loaded from the application
+// folder by name, its exports resolved and called, each dialog driven by a
+// timer that finds the modal form, checks it and answers it like a user.
+
+#include "dlgpack/DlgPackApi.h"
+#include "dlgpack/LeakReport.h"
+#include "platform/Cp932.h"
+#include "platform/ModuleLoader.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <cstring>
+#include <dlfcn.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using dlgpack::kModule;
+
+namespace {
+
+// A leak found as the module unloads would otherwise stop the run at a
+// warning box nobody answers; the counter checks below report it instead.
+class NoLeakBox : public ::testing::Environment {
+    void SetUp() override { qputenv("VELMORA_NO_LEAK_BOX", "1"); }
+};
+const auto* const kNoLeakBox = ::testing::AddGlobalTestEnvironment(new NoLeakBox);
+
+// ---- driving a modal form -------------------------------------------------
+
+// Waits for the next modal form and hands it to drive, which must close it.
+// A form still open after drive is closed here so a test fails, not hangs.
+class FormDriver {
+public:
+    explicit FormDriver(std::function<void(QDialog&)> drive) : drive_(std::move(drive)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+        timer_.start(5);
+    }
+    bool drove() const { return drove_; }
+    bool leftOpen() const { return leftOpen_; }
+
+private:
+    void tick() {
+        auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!form) return;
+        if (drove_) {
+            leftOpen_ = true;
+            form->done(QDialog::Rejected);
+            return;
+        }
+        drove_ = true;
+        drive_(*form);
+    }
+
+    std::function<void(QDialog&)> drive_;
+    QTimer timer_;
+    bool drove_ = false;
+    bool leftOpen_ = false;
+};
+
+// Calls one export with the module held loaded around it, so its allocation
+// counter can be read before, during and after the dialog: nothing live
+// before, the form's own blocks while it is open, nothing once it is freed.
+template <typename Fn, typename... Args>
+int16_t runDialog(const char* exportName, std::function<void(QDialog&)> drive, Args... args) {
+    ModuleCall<DlgPackLiveAllocationsFn> live(kModule, dlgpack::kLiveAllocations);
+    ModuleCall<Fn> call(kModule, exportName);
+    if (!live || !call) {
+        ADD_FAILURE() << "dlgpack or " << exportName << " did not resolve";
+        return 0;
+    }
+    EXPECT_EQ(live.fn()(), 0);
+    int32_t whileOpen = 0;
+    FormDriver driver([&](QDialog& form) {
+        whileOpen = live.fn()();
+        drive(form);
+    });
+    const int16_t result = call.fn()(args...);
+    EXPECT_TRUE(driver.drove()) << exportName << " showed no modal form";
+    EXPECT_FALSE(driver.leftOpen()) << exportName << " was not answered";
+    EXPECT_GT(whileOpen, 0);
+    EXPECT_EQ(live.fn()(), 0) << exportName << " left blocks behind";
+    return result;
+}
+
+QAbstractButton* button(QDialog& form, const QString& text) {
+    for (QAbstractButton* b : form.findChildren<QAbstractButton*>())
+        if (b->text() == text) return b;
+    ADD_FAILURE() << "no button " << text.toStdString();
+    return nullptr;
+}
+
+void clickButton(QDialog& form, const QString& text) {
+    if (QAbstractButton* b = button(form, text)) b->click();
+}
+
+// A key goes where the user's would: to the form's focus widget, and from
+// there up to the form when the widget does not take it.
+void pressKey(QDialog& form, int key) {
+    QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+}
+
+void mouseClick(QWidget* target, QPoint at, bool twice = false) {
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton, held,
+                      Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    if (twice) {
+        send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+    }
+}
+
+QByteArray sjis(const QString& text) {
+    return cp932::encode(text);
+}
+
+// A caller's text buffer, filled with a mark so an untouched buffer shows.
+struct OutBuffer {
+    explicit OutBuffer(int size) : bytes(static_cast<size_t>(size), '#') {}
+    char* data() { return bytes.data(); }
+    int32_t size() const { return static_cast<int32_t>(bytes.size()); }
+    bool untouched() const {
+        return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == '#'; });
+    }
+    QByteArray text() const { return QByteArray(bytes.data()); }
+    std::vector<char> bytes;
+};
+
+// ---- the module and its exports -------------------------------------------
+
+TEST(DlgPackModule, ResolvesEveryExport) {
+    const char* exports[] = {dlgpack::kEditDlg, dlgpack::kSaveTWAINImageDlg, dlgpack::kEditCategory,
+                             dlgpack::kStartCheckDlg, dlgpack::kLiveAllocations};
+    for (const char* name : exports) {
+        ModuleCall<void (*)()> call(kModule, name);
+        EXPECT_TRUE(call) << name;
+    }
+}
+
+TEST(DlgPackModule, MissingExportOrModuleResolvesToNothing) {
+    ModuleCall<void (*)()> noExport(kModule, "NoSuchDialog");
+    EXPECT_FALSE(noExport);
+    EXPECT_EQ(noExport.fn(), nullptr);
+    ModuleCall<EditDlgFn> noModule("nosuchpack", dlgpack::kEditDlg);
+    EXPECT_FALSE(noModule);
+    // The module itself still loads and answers after a failed lookup.
+    ModuleCall<DlgPackLiveAllocationsFn> live(kModule, dlgpack::kLiveAllocations);
+    ASSERT_TRUE(live);
+    EXPECT_EQ(live.fn()(), 0);
+}
+
+// The counting operators serve the module's own code only: looking them up
+// through the module finds the process-wide ones, never the module's.
+TEST(DlgPackModule, KeepsItsAllocationOperatorsToItself) {
+    QLibrary lib(modulePath(QString::fromLatin1(kModule)));
+    ASSERT_TRUE(lib.load()) << lib.errorString().toStdString();
+    const char* operators[] = {"_Znwm",
+                               "_Znam",
+                               "_ZdlPv",
+                               "_ZdaPv",
+                               "_ZdlPvm",
+                               "_ZnwmSt11align_val_t",
+                               "_ZdlPvSt11align_val_t"};
+    for (const char* name : operators) {
+        const auto fn = lib.resolve(name);
+        ASSERT_NE(fn, nullptr) << name;
+        Dl_info info{};
+        ASSERT_NE(dladdr(reinterpret_cast<void*>(fn), &info), 0) << name;
+        EXPECT_FALSE(
+            QString::fromLocal8Bit(info.dli_fname).endsWith(QLatin1String("libdlgpack.so")))
+            << name << " comes from " << info.dli_fname;
+    }
+    lib.unload();
+}
+
+// ---- StartCheckDlg --------------------------------------------------------
+
+TEST(DlgPackStartCheck, ShowsTheCallersCaptionsBesideTwoPictures) {
+    const QString first = QStringLiteral("テンプレートから作る");
+    const QString second = QStringLiteral("保存したカレンダーを開く");
+    int32_t choice = 0;
+    const int16_t result = runDialog<StartCheckDlgFn>(
+        dlgpack::kStartCheckDlg,
+        [&](QDialog& form) {
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("スタートチェック"));
+            EXPECT_EQ(form.parentWidget(), nullptr);
+            EXPECT_FALSE(form.windowFlags() & Qt::WindowCloseButtonHint);
+            auto* newFile = form.findChild<QRadioButton*>(QStringLiteral("RadioButton_New"));
+            auto* openFile = form.findChild<QRadioButton*>(QStringLiteral("RadioButton_Open"));
+            ASSERT_TRUE(newFile && openFile);
+            EXPECT_EQ(newFile->text(), first);
+            EXPECT_EQ(openFile->text(), second);
+            EXPECT_TRUE(newFile->isChecked());
+            int pictures = 0;
+            for (QLabel* label : form.findChildren<QLabel*>())
+                if (!label->pixmap().isNull()) ++pictures;
+            EXPECT_EQ(pictures, 2);
+            // Fixed border, at least the designed client size.
+            EXPECT_EQ(form.minimumSize(), form.maximumSize());
+            EXPECT_GE(form.width(), 250);
+            EXPECT_GE(form.height(), 175);
+            clickButton(form, QStringLiteral("OK"));
+        },
+        &choice, sjis(first).constData(), sjis(second).constData());
+    EXPECT_EQ(result, kModuleTrue);
+    EXPECT_EQ(choice, 1);
+}
+
+TEST(DlgPackStartCheck, KeepsItsOwnCaptionsWhenGivenNone) {
+    int32_t choice = 0;
+    runDialog<StartCheckDlgFn>(
+        dlgpack::kStartCheckDlg,
+        [](QDialog& form) {
+            EXPECT_EQ(form.findChild<QRadioButton*>(QStringLiteral("RadioButton_New"))->text(),
+                      QStringLiteral("新規ファイルを作成する"));
+            EXPECT_EQ(form.findChild<QRadioButton*>(QStringLiteral("RadioButton_Open"))->text(),
+                      QStringLiteral("既存ファイルを開く"));
+            pressKey(form, Qt::Key_Escape);
+        },
+        &choice, nullptr, nullptr);
+    EXPECT_EQ(choice, 1);
+}
+
+TEST(DlgPackStartCheck, AnswersTheChosenStartOrCancelled) {
+    const auto chooseOpen = [](QDialog& form) {
+        form.findChild<QRadioButton*>(QStringLiteral("RadioButton_Open"))->click();
+    };
+    struct Case {
+        const char* what;
+        std::function<void(QDialog&)> answer;
+        int16_t result;
+        int32_t choice;
+    } cases[] = {
+        {"OK keeps the new document", [](QDialog& f) { clickButton(f, QStringLiteral("OK")); },
+         kModuleTrue, 1},
+        {"Enter presses OK", [](QDialog& f) { pressKey(f, Qt::Key_Return); }, kModuleTrue, 1},
+        {"OK after choosing to open",
+         [&](QDialog& f) {
+             chooseOpen(f);
+             clickButton(f, QStringLiteral("OK"));
+         },
+         kModuleTrue, 2},
+        {"cancel after choosing to open",
+         [&](QDialog& f) {
+             chooseOpen(f);
+             clickButton(f, QStringLiteral("キャンセル"));
+         },
+         kModuleFalse, 1},
+        {"Esc cancels", [](QDialog& f) { pressKey(f, Qt::Key_Escape); }, kModuleFalse, 1},
+    };
+    for (const Case& c : cases) {
+        int32_t choice = 77;
+        const int16_t result =
+            runDialog<StartCheckDlgFn>(dlgpack::kStartCheckDlg, c.answer, &choice, "a", "b");
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(choice, c.choice) << c.what;
+    }
+}
+
+// ---- SaveTWAINImageDlg ----------------------------------------------------
+
+TEST(DlgPackScanTarget, BothButtonsConfirmOnlyTheCloseBoxCancels) {
+    struct Case {
+        const char* what;
+        std::function<void(QDialog&)> answer;
+        int16_t result;
+        int32_t target;
+    } cases[] = {
+        {"背景", [](QDialog& f) { clickButton(f, QStringLiteral("背景")); }, kModuleTrue, 1},
+        {"Enter presses the default", [](QDialog& f) { pressKey(f, Qt::Key_Return); }, kModuleTrue,
+         1},
+        {"画像オブジェクト", [](QDialog& f) { clickButton(f, QStringLiteral("画像オブジェクト")); },
+         kModuleTrue, 2},
+        {"Esc presses the cancel button", [](QDialog& f) { pressKey(f, Qt::Key_Escape); },
+         kModuleTrue, 2},
+        {"close box", [](QDialog& f) { f.close(); }, kModuleFalse, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t target = 9;
+        const int16_t result = runDialog<SaveTWAINImageDlgFn>(
+            dlgpack::kSaveTWAINImageDlg,
+            [&](QDialog& form) {
+                EXPECT_EQ(form.windowTitle(), QStringLiteral("画像貼り付け選択"));
+                bool asked = false;
+                for (QLabel* label : form.findChildren<QLabel*>())
+                    asked |= label->text() ==
+                             QStringLiteral("スキャンした画像をどちらに貼り付けますか?");
+                EXPECT_TRUE(asked);
+                auto* background = qobject_cast<QPushButton*>(button(form, QStringLiteral("背景")));
+                ASSERT_NE(background, nullptr);
+                EXPECT_TRUE(background->isDefault());
+                c.answer(form);
+            },
+            &target);
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(target, c.target) << c.what;
+    }
+}
+
+// ---- EditCategory ---------------------------------------------------------
+
+struct Table {
+    int32_t number;
+    std::vector<std::pair<QString, int32_t>> entries;
+};
+
+const std::vector<Table>& categoryTables() {
+    static const std::vector<Table> tables = {
+        {1,
+         {{"苗字", -1},
+          {"名前", -2},
+          {"連名1", -23},
+          {"連名2", -29},
+          {"連名3", -35},
+          {"連名4", -41},
+          {"連名5", -47},
+          {"郵便番号", -6},
+          {"住所1", -9},
+          {"住所2", -10},
+          {"TEL", -12},
+          {"FAX", -14},
+          {"携帯", -16},
+          {"URL", -17},
+          {"Mail", -19},
+          {"メモ", -54},
+          {"苗字&名前&連名1&連名2", -68},
+          {"連名3&連名4&連名5", -69},
+          {"TEL & FAX", -71}}},
+        {2, {{"苗字", -1},    {"名前", -2},       {"フリガナ苗字", -4}, {"フリガナ名前", -5},
+             {"会社名", -55}, {"所属", -51},      {"役職", -52},        {"郵便番号", -6},
+             {"住所1", -9},   {"住所2", -10},     {"TEL1", -12},        {"TEL2", -13},
+             {"FAX1", -14},   {"FAX2", -15},      {"携帯", -16},        {"URL", -17},
+             {"Mail", -19},   {"苗字&名前", -70}, {"TEL & FAX", -71},   {"TEL2 & FAX2", -72}}},
+        {3, {{"メモ", -54}}},
+        {4, {{"年", 63}, {"月", 64}, {"日", 65}, {"曜日", 66}, {"通常文", 9999}}},
+        {5, {{"メモ", -54}}},
+        {6, {{"苗字", 1},       {"名前", 2},       {"フリガナ苗字", 4}, {"フリガナ名前", 5},
+             {"会社名", 55},    {"所属", 51},      {"役職", 52},        {"郵便番号", 6},
+             {"住所1", 9},      {"住所2", 10},     {"TEL1", 12},        {"TEL2", 13},
+             {"FAX1", 14},      {"FAX2", 15},      {"携帯", 16},        {"URL", 17},
+             {"Mail", 19},      {"年", 63},        {"月", 64},          {"日", 65},
+             {"曜日", 66},      {"時間", 67},      {"金額1", 90},       {"口座番号1", 91},
+             {"口座番号2", 92}, {"口座番号3", 93}, {"注文番号", 94},    {"ユーザーID", 95},
+             {"注文枚数", 96},  {"通常文", 9999}}},
+        {7,
+         {{"苗字", -1},
+          {"名前", -2},
+          {"フリガナ苗字", -4},
+          {"フリガナ名前", -5},
+          {"会社名", -55},
+          {"所属", -51},
+          {"役職", -52},
+          {"郵便番号", -6},
+          {"住所1", -9},
+          {"住所2", -10},
+          {"TEL1", -12},
+          {"TEL2", -13},
+          {"FAX1", -14},
+          {"FAX2", -15},
+          {"携帯", -16},
+          {"URL", -17},
+          {"Mail", -19}}},
+        {8, {{"年", -63}, {"月", -64}}},
+    };
+    return tables;
+}
+
+QListWidget* categoryList(QDialog& form) {
+    auto* list = form.findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    EXPECT_NE(list, nullptr);
+    return list;
+}
+
+QPushButton* okButton(QDialog& form) {
+    return qobject_cast<QPushButton*>(button(form, QStringLiteral("OK")));
+}
+
+int selectedRow(QListWidget* list) {
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.front());
+}
+
+void clickRow(QListWidget* list, int row, bool twice = false) {
+    mouseClick(list->viewport(), list->visualItemRect(list->item(row)).center(), twice);
+}
+
+// Below the last entry: the list is far taller than the two entries of table 8.
+void clickBelowEntries(QListWidget* list, bool twice = false) {
+    const QRect last = list->visualItemRect(list->item(list->count() - 1));
+    mouseClick(list->viewport(), QPoint(last.center().x(), last.bottom() + 40), twice);
+}
+
+struct CategoryCall {
+    int16_t result;
+    int32_t category;
+    QByteArray name; // empty when the buffer was left alone
+};
+
+CategoryCall editCategory(int32_t table, int32_t category, int32_t size,
+                          std::function<void(QDialog&)> drive) {
+    OutBuffer name(std::max(size, 1));
+    OutBuffer spare(16);
+    const int16_t result = runDialog<EditCategoryFn>(dlgpack::kEditCategory, std::move(drive),
+                                                     sjis("区分").constData(), table, &category,
+                                                     spare.data(), name.data(), size);
+    EXPECT_TRUE(spare.untouched());
+    return {result, category, name.untouched() ? QByteArray() : name.text()};
+}
+
+TEST(DlgPackEditCategory, ListsEveryTableInOrder) {
+    std::vector<Table> tables = categoryTables();
+    tables.push_back({0, {}});
+    tables.push_back({9, {}});
+    for (const Table& t : tables) {
+        const CategoryCall r = editCategory(t.number, 0, 64, [&](QDialog& form) {
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("区分"));
+            QListWidget* list = categoryList(form);
+            ASSERT_NE(list, nullptr);
+            QStringList names;
+            for (int i = 0; i < list->count(); ++i)
+                names << list->item(i)->text();
+            QStringList expected;
+            for (const auto& [name, number] : t.entries)
+                expected << name;
+            EXPECT_EQ(names, expected) << "table " << t.number;
+            EXPECT_EQ(selectedRow(list), -1);
+            EXPECT_FALSE(okButton(form)->isEnabled());
+            clickButton(form, QStringLiteral("キャンセル"));
+        });
+        EXPECT_EQ(r.result, kModuleFalse);
+        EXPECT_EQ(r.category, 0);
+        EXPECT_TRUE(r.name.isEmpty());
+    }
+}
+
+TEST(DlgPackEditCategory, EveryEntryAnswersItsNumberAndName) {
+    for (const Table& t : categoryTables()) {
+        for (int row = 0; row < static_cast<int>(t.entries.size()); ++row) {
+            const CategoryCall r = editCategory(t.number, 0, 64, [&](QDialog& form) {
+                clickRow(categoryList(form), row);
+                clickButton(form, QStringLiteral("OK"));
+            });
+            const auto& [name, number] = t.entries[static_cast<size_t>(row)];
+            EXPECT_EQ(r.result, kModuleTrue) << "table " << t.number << " row " << row;
+            EXPECT_EQ(r.category, number) << "table " << t.number << " row " << row;
+            EXPECT_EQ(r.name, sjis(name)) << "table " << t.number << " row " << row;
+        }
+    }
+}
+
+TEST(DlgPackEditCategory, PreselectsTheCallersCategoryExceptInTable6) {
+    struct Case {
+        int32_t table;
+        int32_t category;
+        int row; // -1: nothing selected, OK disabled
+    } cases[] = {
+        {8, -63, 0},  {8, -64, 1},  {8, 0, -1},   {8, 63, -1},  {4, 9999, 4},
+        {4, -63, -1}, {1, -71, 18}, {2, -72, 19}, {3, -54, 0},  {5, -54, 0},
+        {7, -19, 16}, {6, 63, -1},  {6, 1, -1},   {9, -63, -1},
+    };
+    for (const Case& c : cases) {
+        const CategoryCall r = editCategory(c.table, c.category, 64, [&](QDialog& form) {
+            QListWidget* list = categoryList(form);
+            EXPECT_EQ(selectedRow(list), c.row) << c.table << "/" << c.category;
+            EXPECT_EQ(okButton(form)->isEnabled(), c.row >= 0) << c.table << "/" << c.category;
+            // Enter confirms when OK is available and does nothing otherwise.
+            pressKey(form, Qt::Key_Return);
+            if (form.isVisible()) clickButton(form, QStringLiteral("キャンセル"));
+        });
+        EXPECT_EQ(r.result, c.row >= 0 ? kModuleTrue : kModuleFalse)
+            << c.table << "/" << c.category;
+        EXPECT_EQ(r.category, c.category);
+    }
+}
+
+TEST(DlgPackEditCategory, ClickEnablesOkAndDoubleClickConfirms) {
+    struct Case {
+        const char* what;
+        std::function<void(QDialog&)> answer;
+        int16_t result;
+        int32_t category;
+        QString name;
+    } cases[] = {
+        {"click then OK",
+         [](QDialog& f) {
+             EXPECT_FALSE(okButton(f)->isEnabled());
+             clickRow(categoryList(f), 1);
+             EXPECT_TRUE(okButton(f)->isEnabled());
+             clickButton(f, QStringLiteral("OK"));
+         },
+         kModuleTrue, -64, QStringLiteral("月")},
+        {"double click", [](QDialog& f) { clickRow(categoryList(f), 0, true); }, kModuleTrue, -63,
+         QStringLiteral("年")},
+        {"click below the entries makes OK available with nothing chosen",
+         [](QDialog& f) {
+             clickBelowEntries(categoryList(f));
+             EXPECT_EQ(selectedRow(categoryList(f)), -1);
+             EXPECT_TRUE(okButton(f)->isEnabled());
+             clickButton(f, QStringLiteral("OK"));
+         },
+         kModuleFalse, 0, QString()},
+        {"double click below the entries with nothing chosen stays open",
+         [](QDialog& f) {
+             clickBelowEntries(categoryList(f), true);
+             EXPECT_TRUE(f.isVisible());
+             pressKey(f, Qt::Key_Escape);
+         },
+         kModuleFalse, 0, QString()},
+        {"cancel after a choice",
+         [](QDialog& f) {
+             clickRow(categoryList(f), 1);
+             clickButton(f, QStringLiteral("キャンセル"));
+         },
+         kModuleFalse, 0, QString()},
+    };
+    for (const Case& c : cases) {
+        const CategoryCall r = editCategory(8, 0, 64, c.answer);
+        EXPECT_EQ(r.result, c.result) << c.what;
+        EXPECT_EQ(r.category, c.category) << c.what;
+        EXPECT_EQ(r.name, sjis(c.name)) << c.what;
+    }
+}
+
+TEST(DlgPackEditCategory, NameMustBeShorterThanTheBuffer) {
+    // "年" is two bytes in CP932: it needs a buffer of three.
+    struct Case {
+        int32_t size;
+        int16_t result;
+        int32_t category;
+    } cases[] = {{2, kModuleFalse, 0}, {3, kModuleTrue, -63}, {0, kModuleFalse, 0}};
+    for (const Case& c : cases) {
+        const CategoryCall r = editCategory(8, 0, c.size, [](QDialog& form) {
+            clickRow(categoryList(form), 0);
+            clickButton(form, QStringLiteral("OK"));
+        });
+        EXPECT_EQ(r.result, c.result) << c.size;
+        EXPECT_EQ(r.category, c.category) << c.size;
+        EXPECT_EQ(r.name, c.result ? QByteArray("\x94\x4E") : QByteArray()) << c.size;
+    }
+}
+
+TEST(DlgPackEditCategory, ArrowKeysChooseAndEnterConfirms) {
+    QString chosen;
+    const CategoryCall r = editCategory(6, 0, 64, [&](QDialog& form) {
+        QListWidget* list = categoryList(form);
+        EXPECT_EQ(form.focusWidget(), list);
+        pressKey(form, Qt::Key_Down);
+        ASSERT_NE(selectedRow(list), -1);
+        EXPECT_TRUE(okButton(form)->isEnabled());
+        chosen = list->item(selectedRow(list))->text();
+        pressKey(form, Qt::Key_Return);
+    });
+    const auto& entries = categoryTables()[5].entries;
+    const auto it = std::find_if(entries.begin(), entries.end(),
+                                 [&](const auto& e) { return e.first == chosen; });
+    ASSERT_NE(it, entries.end()) << chosen.toStdString();
+    EXPECT_EQ(r.result, kModuleTrue);
+    EXPECT_EQ(r.category, it->second);
+    EXPECT_EQ(r.name, sjis(chosen));
+}
+
+// ---- EditDlg --------------------------------------------------------------
+
+struct EditCall {
+    int16_t result;
+    QByteArray text; // empty when the buffer was left alone
+};
+
+EditCall editName(int32_t size, std::function<void(QDialog&, QLineEdit&)> answer) {
+    OutBuffer out(std::max(size, 1));
+    const int16_t result = runDialog<EditDlgFn>(
+        dlgpack::kEditDlg,
+        [&](QDialog& form) {
+            auto* edit = form.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+            ASSERT_NE(edit, nullptr);
+            answer(form, *edit);
+        },
+        sjis("名前を付けて保存").constData(), out.data(), size);
+    return {result, out.untouched() ? QByteArray() : out.text()};
+}
+
+void typeJapanese(QLineEdit& edit, const QString& text) {
+    // What an input method sends when the user commits a composition.
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(&edit, &commit);
+}
+
+TEST(DlgPackEditDlg, ShowsThePromptAndALargeJapaneseEditBox) {
+    const EditCall r = editName(64, [](QDialog& form, QLineEdit& edit) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("名前を付けて保存"));
+        bool prompted = false;
+        for (QLabel* label : form.findChildren<QLabel*>())
+            prompted |= label->text() == QStringLiteral("ファイル名を入力してください");
+        EXPECT_TRUE(prompted);
+        EXPECT_EQ(edit.maxLength(), 200);
+        EXPECT_EQ(edit.font().pixelSize(), 19);
+        EXPECT_TRUE(edit.testAttribute(Qt::WA_InputMethodEnabled));
+        EXPECT_EQ(form.focusWidget(), &edit);
+        EXPECT_TRUE(okButton(form)->isDefault());
+        EXPECT_GE(form.width(), 297);
+        EXPECT_GE(form.height(), 178);
+        clickButton(form, QStringLiteral("キャンセル"));
+    });
+    EXPECT_EQ(r.result, kModuleFalse);
+    EXPECT_TRUE(r.text.isEmpty());
+}
+
+TEST(DlgPackEditDlg, CopiesTheTextInCp932OnlyWhenItFits) {
+    const QString name = QStringLiteral("家族カレンダー2026");
+    const int bytes = static_cast<int>(sjis(name).size());
+    struct Case {
+        const char* what;
+        int32_t size;
+        int key; // how the user answers
+        int16_t result;
+    } cases[] = {
+        {"fits with room for the terminator", bytes + 1, Qt::Key_Return, kModuleTrue},
+        {"as long as the buffer", bytes, Qt::Key_Return, kModuleFalse},
+        {"Esc", 64, Qt::Key_Escape, kModuleFalse},
+    };
+    for (const Case& c : cases) {
+        const EditCall r = editName(c.size, [&](QDialog& form, QLineEdit& edit) {
+            typeJapanese(edit, name);
+            EXPECT_EQ(edit.text(), name);
+            pressKey(form, c.key);
+        });
+        EXPECT_EQ(r.result, c.result) << c.what;
+        EXPECT_EQ(r.text, c.result ? sjis(name) : QByteArray()) << c.what;
+    }
+}
+
+TEST(DlgPackEditDlg, TakesAtMostTwoHundredCharacters) {
+    const EditCall r = editName(512, [](QDialog& form, QLineEdit& edit) {
+        typeJapanese(edit, QString(250, QChar(u'暦')));
+        clickButton(form, QStringLiteral("OK"));
+    });
+    EXPECT_EQ(r.result, kModuleTrue);
+    EXPECT_EQ(r.text, sjis(QString(200, QChar(u'暦'))));
+}
+
+// The leak check runs as the module is unloaded, so nothing a dialog does may
+// pin it in memory (a thread-local object with a destructor would).
+TEST(DlgPackModule, IsReallyUnloadedAfterADialog) {
+    const EditCall r = editName(64, [](QDialog& form, QLineEdit& edit) {
+        typeJapanese(edit, QStringLiteral("年賀状"));
+        pressKey(form, Qt::Key_Return);
+    });
+    EXPECT_EQ(r.result, kModuleTrue);
+    const QByteArray path = modulePath(QString::fromLatin1(kModule)).toLocal8Bit();
+    void* stillThere = dlopen(path.constData(), RTLD_LAZY | RTLD_NOLOAD);
+    EXPECT_EQ(stillThere, nullptr);
+    if (stillThere) dlclose(stillThere);
+}
+
+// ---- the leak report ------------------------------------------------------
+
+// Collects what is written to stderr while it lives.
+class StderrCapture {
+public:
+    StderrCapture() {
+        file_.open();
+        std::fflush(stderr);
+        saved_ = dup(2);
+        dup2(file_.handle(), 2);
+    }
+    ~StderrCapture() { restore(); }
+    QString text() {
+        restore();
+        QFile read(file_.fileName());
+        read.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(read.readAll());
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
+
+TEST(DlgPackLeakReport, WarnsWithTheCountAndWritesItToStderr) {
+    qunsetenv("VELMORA_NO_LEAK_BOX");
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool ownerless = false;
+    StderrCapture err;
+    FormDriver driver([&](QDialog& form) {
+        auto* box = qobject_cast<QMessageBox*>(&form);
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        ownerless = box->parentWidget() == nullptr;
+        box->accept();
+    });
+    dlgpack::reportLeaks(3);
+    EXPECT_TRUE(driver.drove());
+    EXPECT_EQ(title, QStringLiteral("メモリーリークエラー"));
+    EXPECT_EQ(text, QStringLiteral("3 回メモリーを解放し忘れています"));
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_TRUE(ownerless);
+    EXPECT_TRUE(err.text().contains(QStringLiteral("3 回メモリーを解放し忘れています")));
+    qputenv("VELMORA_NO_LEAK_BOX", "1");
+}
+
+TEST(DlgPackLeakReport, QuietBelowOneAndBoxlessWhenSwitchedOff) {
+    struct Case {
+        int32_t live;
+        bool boxOff;
+        bool written;
+    } cases[] = {{0, false, false}, {-2, false, false}, {5, true, true}};
+    for (const Case& c : cases) {
+        if (c.boxOff)
+            qputenv("VELMORA_NO_LEAK_BOX", "1");
+        else
+            qunsetenv("VELMORA_NO_LEAK_BOX");
+        StderrCapture err;
+        FormDriver driver([](QDialog& form) { form.reject(); });
+        dlgpack::reportLeaks(c.live);
+        QApplication::processEvents();
+        EXPECT_FALSE(driver.drove()) << c.live;
+        EXPECT_EQ(err.text().contains(QStringLiteral("回メモリーを解放し忘れています")), c.written)
+            << c.live;
+    }
+    qputenv("VELMORA_NO_LEAK_BOX", "1");
+}
+
+} // namespace
