@@ -408,11 +408,12 @@ void TPrintMainForm::sideButtonReleased(TImage_Ex* button) {
 void TPrintMainForm::createWorkArea() {
     workArea_ = new TPriScrollbox;
     workArea_->setObjectName(QStringLiteral("ScrollBox_Main"));
-    QPalette pal = workArea_->palette();
-    pal.setColor(QPalette::Window, mainColor_);
-    workArea_->setPalette(pal);
-    workArea_->content()->setAutoFillBackground(true);
-    workArea_->content()->setPalette(pal);
+    applyWorkAreaColor();
+    connect(workArea_, &TPriScrollbox::resized, this, [this] {
+        if (busy_) return;
+        LayoutWorkArea();
+        Relayout();
+    });
     rulerSide_ = new TPriRuler(workArea_->content());
     rulerSide_->setObjectName(QStringLiteral("PriRuler_Side"));
     rulerSide_->SetBltVec(bvHorz);
@@ -731,6 +732,17 @@ void TPrintMainForm::SetupRulers() {
                               : workArea_->height() - rulerLong_->y() - sbw - 5);
 }
 
+void TPrintMainForm::applyWorkAreaColor() {
+    for (QWidget* w : {static_cast<QWidget*>(workArea_), workArea_->viewport(), workArea_->content(),
+                       static_cast<QWidget*>(labelRight_), static_cast<QWidget*>(labelBottom_)}) {
+        if (!w) continue;
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, mainColor_);
+        w->setPalette(pal);
+        w->setAutoFillBackground(true);
+    }
+}
+
 void TPrintMainForm::PinRulers() {
     rulerSide_->move(rulerSide_->x(), workArea_->vScroll());
     rulerLong_->move(workArea_->hScroll(), rulerLong_->y());
@@ -954,10 +966,7 @@ bool TPrintMainForm::ReadSettings() {
     core.BltGridCheck = ini.readInt(sc, QStringLiteral("GridCheck"), 0) != 0;
     core.BltMarginCheck = ini.readInt(sc, QStringLiteral("MarginCheck"), 1) != 0;
     mainColor_ = toQColor(static_cast<TColor>(ini.readInt(sc, QStringLiteral("MainColor"), 13160660)));
-    QPalette pal = workArea_->palette();
-    pal.setColor(QPalette::Window, mainColor_);
-    workArea_->setPalette(pal);
-    workArea_->content()->setPalette(pal);
+    applyWorkAreaColor();
     rulerLong_->SetBltStrCheck(ini.readInt(sc, QStringLiteral("RulerStrCheck"), 1) != 0);
     rulerLong_->SetColor(toQColor(static_cast<TColor>(ini.readInt(sc, QStringLiteral("RulerBackColor"), 13160660))));
     rulerLong_->SetTextColor(toQColor(static_cast<TColor>(ini.readInt(sc, QStringLiteral("RulerTextColor"), 0))));
@@ -1013,10 +1022,7 @@ void TPrintMainForm::EditSettings() {
     dlg.SetFont(core.DefaultFont());
     if (dlg.exec() != QDialog::Accepted) return;
     mainColor_ = dlg.MainColor();
-    QPalette pal = workArea_->palette();
-    pal.setColor(QPalette::Window, mainColor_);
-    workArea_->setPalette(pal);
-    workArea_->content()->setPalette(pal);
+    applyWorkAreaColor();
     for (TPriRuler* r : {rulerSide_, rulerLong_}) {
         r->SetColor(dlg.RulerBackColor());
         r->SetTextColor(dlg.RulerTextColor());

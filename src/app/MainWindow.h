@@ -121,6 +121,7 @@ private:
     void FitToScreen();
     void SetCaptionFor(const QString& title);
     void PinRulers();
+    void applyWorkAreaColor();
     void AfterLoad();
     void UpdateViewMenu();
     void UpdateEditMenu();

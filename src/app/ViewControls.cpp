@@ -10,6 +10,10 @@
 TPriScrollbox::TPriScrollbox(QWidget* parent) : QScrollArea(parent) {
     setWidget(new QWidget);
     setWidgetResizable(false);
+    // The work area's colour shows around the page, also where the content
+    // does not reach.
+    viewport()->setAutoFillBackground(true);
+    widget()->setAutoFillBackground(true);
     widget()->installEventFilter(this);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &TPriScrollbox::horzScrolled);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TPriScrollbox::vertScrolled);
@@ -29,6 +33,11 @@ void TPriScrollbox::fitContent() {
         if (auto* w = qobject_cast<QWidget*>(o); w && !w->isHidden()) r |= w->geometry();
     widget()->resize(std::max(r.right() + 1, viewport()->width()),
                      std::max(r.bottom() + 1, viewport()->height()));
+}
+
+void TPriScrollbox::resizeEvent(QResizeEvent* e) {
+    QScrollArea::resizeEvent(e);
+    emit resized();
 }
 
 bool TPriScrollbox::eventFilter(QObject* o, QEvent* e) {

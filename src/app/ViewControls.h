@@ -26,9 +26,11 @@ signals:
     void horzScrolled();
     void vertScrolled();
     void contentClicked();
+    void resized();
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 };
 
 // A picture control that can also tile its picture, and reports the mouse

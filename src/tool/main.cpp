@@ -1,16 +1,19 @@
 // velmora-tool: the document core on the command line, without the GUI.
 
+#include "document/DocumentBuild.h"
 #include "document/DocumentCore.h"
+#include "document/DocumentInfo.h"
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
 #include "platform/Rounding.h"
-#include "document/DocumentInfo.h"
 
 #include <QFile>
-#include <QHash>
-#include <QPainter>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QJsonDocument>
+#include <QPainter>
+#include <QSaveFile>
 #include <cstdio>
 
 namespace {
@@ -25,6 +28,11 @@ const char* const kUsage =
     "               draw the page as the canvas shows it at that zoom (default 100),\n"
     "               or as printed on a single-page sheet at N dots per inch;\n"
     "               --year/--month set the calendars as the calendar wizard does\n"
+    "  build SPEC.json OUT.tda\n"
+    "               write the document that SPEC.json describes, in the shape that\n"
+    "               info prints; a background or an image object may name a picture\n"
+    "               \"file\" relative to SPEC.json (or to the program's folder with\n"
+    "               the prefix \"app:\"); colours may also be written \"#RRGGBB\"\n"
     "  help         show this text\n";
 
 void printError(const QString& s) {
@@ -163,6 +171,49 @@ int render(const QStringList& args) {
     return 0;
 }
 
+// Line and column of a byte offset, for a parse error a person can find.
+QString textPosition(const QByteArray& text, int offset) {
+    const QByteArray before = text.left(offset);
+    const int line = int(before.count('\n')) + 1;
+    const int column = int(offset - (before.lastIndexOf('\n') + 1)) + 1;
+    return QStringLiteral("line %1, column %2").arg(line).arg(column);
+}
+
+int build(const QStringList& args) {
+    if (args.size() != 2) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const QString in = args[0], out = args[1];
+    // Every failure is one line, whatever a message carried inside it.
+    auto failure = [&in](const QString& what) {
+        printError(QStringLiteral("build: %1: %2").arg(in, what).replace(QLatin1Char('\n'), ' '));
+        return 1;
+    };
+    QFile f(in);
+    if (!f.open(QIODevice::ReadOnly)) return failure(f.errorString());
+    const QByteArray text = f.readAll();
+    QJsonParseError parse;
+    const QJsonDocument json = QJsonDocument::fromJson(text, &parse);
+    if (parse.error != QJsonParseError::NoError)
+        return failure(
+            QStringLiteral("%1: %2").arg(textPosition(text, parse.offset), parse.errorString()));
+    if (!json.isObject()) return failure(QStringLiteral("the description is not a JSON object"));
+    QByteArray document;
+    try {
+        document = buildDocumentFile(json.object(), QFileInfo(in).absolutePath());
+    } catch (const EDocumentSpec& e) {
+        return failure(e.message());
+    }
+    QSaveFile save(out);
+    if (!save.open(QIODevice::WriteOnly) || save.write(document) != document.size() ||
+        !save.commit()) {
+        printError(QStringLiteral("build: cannot write %1: %2").arg(out, save.errorString()));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -183,6 +234,7 @@ int main(int argc, char** argv) {
         return info(args[2]);
     }
     if (cmd == "render") return render(args.mid(2));
+    if (cmd == "build") return build(args.mid(2));
     printError(QStringLiteral("unknown command \"%1\"").arg(cmd));
     std::fputs(kUsage, stderr);
     return 2;

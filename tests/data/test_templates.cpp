@@ -1,0 +1,165 @@
+// The installation data as the program finds it next to itself: every
+// template of the calendar wizard, its thumbnail, and the side bar pictures.
+
+#include "document/DocumentCore.h"
+#include "objects/Picture.h"
+#include "objects/PriCarendar.h"
+#include "objects/PriField.h"
+#include "platform/AppFolder.h"
+#include "platform/BinaryStream.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+
+namespace {
+
+const char* const kTemplateFolders[] = {"A4", "A5", "Hagaki", "L", "Meishi"};
+
+QStringList templatesIn(const QString& folder) {
+    const QDir dir(applicationFolder() + "Template/" + folder);
+    QStringList paths;
+    for (const QString& name : dir.entryList({"*.tda"}, QDir::Files, QDir::Name))
+        paths << dir.filePath(name);
+    return paths;
+}
+
+QStringList allTemplates() {
+    QStringList all;
+    for (const char* folder : kTemplateFolders)
+        all << templatesIn(folder);
+    return all;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(InstalledTemplates, EveryPaperHasAtLeastThree) {
+    for (const char* folder : kTemplateFolders)
+        EXPECT_GE(templatesIn(folder).size(), 3) << folder;
+}
+
+TEST(InstalledTemplates, ReadAndKeepEveryObjectOnThePage) {
+    const QStringList paths = allTemplates();
+    ASSERT_FALSE(paths.isEmpty());
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        DocumentCore doc;
+        ASSERT_TRUE(doc.LoadTempLateFile(path, 0)) << doc.lastError().toStdString();
+        ASSERT_FALSE(doc.ObjectList().empty());
+        const TPriPaper& paper = doc.PrintPaper();
+        const int pageW = paper.PageWidth(), pageH = paper.PageHeight();
+        ASSERT_GT(pageW, 0);
+        ASSERT_GT(pageH, 0);
+        for (const auto& o : doc.ObjectList()) {
+            EXPECT_GE(o->MmLeft(), 0) << o->ClassName();
+            EXPECT_GE(o->MmTop(), 0) << o->ClassName();
+            EXPECT_LE(o->MmLeft() + o->MmWidth(), pageW) << o->ClassName();
+            EXPECT_LE(o->MmTop() + o->MmHeight(), pageH) << o->ClassName();
+        }
+        // The grid of pages fills the sheet exactly, margins and gaps included.
+        if (!paper.IsSinglePage()) {
+            EXPECT_EQ(paper.LeftSpace() + paper.XCount() * paper.XObjSize() +
+                          (paper.XCount() - 1) * paper.XSpace() + paper.RightSpace(),
+                      paper.XSize());
+            EXPECT_EQ(paper.TopSpace() + paper.YCount() * paper.YObjSize() +
+                          (paper.YCount() - 1) * paper.YSpace() + paper.BottomSpace(),
+                      paper.YSize());
+        }
+    }
+}
+
+TEST(InstalledTemplates, HaveAThumbnailOfTheirOwnPageShape) {
+    for (const QString& path : allTemplates()) {
+        SCOPED_TRACE(path.toStdString());
+        const QFileInfo info(path);
+        const QString thumbnail = info.path() + "/" + info.completeBaseName() + ".jpg";
+        const QImage pic = picture::decode(imJpg, readAll(thumbnail));
+        ASSERT_FALSE(pic.isNull());
+        EXPECT_LE(std::max(pic.width(), pic.height()), 320);
+        EXPECT_GE(std::max(pic.width(), pic.height()), 200);
+        DocumentCore doc;
+        ASSERT_TRUE(doc.LoadTempLateFile(path, 0));
+        // A thumbnail left over from an earlier layout shows another shape.
+        const double page = double(doc.PrintPaper().PageWidth()) / doc.PrintPaper().PageHeight();
+        EXPECT_NEAR(double(pic.width()) / pic.height(), page, 0.02);
+    }
+}
+
+TEST(InstalledTemplates, StartAtTheChosenMonthAndRunOnIntoTheNextYear) {
+    for (const QString& path : allTemplates()) {
+        SCOPED_TRACE(path.toStdString());
+        DocumentCore doc;
+        ASSERT_TRUE(doc.LoadTempLateFile(path, 0));
+        doc.SetCalendarDate(2027, 11);
+        std::set<std::pair<int, int>> months;
+        int yearFields = 0;
+        for (const auto& o : doc.ObjectList()) {
+            if (const auto* c = dynamic_cast<const TPriCarendar*>(o.get()))
+                months.insert({c->Year(), c->Month()});
+            if (const auto* f = dynamic_cast<const TPriField*>(o.get());
+                f && f->CategoryNum() == TPriField::kYearCategory) {
+                ++yearFields;
+                EXPECT_EQ(f->CategoryName().toStdString(), "2027");
+            }
+        }
+        EXPECT_GE(yearFields, 1);
+        ASSERT_FALSE(months.empty());
+        // November 2027, December 2027, January 2028 ... with no gap.
+        int year = 2027, month = 11;
+        for (const auto& [y, m] : months) {
+            EXPECT_EQ(std::make_pair(y, m), std::make_pair(year, month));
+            if (++month > 12) month = 1, ++year;
+        }
+    }
+}
+
+TEST(InstalledSideBar, HoldsSevenPicturesOfTheSizesTheWindowLaysOut) {
+    const QByteArray file = readAll(applicationFolder() + "settings/stImage.ims");
+    ASSERT_FALSE(file.isEmpty());
+    const QSize sizes[] = {{18, 18},   {18, 18},   {151, 26}, {151, 26},
+                           {211, 610}, {211, 610}, {211, 610}};
+    std::vector<QImage> pictures;
+    BinaryReader r(file);
+    ASSERT_EQ(r.readI32(), 7);
+    for (const QSize& size : sizes) {
+        const int64_t length = r.readI64();
+        ASSERT_GT(length, 0);
+        const QImage pic = picture::decode(imJpg, r.readView(length));
+        ASSERT_FALSE(pic.isNull());
+        EXPECT_EQ(pic.size(), size);
+        pictures.push_back(pic);
+    }
+    EXPECT_TRUE(r.atEnd());
+
+    // Each step picture lights its own step: that band holds the most
+    // strongly coloured pixels of the three.
+    const int bands[3][2] = {{150, 269}, {281, 401}, {412, 531}};
+    for (int step = 0; step < 3; ++step) {
+        const QImage& pic = pictures[static_cast<size_t>(4 + step)];
+        int best = -1, bestCount = -1;
+        for (int b = 0; b < 3; ++b) {
+            int count = 0;
+            for (int y = bands[b][0]; y <= bands[b][1]; ++y)
+                for (int x = 0; x < pic.width(); ++x)
+                    if (QColor(pic.pixel(x, y)).hsvSaturation() > 120) ++count;
+            if (count > bestCount) best = b, bestCount = count;
+        }
+        EXPECT_EQ(best, step);
+    }
+}
+
+TEST(InstalledFolders, TheEmptyFoldersExistNextToTheProgram) {
+    for (const char* folder : {"UserData", "recordfile", "fieldfile", "temp", "sozai"})
+        EXPECT_TRUE(QDir(applicationFolder() + folder).exists()) << folder;
+}

@@ -1,0 +1,210 @@
+#include "DocFixture.h"
+
+#include "document/DocumentBuild.h"
+#include "document/DocumentInfo.h"
+#include "platform/AppFolder.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject parse(const char* json) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(json), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    return doc.object();
+}
+
+std::string text(const QJsonObject& o) {
+    return QJsonDocument(o).toJson().toStdString();
+}
+
+// What `info` prints for the document a description builds.
+QJsonObject infoOfBuilt(const QJsonObject& spec, const QString& baseFolder = QString()) {
+    DocumentCore doc;
+    buildDocument(spec, baseFolder, doc);
+    return documentInfo(doc, 6, 0);
+}
+
+QJsonObject frontObject(const QJsonObject& info, int index) {
+    return info["front"].toObject()["objects"].toArray()[index].toObject();
+}
+
+// A description written the way a template author writes one: classes by
+// name or kind number, colours as "#RRGGBB", enumerations by name or number,
+// most properties left at their defaults.
+const char* const kAuthoredSpec = R"({
+  "paper": {"PaperVec": 0, "ScreenVec": 0, "XSize": 1000, "YSize": 1480,
+            "XCount": 1, "YCount": 1, "XObjSize": 1000, "YObjSize": 1480},
+  "PrintMode": 1,
+  "RecordMainFile": "名簿.csv",
+  "front": {
+    "background": {"width": 48, "height": 32, "shown": false},
+    "objects": [
+      {"class": "TPriLabel", "MmLeft": 50, "MmTop": 60, "MmWidth": 200, "MmHeight": 700,
+       "DataString": "春の便り", "FontAngle": "faLong", "SidePos": 3,
+       "Font": {"Name": "ＭＳ 明朝", "Color": "#336699", "Bold": true}, "SameFSize": 28},
+      {"kind": 2, "CategoryNum": -63, "CategoryName": "2027", "DataString": "2027",
+       "FieldMode": "fmJetPrint", "FieldPStyle": {"PageBltStyle": "pbFirst"}},
+      {"class": "TPriShape", "kind": 3, "Shape": "Ellipse",
+       "Pen": {"Color": 255, "Style": "psDot"}, "Brush": {"Style": "bsClear"}},
+      {"class": "TPriLine", "StartPoint": {"x": 0, "y": 10}, "EndPoint": {"x": 40, "y": 0}},
+      {"class": "TPriPortal", "Rows": 4, "Dataname": "明細"},
+      {"class": "TPriImage", "BaseBmp": {"width": 12, "height": 9, "ImageType": "imPng"},
+       "TransParent": false, "FurtherValues": [4, 3, 2, 1]},
+      {"class": "TPriCarendar", "Year": 2027, "Month": 1, "StartYoubi": "sySun",
+       "CarenType": "caSide", "SunColor": "#FF0000", "HolibackColor2": 33554687}
+    ]
+  },
+  "back": {"background": {"present": false},
+           "objects": [{"class": "TPriLabel", "DataString": "裏"}]}
+})";
+
+} // namespace
+
+TEST(DocumentBuild, InfoOfABuiltDocumentBuildsTheSameDocumentAgain) {
+    const QJsonObject first = infoOfBuilt(parse(kAuthoredSpec));
+    const QJsonObject second = infoOfBuilt(first);
+    EXPECT_EQ(text(first), text(second));
+
+    // The shorthand forms arrive as the file keeps them.
+    const QJsonObject label = frontObject(first, 0);
+    EXPECT_EQ(label["Font"].toObject()["Color"].toInteger(), 0x00996633);
+    EXPECT_EQ(label["SidePos"].toString(), "psKintou");
+    // Vertical writing survives the file only through the angle.
+    EXPECT_EQ(label["FontAngle"].toString(), "faLong");
+    EXPECT_EQ(label["BltAngle"].toInt(), 900);
+    EXPECT_EQ(frontObject(first, 2)["Shape"].toString(), "Ellipse");
+    EXPECT_EQ(frontObject(first, 5)["BaseBmp"].toObject()["width"].toInt(), 12);
+    EXPECT_EQ(frontObject(first, 6)["SunColor"].toInteger(), 0x000000FF);
+    EXPECT_EQ(frontObject(first, 6)["HolibackColor2"].toInteger(), 0x020000FF);
+    EXPECT_EQ(first["paper"].toObject()["YObjSize"].toInt(), 1480);
+    EXPECT_EQ(first["front"].toObject()["background"].toObject()["height"].toInt(), 32);
+    EXPECT_FALSE(first["front"].toObject()["background"].toObject()["shown"].toBool());
+    EXPECT_EQ(first["back"].toObject()["objects"].toArray().size(), 1);
+}
+
+TEST(DocumentBuild, TheRichDocumentComesBackFromItsDescription) {
+    DocumentCore original;
+    fillRichDocument(original);
+    QByteArray bytes;
+    ASSERT_TRUE(original.SaveToBytes(bytes, 0));
+    DocumentCore read;
+    ASSERT_TRUE(read.LoadFromBytes(bytes, 0)) << read.lastError().toStdString();
+    const QJsonObject info = documentInfo(read, 6, 0);
+
+    // Pictures come back at their sizes (the report holds no pixels), so
+    // the whole report must match.
+    const QJsonObject rebuilt = infoOfBuilt(info);
+    EXPECT_EQ(text(info), text(rebuilt));
+    EXPECT_EQ(frontObject(rebuilt, 1)["BaseBmp"].toObject()["width"].toInt(), 20);
+    EXPECT_EQ(rebuilt["back"].toObject()["background"].toObject()["width"].toInt(), 32);
+}
+
+TEST(DocumentBuild, RefusesWithTheKeyPathOfTheFault) {
+    struct Case {
+        const char* spec;
+        const char* messageStart;
+    };
+    const Case cases[] = {
+        {R"({"Paper": {}})", "Paper: unknown key"},
+        {R"({"version": 7})", "version: "},
+        {R"({"paper": {"YSpace": -1}})", "paper.YSpace: cannot be negative"},
+        {R"({"paper": {"PaperVec": 2}})", "paper.PaperVec: "},
+        {R"({"front": {"objects": [{"MmLeft": 10}]}})", "front.objects[0]: an object needs"},
+        {R"({"front": {"objects": [{"class": "TPriLabel", "kind": 6}]}})",
+         "front.objects[0].class: TPriLabel is kind 0"},
+        {R"({"front": {"objects": [{"kind": 0}, {"kind": 0, "SidePos": "psMiddle"}]}})",
+         "front.objects[1].SidePos: unknown value \"psMiddle\" (one of psLeft,"},
+        {R"({"front": {"objects": [{"kind": 0, "MmLeft": "10"}]}})",
+         "front.objects[0].MmLeft: expected a 32-bit integer"},
+        {R"({"front": {"objects": [{"kind": 0, "MmLeft": 1.5}]}})",
+         "front.objects[0].MmLeft: expected a 32-bit integer"},
+        {R"({"front": {"objects": [{"kind": 0, "Font": {"Color": "#12345"}}]}})",
+         "front.objects[0].Font.Color: expected a colour"},
+        {R"({"front": {"objects": [{"kind": 0, "Font": {"Colour": 1}}]}})",
+         "front.objects[0].Font.Colour: unknown key"},
+        {R"({"front": {"objects": [{"kind": 0, "KinsokuCheck": true}]}})",
+         "front.objects[0].KinsokuCheck: a document file does not keep this value"},
+        {R"({"front": {"objects": [{"kind": 0, "FontAngle": "faLong", "BltAngle": 0}]}})",
+         "front.objects[0].FontAngle: a document file does not keep this value"},
+        {R"({"front": {"objects": [{"kind": 0, "DataString": "\u00e9t\u00e9"}]}})",
+         "front.objects[0].DataString: a document file does not keep this value"},
+        {R"({"front": {"objects": [{"kind": 2, "CategoryName": "年", "DataString": "月"}]}})",
+         "front.objects[0].DataString: a document file does not keep this value; it reads "
+         "back as \"年\""},
+        {R"({"front": {"objects": [{"kind": 6, "file": "a.png"}]}})",
+         "front.objects[0].file: only image objects"},
+        {R"({"front": {"objects": [{"kind": 1, "BaseBmp": {"width": 5}}]}})",
+         "front.objects[0].BaseBmp: width and height go together"},
+        {R"({"front": {"background": {"file": "missing.jpg"}}})",
+         "front.background.file: no such file"},
+        {R"({"back": {"background": {"present": true}}})", "back.background.present: true needs"},
+        {R"({"back": {"background": {"shown": true}}})", "back.background.shown: unknown key"},
+        {R"({"saveForm": 1, "front": {"objects": [{"kind": 0}, {"kind": 1}]}})",
+         "front.objects[1]: a document of save form 1 does not keep TPriImage objects"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spec);
+        try {
+            buildDocumentFile(parse(c.spec), QDir::tempPath());
+            ADD_FAILURE() << "built without complaint";
+        } catch (const EDocumentSpec& e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.messageStart)))
+                << e.message().toStdString();
+        }
+    }
+}
+
+TEST(DocumentBuild, LoadsPictureFilesBesideTheDescriptionAndInTheApplicationFolder) {
+    QTemporaryDir specDir, appDir;
+    ASSERT_TRUE(QDir(specDir.path()).mkpath("pics"));
+    ASSERT_TRUE(QDir(appDir.path()).mkpath("sozai"));
+    QImage red(30, 20, QImage::Format_RGB32);
+    red.fill(QColor(220, 20, 20));
+    ASSERT_TRUE(red.save(specDir.filePath("pics/back.png")));
+    QImage blue(16, 24, QImage::Format_RGB32);
+    blue.fill(QColor(20, 20, 220));
+    ASSERT_TRUE(blue.save(appDir.filePath("sozai/photo.png")));
+
+    const QString previous = applicationFolder();
+    setApplicationFolder(appDir.path() + "/");
+    const QJsonObject spec = parse(R"({
+      "front": {"background": {"file": "pics/back.png"},
+                "objects": [{"class": "TPriImage", "file": "app:sozai/photo.png"},
+                            {"class": "TPriImage", "file": "app:sozai/photo.png",
+                             "BaseBmp": {"ImageType": "imJpg", "width": 16, "height": 24}}]}})");
+    DocumentCore doc;
+    EXPECT_NO_THROW(buildDocument(spec, specDir.path(), doc));
+    setApplicationFolder(previous);
+
+    const QImage& back = doc.BackObject().BackTopBmp();
+    ASSERT_EQ(back.size(), QSize(30, 20));
+    EXPECT_GT(qRed(back.pixel(15, 10)), 200);
+    EXPECT_LT(qBlue(back.pixel(15, 10)), 60);
+    ASSERT_EQ(doc.ObjectList().size(), 2u);
+    const auto* png = dynamic_cast<const TPriImage*>(doc.ObjectList()[0].get());
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->ImageType(), imPng);
+    ASSERT_EQ(png->BaseBmp().size(), QSize(16, 24));
+    EXPECT_GT(qBlue(png->BaseBmp().pixel(8, 12)), 200);
+    // The encoding the description names wins over the file's.
+    const auto* jpg = dynamic_cast<const TPriImage*>(doc.ObjectList()[1].get());
+    ASSERT_NE(jpg, nullptr);
+    EXPECT_EQ(jpg->ImageType(), imJpg);
+
+    // A size that contradicts the file is refused rather than kept quietly.
+    const QJsonObject wrongSize = parse(R"({"front": {"objects": [{"class": "TPriImage",
+        "file": "pics/back.png", "BaseBmp": {"width": 31, "height": 20}}]}})");
+    try {
+        buildDocumentFile(wrongSize, specDir.path());
+        ADD_FAILURE() << "built without complaint";
+    } catch (const EDocumentSpec& e) {
+        EXPECT_TRUE(e.message().startsWith("front.objects[0].BaseBmp.width: "))
+            << e.message().toStdString();
+    }
+}
