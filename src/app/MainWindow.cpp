@@ -676,7 +676,8 @@ void TPrintMainForm::LayoutWorkArea() {
 void TPrintMainForm::PlacePage() {
     if (!canvas_) return;
     const int t = rulerCheck_ ? kRulerThickness : 0;
-    canvas_->FitToView(t + 10, t + 10, workArea_->width() - t - 20, workArea_->height() - t - 25);
+    const QSize area = workAreaSize();
+    canvas_->FitToView(t + 10, t + 10, area.width() - t - 20, area.height() - t - 25);
 }
 
 void TPrintMainForm::PlaceEdgeLabels() {
@@ -694,10 +695,9 @@ QRect TPrintMainForm::VisibleArea() const {
     const int top = canvas_->y() - workArea_->vScroll();
     const int l = t - left >= 0 ? t - left : 0;
     const int tp = t - top >= 0 ? t - top : 0;
-    const int w = canvas_->width() + t + 10 > workArea_->width() ? workArea_->width() - t + 10
-                                                                   : canvas_->width();
-    const int h = canvas_->height() + t + 10 > workArea_->height() ? workArea_->height() - t + 10
-                                                                     : canvas_->height();
+    const QSize area = workAreaSize();
+    const int w = canvas_->width() + t + 10 > area.width() ? area.width() - t + 10 : canvas_->width();
+    const int h = canvas_->height() + t + 10 > area.height() ? area.height() - t + 10 : canvas_->height();
     return QRect(l, tp, w, h);
 }
 
@@ -712,24 +712,22 @@ void TPrintMainForm::SetupRulers() {
     default: break;
     }
     const int t = rulerCheck_ ? kRulerThickness : 0;
-    const int sbw = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const QRect c = canvas_->geometry();
+    const QSize area = workAreaSize();
     rulerSide_->SetBltmmSize(core.PrintPaper().PageWidth());
     rulerSide_->SetBltSameSize(core.PagePixelSize().width());
     rulerSide_->SetBackSize(c.width());
     rulerSide_->SetBltStart(c.x() - rulerSide_->x());
-    rulerSide_->resize(workArea_->width() < c.width() + t + 20
-                           ? c.width() + rulerSide_->x()
-                           : workArea_->width() - rulerSide_->x() - sbw - 5,
+    rulerSide_->resize(area.width() < c.width() + t + 20 ? c.width() + rulerSide_->x()
+                                                          : area.width() - rulerSide_->x() - 5,
                        t);
     rulerLong_->move(rulerLong_->x(), t);
     rulerLong_->SetBltmmSize(core.PrintPaper().PageHeight());
     rulerLong_->SetBltSameSize(core.PagePixelSize().height());
     rulerLong_->SetBackSize(c.height());
     rulerLong_->SetBltStart(c.y() - rulerLong_->y());
-    rulerLong_->resize(t, workArea_->height() < c.height() + t + 20
-                              ? c.height() + rulerLong_->y()
-                              : workArea_->height() - rulerLong_->y() - sbw - 5);
+    rulerLong_->resize(t, area.height() < c.height() + t + 20 ? c.height() + rulerLong_->y()
+                                                              : area.height() - rulerLong_->y() - 5);
 }
 
 void TPrintMainForm::applyWorkAreaColor() {
@@ -741,6 +739,11 @@ void TPrintMainForm::applyWorkAreaColor() {
         w->setPalette(pal);
         w->setAutoFillBackground(true);
     }
+}
+
+QSize TPrintMainForm::workAreaSize() const {
+    // The area the page can use: the scroll area without its scroll bars.
+    return workArea_->maximumViewportSize();
 }
 
 void TPrintMainForm::PinRulers() {

@@ -122,6 +122,7 @@ private:
     void SetCaptionFor(const QString& title);
     void PinRulers();
     void applyWorkAreaColor();
+    QSize workAreaSize() const;
     void AfterLoad();
     void UpdateViewMenu();
     void UpdateEditMenu();
