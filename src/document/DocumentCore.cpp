@@ -106,8 +106,22 @@ void DocumentCore::SetCalendarDate(int year, int startMonth) {
             c->SetYear(y);
             c->SetMonth(m);
         } else if (auto* f = dynamic_cast<TPriField*>(o.get())) {
-            if (f->CategoryNum() == TPriField::kYearCategory)
+            if (f->CategoryNum() == TPriField::kYearCategory) {
                 f->SetCategoryName(QString::number(year));
+            } else if (f->CategoryNum() == TPriField::kMonthCategory) {
+                // A month label stores its month relative to the start, as
+                // calendars do ("1月" the start month, "2月" the next); the
+                // text after the number stays.
+                const QString name = f->CategoryName();
+                qsizetype digits = 0;
+                while (digits < name.size() && name[digits].isDigit()) ++digits;
+                bool ok = false;
+                const int relative = name.left(digits).toInt(&ok);
+                if (ok && relative >= 1 && relative <= 12) {
+                    const int m = (startMonth + relative - 2) % 12 + 1;
+                    f->SetCategoryName(QString::number(m) + name.mid(digits));
+                }
+            }
         }
     }
 }

@@ -116,7 +116,7 @@ public:
     bool IsSinglePage() const { return paper_.IsSinglePage(); }
     static bool IsSaveFormMember(const TPriBase& object, int saveForm);
     // Applies a chosen year and start month to a template's calendars (whose
-    // months are relative to the start) and year fields.
+    // months are relative to the start), year fields and month labels.
     void SetCalendarDate(int year, int startMonth);
 
     // Adds an object to the current page with ListNum = its index.

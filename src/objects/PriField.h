@@ -15,6 +15,8 @@ public:
 
     // Category number of the calendar year chosen in the wizard.
     static constexpr int kYearCategory = -63;
+    // Category number of a month label of a template.
+    static constexpr int kMonthCategory = -64;
 
     int CategoryNum() const { return categoryNum_; }
     void SetCategoryNum(int v) { categoryNum_ = v; }

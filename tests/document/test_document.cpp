@@ -383,6 +383,14 @@ TEST(DocumentCore, SetCalendarDateTurnsRelativeMonthsIntoDates) {
     auto other = std::make_unique<TPriField>();
     other->SetCategoryName(QStringLiteral("氏名"));
     auto* nameField = static_cast<TPriField*>(doc.AppendObject(std::move(other)));
+    std::vector<TPriField*> monthLabels;
+    for (const QString& label : {QStringLiteral("1月"), QStringLiteral("3月"), QStringLiteral("12"),
+                                 QStringLiteral("月")}) {
+        auto m = std::make_unique<TPriField>();
+        m->SetCategoryNum(TPriField::kMonthCategory);
+        m->SetCategoryName(label);
+        monthLabels.push_back(static_cast<TPriField*>(doc.AppendObject(std::move(m))));
+    }
 
     doc.SetCalendarDate(-1, 11);
     EXPECT_EQ(march->Month(), 3);
@@ -394,6 +402,12 @@ TEST(DocumentCore, SetCalendarDateTurnsRelativeMonthsIntoDates) {
     EXPECT_EQ(yearField->CategoryName(), QStringLiteral("2009"));
     EXPECT_EQ(yearField->DataString(), QStringLiteral("2009"));
     EXPECT_EQ(nameField->CategoryName(), QStringLiteral("氏名"));
+    // Month labels count from the start month like the calendars.
+    EXPECT_EQ(monthLabels[0]->CategoryName(), QStringLiteral("11月"));
+    EXPECT_EQ(monthLabels[1]->CategoryName(), QStringLiteral("1月"));
+    EXPECT_EQ(monthLabels[2]->CategoryName(), QStringLiteral("10"));
+    EXPECT_EQ(monthLabels[3]->CategoryName(), QStringLiteral("月"));
+    EXPECT_EQ(monthLabels[0]->DataString(), QStringLiteral("11月"));
 }
 
 TEST(DocumentCore, VisibilityAndSaveFormMembership) {
