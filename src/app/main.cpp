@@ -14,7 +14,9 @@
 #include <memory>
 #include <unistd.h>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QLocalServer>
+#include <QTranslator>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QScreen>
@@ -100,6 +102,12 @@ int main(int argc, char** argv) {
     if (QScreen* s = QGuiApplication::primaryScreen())
         setScreenDpi(qRound(s->logicalDotsPerInch()));
     const QStringList args = QApplication::arguments();
+    // Qt's own dialogs and buttons (Yes/No, file and colour dialogs) in
+    // Japanese, like the rest of the program.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QStringLiteral("qtbase_ja"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
 
     // One instance: a lock file, and a local socket the running instance
     // listens on so a second start can bring it to the front.
