@@ -11,12 +11,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,6 +43,23 @@ QStringList allTemplates() {
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+std::vector<TPriField*> monthFields(DocumentCore& doc) {
+    std::vector<TPriField*> fields;
+    for (const auto& o : doc.ObjectList())
+        if (auto* f = dynamic_cast<TPriField*>(o.get());
+            f && f->CategoryNum() == TPriField::kMonthCategory)
+            fields.push_back(f);
+    return fields;
+}
+
+// The month a label shows: the number it begins with, 0 for none.
+int shownMonth(const QString& text) {
+    qsizetype digits = 0;
+    while (digits < text.size() && text[digits].isDigit())
+        ++digits;
+    return text.left(digits).toInt();
 }
 
 } // namespace
@@ -120,6 +140,81 @@ TEST(InstalledTemplates, StartAtTheChosenMonthAndRunOnIntoTheNextYear) {
         for (const auto& [y, m] : months) {
             EXPECT_EQ(std::make_pair(y, m), std::make_pair(year, month));
             if (++month > 12) month = 1, ++year;
+        }
+    }
+}
+
+TEST(InstalledTemplates, MonthLabelsNameTheMonthOfTheCalendarTheyBelongTo) {
+    for (const QString& path : allTemplates()) {
+        SCOPED_TRACE(path.toStdString());
+        DocumentCore doc;
+        ASSERT_TRUE(doc.LoadTempLateFile(path, 0));
+        doc.SetCalendarDate(2027, 11);
+        std::vector<const TPriCarendar*> calendars;
+        for (const auto& o : doc.ObjectList())
+            if (const auto* c = dynamic_cast<const TPriCarendar*>(o.get())) calendars.push_back(c);
+        const std::vector<TPriField*> labels = monthFields(doc);
+        if (labels.empty()) continue;
+
+        // Every calendar has its label and no label is left over.
+        std::multiset<int> calendarMonths, labelMonths;
+        for (const TPriCarendar* c : calendars)
+            calendarMonths.insert(c->Month());
+        for (const TPriField* f : labels)
+            labelMonths.insert(shownMonth(f->DataString()));
+        EXPECT_EQ(labelMonths, calendarMonths);
+
+        // A label stands above its calendar or beside it: of the calendars
+        // not wholly above the label, the one whose centre is nearest.
+        for (const TPriField* f : labels) {
+            const double fx = f->MmLeft() + f->MmWidth() / 2.0,
+                         fy = f->MmTop() + f->MmHeight() / 2.0;
+            const TPriCarendar* nearest = nullptr;
+            double best = std::numeric_limits<double>::max();
+            for (const TPriCarendar* c : calendars) {
+                if (c->MmTop() + c->MmHeight() <= f->MmTop()) continue;
+                const double d = std::hypot(c->MmLeft() + c->MmWidth() / 2.0 - fx,
+                                            c->MmTop() + c->MmHeight() / 2.0 - fy);
+                if (d < best) best = d, nearest = c;
+            }
+            ASSERT_NE(nearest, nullptr) << f->DataString().toStdString();
+            EXPECT_EQ(shownMonth(f->DataString()), nearest->Month())
+                << f->DataString().toStdString() << " at " << f->MmLeft() << "," << f->MmTop();
+        }
+    }
+}
+
+TEST(InstalledTemplates, MonthLabelsStayOnOneLineWhateverTheStartMonth) {
+    // Two-digit months are wider than the January the thumbnails show; a
+    // label that breaks into lines shows only part of its month.
+    for (const QString& path : allTemplates()) {
+        SCOPED_TRACE(path.toStdString());
+        for (int start = 1; start <= 12; ++start) {
+            DocumentCore doc;
+            ASSERT_TRUE(doc.LoadTempLateFile(path, 0));
+            doc.SetCalendarDate(2027, start);
+            for (TPriField* f : monthFields(doc)) {
+                f->RebuildLines();
+                EXPECT_EQ(f->BltStrings().size(), 1)
+                    << "start " << start << ": " << f->DataString().toStdString();
+            }
+        }
+    }
+}
+
+TEST(InstalledTemplates, NoPlainTextNamesAMonthThatCannotFollowTheStartMonth) {
+    // A month written as plain text keeps saying January whatever month the
+    // calendars start with.
+    const QRegularExpression monthName(QStringLiteral("[0-9０-９〇一二三四五六七八九十]月"));
+    for (const QString& path : allTemplates()) {
+        SCOPED_TRACE(path.toStdString());
+        DocumentCore doc;
+        ASSERT_TRUE(doc.LoadTempLateFile(path, 0));
+        for (const auto& o : doc.ObjectList()) {
+            const auto* label = dynamic_cast<const TPriLabel*>(o.get());
+            if (!label || dynamic_cast<const TPriField*>(label)) continue;
+            EXPECT_FALSE(monthName.match(label->DataString()).hasMatch())
+                << label->DataString().toStdString();
         }
     }
 }
