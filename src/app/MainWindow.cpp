@@ -437,13 +437,11 @@ void TPrintMainForm::createWorkArea() {
     labelBottom_->setGeometry(0, 0, 105, 10);
     connect(workArea_, &TPriScrollbox::horzScrolled, this, [this] {
         rulerLong_->move(workArea_->hScroll(), rulerLong_->y());
-        if (canvas_) canvas_->SetVisibleRect(VisibleArea().x(), VisibleArea().y(),
-                                             VisibleArea().width(), VisibleArea().height());
+        RefreshVisibleRect();
     });
     connect(workArea_, &TPriScrollbox::vertScrolled, this, [this] {
         rulerSide_->move(rulerSide_->x(), workArea_->vScroll());
-        if (canvas_) canvas_->SetVisibleRect(VisibleArea().x(), VisibleArea().y(),
-                                             VisibleArea().width(), VisibleArea().height());
+        RefreshVisibleRect();
     });
     connect(workArea_, &TPriScrollbox::contentClicked, this, [this] {
         if (!canvas_) return;
@@ -741,6 +739,12 @@ void TPrintMainForm::applyWorkAreaColor() {
     }
 }
 
+void TPrintMainForm::RefreshVisibleRect() {
+    if (!canvas_) return;
+    const QRect v = VisibleArea();
+    canvas_->SetVisibleRect(v.x(), v.y(), v.width(), v.height());
+}
+
 QSize TPrintMainForm::workAreaSize() const {
     // The area the page can use: the scroll area without its scroll bars.
     return workArea_->maximumViewportSize();
@@ -759,8 +763,7 @@ void TPrintMainForm::Relayout() {
     SetupRulers();
     workArea_->setScroll(0, 0);
     PinRulers();
-    const QRect v = VisibleArea();
-    canvas_->SetVisibleRect(v.x(), v.y(), v.width(), v.height());
+    RefreshVisibleRect();
     canvas_->update();
 }
 
@@ -773,8 +776,7 @@ void TPrintMainForm::SetZoom(TBltSize zoom) {
     PlacePage();
     PlaceEdgeLabels();
     SetupRulers();
-    const QRect v = VisibleArea();
-    canvas_->SetVisibleRect(v.x(), v.y(), v.width(), v.height());
+    RefreshVisibleRect();
     canvas_->RenderPage(nullptr, true, true);
 }
 
@@ -841,8 +843,7 @@ void TPrintMainForm::NewFile() {
     SetCaptionFor(fileTitle(wizard->FilePath()));
     workArea_->setScroll(0, 0);
     PinRulers();
-    const QRect v = VisibleArea();
-    canvas_->SetVisibleRect(v.x(), v.y(), v.width(), v.height());
+    RefreshVisibleRect();
     canvas_->RenderPage(nullptr, true, true);
 }
 
@@ -867,8 +868,7 @@ void TPrintMainForm::AfterLoad() {
     SetupRulers();
     workArea_->setScroll(0, 0);
     PinRulers();
-    const QRect v = VisibleArea();
-    canvas_->SetVisibleRect(v.x(), v.y(), v.width(), v.height());
+    RefreshVisibleRect();
     canvas_->RenderPage(nullptr, true, true);
 }
 
@@ -1131,10 +1131,7 @@ void TPrintMainForm::wheelEvent(QWheelEvent* e) {
     workArea_->setScroll(workArea_->hScroll(), workArea_->vScroll() - 10 * notches);
     rulerSide_->setEnabled(true);
     rulerSide_->move(rulerSide_->x(), workArea_->vScroll());
-    if (canvas_) {
-        const QRect v = VisibleArea();
-        canvas_->SetVisibleRect(v.x(), v.y(), v.width(), v.height());
-    }
+    RefreshVisibleRect();
     e->accept();
 }
 

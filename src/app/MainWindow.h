@@ -83,6 +83,8 @@ public:
     void PlaceEdgeLabels();
     void SetupRulers();
     QRect VisibleArea() const;
+    // Hands the canvas the part of it the work area shows.
+    void RefreshVisibleRect();
     void Relayout();
 
     // --- settings ---

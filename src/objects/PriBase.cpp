@@ -236,31 +236,24 @@ void TPriBase::DragMoveBy(int dx, int dy) {
 
 void TPriBase::DragSizeBy(int dx, int dy, int handle) {
     if (!forcusCheck_ || lockCheck_) return;
-    const int right = left_ + width_, bottom = top_ + height_;
+    DragSizeFrom(TRect{left_, top_, left_ + width_, top_ + height_}, dx, dy, handle);
+}
+
+void TPriBase::DragSizeFrom(const TRect& from, int dx, int dy, int handle) {
+    // Edge by edge: the handle's edges follow the mouse, the others stay; an
+    // edge dragged past its opposite swaps with it.
+    auto span = [](int moving, int fixed, int& lo, int& hi) {
+        if (moving < fixed) lo = moving, hi = fixed;
+        else lo = fixed, hi = moving;
+    };
     switch (handle) {
-    case 0: case 3: case 5:
-        if (left_ + dx < right) dragRect_.Left = left_ + dx, dragRect_.Right = right;
-        else dragRect_.Left = right, dragRect_.Right = left_ + dx;
-        break;
-    case 2: case 4: case 7: {
-        int e = right + dx;
-        if (e < left_) dragRect_.Left = e, dragRect_.Right = left_;
-        else dragRect_.Left = left_, dragRect_.Right = e;
-        break;
-    }
+    case 0: case 3: case 5: span(from.Left + dx, from.Right, dragRect_.Left, dragRect_.Right); break;
+    case 2: case 4: case 7: span(from.Right + dx, from.Left, dragRect_.Left, dragRect_.Right); break;
     default: break;
     }
     switch (handle) {
-    case 0: case 1: case 2:
-        if (top_ + dy < bottom) dragRect_.Top = top_ + dy, dragRect_.Bottom = bottom;
-        else dragRect_.Top = bottom, dragRect_.Bottom = top_ + dy;
-        break;
-    case 5: case 6: case 7: {
-        int e = bottom + dy;
-        if (e < top_) dragRect_.Top = e, dragRect_.Bottom = top_;
-        else dragRect_.Top = top_, dragRect_.Bottom = e;
-        break;
-    }
+    case 0: case 1: case 2: span(from.Top + dy, from.Bottom, dragRect_.Top, dragRect_.Bottom); break;
+    case 5: case 6: case 7: span(from.Bottom + dy, from.Top, dragRect_.Top, dragRect_.Bottom); break;
     default: break;
     }
 }

@@ -135,6 +135,8 @@ protected:
     // The page size, taken from the page bitmap; without one nothing limits.
     QSize PageSize() const;
     static void SetScreenInch(int dpi) { s_screenInch = dpi; }
+    // Sets DragRect from a rectangle and one handle's total movement.
+    void DragSizeFrom(const TRect& from, int dx, int dy, int handle);
 
     TRect dragRect_;
     TRect drawnDragRect_;

@@ -576,48 +576,8 @@ void TPriPortal::BeginDrag() {
 
 void TPriPortal::DragSizeBy(int dx, int dy, int handle) {
     if (!ForcusCheck() || LockCheck()) return;
-    const int left = Left(), right = Left() + Width();
-    const int top = Top(), bottom = Top() + objHeight_;
-    switch (handle) {
-    case 0:
-    case 3:
-    case 5:
-        if (left + dx < right)
-            dragRect_.Left = left + dx, dragRect_.Right = right;
-        else
-            dragRect_.Left = right, dragRect_.Right = left + dx;
-        break;
-    case 2:
-    case 4:
-    case 7:
-        if (right + dx < left)
-            dragRect_.Left = right + dx, dragRect_.Right = left;
-        else
-            dragRect_.Left = left, dragRect_.Right = right + dx;
-        break;
-    default:
-        break;
-    }
-    switch (handle) {
-    case 0:
-    case 1:
-    case 2:
-        if (top + dy < bottom)
-            dragRect_.Top = top + dy, dragRect_.Bottom = bottom;
-        else
-            dragRect_.Top = bottom, dragRect_.Bottom = top + dy;
-        break;
-    case 5:
-    case 6:
-    case 7:
-        if (bottom + dy < top)
-            dragRect_.Top = bottom + dy, dragRect_.Bottom = top;
-        else
-            dragRect_.Top = top, dragRect_.Bottom = bottom + dy;
-        break;
-    default:
-        break;
-    }
+    // A portal is sized by its first row.
+    DragSizeFrom(TRect{Left(), Top(), Left() + Width(), Top() + objHeight_}, dx, dy, handle);
 }
 
 void TPriPortal::ApplyDrag() {
