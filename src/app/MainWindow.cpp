@@ -37,6 +37,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QKeyEvent>
 #include <QWheelEvent>
 
 namespace {
@@ -175,13 +176,31 @@ void TPrintMainForm::createActions() {
     on("Version", [this] { ShowVersion(); });
     on("Action_AllSelect", [this] {
         if (!canvas_) return;
-        for (auto& o : canvas_->Core().ObjectList())
-            if (!o->UndoCheck() && !o->ForcusCheck()) {
-                o->SetForcusCheck(true);
-                canvas_->Core().SelectList().push_back(o.get());
-            }
+        canvas_->SelectAll();
         canvas_->RenderPage(nullptr, true, true);
         UpdateEditButtons();
+        canvas_->NotifySelectionFont();
+    });
+    on("Action1_Undo", [this] {
+        if (canvas_) canvas_->UndoRedo();
+    });
+    on("Action_Copy", [this] {
+        if (canvas_) canvas_->CopySelection(false);
+    });
+    on("Action_Cut", [this] {
+        if (canvas_) canvas_->CopySelection(true);
+    });
+    on("Action_Paste", [this] {
+        if (canvas_) canvas_->PasteClipboard();
+    });
+    on("Action_Delete", [this] {
+        if (canvas_) canvas_->DeleteSelection();
+    });
+    on("Action_PrevForcus", [this] {
+        if (canvas_) canvas_->SelectPrevious();
+    });
+    on("Action_NextForcus", [this] {
+        if (canvas_) canvas_->SelectNext();
     });
     for (const char* n : {"Grid", "Margin", "Ruler", "Zoom100", "Zoom200", "Zoom300", "ZoomFit", "SideBar"})
         actions_.value(QString::fromLatin1(n))->setCheckable(true);
@@ -1049,7 +1068,7 @@ void TPrintMainForm::UpdateEditButtons() {
                                                                              : QStringLiteral("元に戻す");
     undo->setText(caption);
     undo->setToolTip(caption);
-    actions_.value(QStringLiteral("Action_Paste"))->setEnabled(false);
+    actions_.value(QStringLiteral("Action_Paste"))->setEnabled(canvas_ && canvas_->CanPaste());
     for (const char* n : {"Action_Delete", "Action_Copy", "Action_Cut"})
         actions_.value(QString::fromLatin1(n))->setEnabled(selection);
 }
@@ -1135,4 +1154,15 @@ void TPrintMainForm::wheelEvent(QWheelEvent* e) {
     e->accept();
 }
 
-void TPrintMainForm::keyPressEvent(QKeyEvent* e) { QMainWindow::keyPressEvent(e); }
+void TPrintMainForm::keyPressEvent(QKeyEvent* e) {
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    if (ctrl && e->key() == Qt::Key_S) {
+        Save();
+        return;
+    }
+    if (canvas_ && canvas_->HandleKey(e->key(), e->modifiers() & Qt::ShiftModifier, ctrl)) {
+        e->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
+}

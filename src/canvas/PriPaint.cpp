@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "objects/DrawUtils.h"
+
 TPriPaint::TPriPaint(QWidget* parent, TPaintHost* host) : QWidget(parent), host_(host) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -60,6 +62,7 @@ void TPriPaint::UpdatePrinterPaper() {
 }
 
 void TPriPaint::ClearSelection() {
+    for (auto it = core_.SelectList().rbegin(); it != core_.SelectList().rend(); ++it) (*it)->EndDrag();
     core_.ClearSelection();
     if (host_) {
         host_->UpdateFontBar(nullptr);
@@ -68,13 +71,32 @@ void TPriPaint::ClearSelection() {
 }
 
 void TPriPaint::paintEvent(QPaintEvent*) {
-    // Painting only copies the visible part of the page bitmap.
+    // Painting only copies the visible part of the page bitmap; what follows
+    // the mouse (band, drag frames, rubber line) is drawn over it.
     if (core_.VisibleRect().isEmpty()) core_.SetVisibleRect(0, 0, width(), height());
     QPainter p(this);
     const QRect vis = core_.VisibleRect();
     p.drawImage(vis.topLeft(), core_.PageBitmap(), vis);
-}
 
-void TPriPaint::mouseMoveEvent(QMouseEvent* e) {
-    if (host_) host_->ShowRulerCursor(e->position().toPoint());
+    QPen frame(Qt::black, 1, Qt::DotLine);
+    p.setPen(frame);
+    p.setBrush(Qt::NoBrush);
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setPen(QPen(Qt::white, 1, Qt::DotLine));
+    const TMouseNum state = core_.SelectCheck;
+    if ((state == mnSearch || (state == mnAdd && core_.ObjectMode != omLine)) && !band_.IsEmpty())
+        p.drawRect(outlineRect(band_.Left, band_.Top, band_.Right, band_.Bottom));
+    if (state == mnMove || state == mnSize)
+        for (TPriBase* o : core_.SelectList()) {
+            const TRect& d = o->DrawnDragRect();
+            if (!d.IsEmpty()) p.drawRect(outlineRect(d.Left, d.Top, d.Right, d.Bottom));
+        }
+    if (state == mnAdd && core_.ObjectMode == omLine) p.drawLine(down_, last_);
+    if (state == mnSize && core_.ObjectMode == omLine)
+        if (auto* line = dynamic_cast<TPriLine*>(current_)) {
+            QPoint grabbed, fixed;
+            LineEnds(*line, hitHandle_, grabbed, fixed);
+            p.setPen(QPen(Qt::white, std::max(1, line->Pen().Width)));
+            p.drawLine(fixed, lineSnap_ ? last_ : grabbed + (last_ - down_));
+        }
 }

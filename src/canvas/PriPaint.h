@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QCursor>
 #include <QWidget>
 
 #include "document/DocumentCore.h"
+#include "objects/PriShape.h"
 
 // What the canvas asks of the window that holds it.
 class TPaintHost {
@@ -51,12 +53,83 @@ public:
 
     // --- selection ---
     void ClearSelection();
+    bool SelectAll();
+    bool SelectNext();
+    bool SelectPrevious();
+    void NotifySelectionFont();
+
+    // --- input ---
+    void PageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, bool doubleClick,
+                       QPoint p);
+    void PageMouseMove(Qt::KeyboardModifiers shift, QPoint p);
+    void PageMouseUp(Qt::KeyboardModifiers shift, QPoint p);
+    // A key from anywhere in the window; true when the canvas took it.
+    bool HandleKey(int key, bool shiftDown, bool controlDown);
+    bool NudgeSelection(int dx, int dy);
+    bool NudgeSize(int dx, int dy);
+    static QCursor HandleCursor(int handle);
+
+    void UndoRedo();
+    bool DeleteSelection();
+
+    // --- clipboard ---
+    bool CanPaste() const;
+    void CopySelection(bool cut);
+    // Pastes at the point where the mouse last went down.
+    void PasteClipboard();
+
+    // --- adding ---
+    bool AddText();
+    bool AddImage();
+    bool AddField();
+    bool AddShape(TBltShape shape);
+    bool AddLine(QPoint start, QPoint end);
+    bool AddPortal();
+    bool AddCalendar();
+    bool AddImageFromFile(const QString& fileName);
+
+    // --- editing by kind (double click) ---
+    void EditByKind();
+    bool EditText();
+    bool EditFieldCategory();
+    bool EditPenBrush(int part);
+    bool EditPortal();
+    bool EditCalendar();
+
+    TPriBase* CurrentObject() const { return current_; }
+    const TRect& BandRect() const { return band_; }
+    QPoint DownPoint() const { return down_; }
+
+signals:
+    // Right click: the object's menu (object set) or the page's menu.
+    void contextMenuWanted(TPriBase* object, QPoint globalPos);
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
+    bool OnCanvas(QPoint p) const;
+    TPriBase* FindObjectAt(QPoint p, bool skipLocked) const;
+    void SelectObject(TPriBase* o);
+    // Common end of every add: record, append, select.
+    bool CommitAdd(std::unique_ptr<TPriBase> object);
+    std::unique_ptr<TPriBase> PrepareNew(std::unique_ptr<TPriBase> object);
+    QPoint ConstrainedPoint(QPoint fixed, QPoint p) const;
+    // The grabbed and the fixed end of a line for the grabbed handle.
+    static void LineEnds(const TPriLine& line, int handle, QPoint& grabbed, QPoint& fixed);
+    void RenderVisible() { RenderPage(nullptr, true, false); }
+
     DocumentCore core_;
     TPaintHost* host_;
+    TPriBase* current_ = nullptr;
+    int hitHandle_ = -100;
+    QPoint down_;
+    QPoint last_;
+    bool lineSnap_ = false;
+    TRect band_;
+    QCursor savedCursor_;
 };

@@ -31,6 +31,18 @@ enum TObjectMode : uint8_t {
 };
 enum TMouseNum : uint8_t { mnNone, mnSearch, mnSearchOn, mnMove, mnSize, mnAdd };
 enum TUndoState : uint8_t { usNone, usReverse, usEnter };
+// What the undo records belong to; the numbers are the ones UndoAction holds.
+enum TUndoAction : int {
+    uaNone = 0,
+    uaDelete = 1,
+    uaCut = 3,
+    uaPaste = 4,
+    uaOrder = 5,
+    uaMove = 6,
+    uaResize = 7,
+    uaAdd = 8,
+    uaSettings = 9
+};
 
 // The page document without any widget: paper, backgrounds, both page
 // lists, data-merge settings and the document file. The canvas widget owns
@@ -150,8 +162,42 @@ public:
     // the canvas follow it at every zoom.
     void SetPrinterFigures(const TPrinterFigures& f);
 
+    // --- one level of undo, and the document's side of the clipboard ---
+    // Appends a detached copy of the object (geometry only or full, by the
+    // action) and puts the action in effect. The caller sets UndoAction.
+    void SaveUndo(int action, const TPriBase& object);
+    // Makes the recorded action final; every editing command calls it first.
+    void CommitUndo();
+    // Undoes or redoes the recorded action; true when the page needs a redraw.
+    bool UndoRedo();
+    bool CanUndo() const { return !undo_.empty(); }
+    bool HasSelection() const { return !select_.empty(); }
+    // Adds an object to the selection once and focuses it.
+    void SelectObject(TPriBase* object);
+    // Hides and records every unlocked selected object; true when any was.
+    bool DeleteSelection();
+    // Before an object moves in the drawing order: gives it a fresh random
+    // Tag (the key its record is found by) and records it. The order command
+    // calls CommitUndo once before preparing its objects.
+    void PrepareOrderChange(TPriBase* object, bool toFront);
+    // The "ZOR_DATA" payload of the selection (empty without one); a cut
+    // also hides and records the unlocked selected objects.
+    QByteArray CopySelection(bool cut);
+    // Starts a paste: makes the last action final and empties the
+    // selection. True when something was selected (the view needs a redraw).
+    bool BeginPaste();
+    // Places objects read from a payload (their paper positions already at
+    // the paste point) on the page, recorded as pasted and selected.
+    void PasteObjects(std::vector<std::unique_ptr<TPriBase>> objects);
+    // Plain text and pictures from other programs, at a canvas point.
+    TPriBase* PasteText(const QString& text, QPoint screenPoint);
+    TPriBase* PasteImage(const QImage& picture, QPoint screenPoint);
+
 private:
     struct ReadResult;
+    void placePasted(std::unique_ptr<TPriBase> object);
+    // Removes the objects at the records' places from the page for good.
+    void removeRecorded();
     bool fail(const QString& reason, bool userMessage, bool fileError);
     void readObjects(BinaryReader& s, int version, TObjectList& into);
     bool writeObjects(BinaryWriter& s, const TObjectList& list, int saveForm, int version);

@@ -100,7 +100,9 @@ QFont documentFont(const QString& faceName, int pixelSize, bool bold, bool itali
     // arbitrary font of the system.
     if (family != FontResolver::fallbackFamily())
         font.setFamilies({family, FontResolver::fallbackFamily()});
-    font.setPixelSize(std::max(1, pixelSize));
+    // Sizes come from documents; a damaged one must not ask for a glyph
+    // cache the size of a house.
+    font.setPixelSize(std::clamp(pixelSize, 1, 20000));
     font.setBold(bold);
     font.setItalic(italic);
     font.setKerning(false);

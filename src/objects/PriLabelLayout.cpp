@@ -153,7 +153,7 @@ void TPriLabel::RebuildLines() {
     bltStrings_.clear();
     hardBreaks_.clear();
     const int length = fontAngle_ == faLong ? MmHeight() : MmWidth();
-    const int available = truncToInt(iScreenInch() * length / 254.0);
+    const int available = truncToInt(double(iScreenInch()) * length / 254.0);
     if (!BackImage()) return;
     TextMeasure canvas;
     ApplyFont(canvas, sameFSize_, bmLayout, iScreenInch());

@@ -1,0 +1,474 @@
+// Keys, selection commands, adding objects and editing them by kind.
+
+#include "canvas/PriPaint.h"
+
+#include "dlgpack/DlgPackApi.h"
+#include "document/OutMessage.h"
+#include "objects/PriCarendar.h"
+#include "objects/PriField.h"
+#include "objects/PriImage.h"
+#include "objects/PriLabel.h"
+#include "objects/PriShape.h"
+#include "platform/AppFolder.h"
+#include "platform/Cp932.h"
+#include "platform/ModuleLoader.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+
+const char* const kPictureFilter =
+    "すべてのファイル(*.jpg *.jpeg *.bmp *.gif *.png);;JPEG ファイル(*.jpg *.jpeg);;"
+    "BITMAPファイル(*.bmp);;GIFファイル(*.gif);;PNGファイル(*.png)";
+
+using StringEditDlgFn = int16_t (*)(const char*, char*, int32_t);
+using PenBrushSetDlgFn = int16_t (*)(int32_t, int32_t, int32_t*, int32_t*, int32_t*, uint32_t*,
+                                     int32_t*, uint32_t*);
+using PortalSettingDlgFn = int16_t (*)(int32_t*, const char*, char*, int32_t, const QStringList*);
+using CarendarSetDlgFn = int16_t (*)(TPriCarendar*);
+
+} // namespace
+
+// ------------------------------------------------------------------ selection
+
+void TPriPaint::NotifySelectionFont() {
+    if (!host_) return;
+    const auto& sel = core_.SelectList();
+    TPriBase* first = sel.empty() ? nullptr : sel.front();
+    host_->UpdateFontBar(dynamic_cast<TPriLabel*>(first) ? first : nullptr);
+}
+
+bool TPriPaint::SelectAll() {
+    ClearSelection();
+    for (auto& o : core_.ObjectList())
+        if (!o->UndoCheck()) SelectObject(o.get());
+    const bool any = !core_.SelectList().empty();
+    if (any) core_.SelectCheck = mnSearchOn;
+    return any;
+}
+
+bool TPriPaint::SelectNext() {
+    auto& list = core_.ObjectList();
+    if (list.empty()) return false;
+    auto& sel = core_.SelectList();
+    size_t index = 0;
+    if (!sel.empty()) {
+        TPriBase* first = sel.front();
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].get() == first) index = (i + 1) % list.size();
+    } else if (list.size() == 1 && !sel.empty()) {
+        return false;
+    }
+    ClearSelection();
+    SelectObject(list[index].get());
+    core_.SelectCheck = mnSearchOn;
+    RenderPage(nullptr, true, true);
+    return true;
+}
+
+bool TPriPaint::SelectPrevious() {
+    auto& list = core_.ObjectList();
+    if (list.empty()) return false;
+    auto& sel = core_.SelectList();
+    size_t index = 0;
+    if (!sel.empty()) {
+        TPriBase* first = sel.front();
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].get() == first) index = (i + list.size() - 1) % list.size();
+    } else if (list.size() != 1) {
+        return false;
+    }
+    ClearSelection();
+    SelectObject(list[index].get());
+    core_.SelectCheck = mnSearchOn;
+    RenderPage(nullptr, true, true);
+    return true;
+}
+
+bool TPriPaint::NudgeSelection(int dx, int dy) {
+    auto& sel = core_.SelectList();
+    if (sel.empty()) return false;
+    core_.CommitUndo();
+    bool moved = false;
+    for (TPriBase* o : sel) {
+        if (o->LockCheck()) continue;
+        core_.SaveUndo(uaMove, *o);
+        o->MoveBy(dx, dy);
+        o->ScreenToMm(size(), core_.PagePixelSize(), screenDpi());
+        o->UpdateHandles();
+        moved = true;
+    }
+    core_.UndoAction = uaMove;
+    return moved;
+}
+
+bool TPriPaint::NudgeSize(int dx, int dy) {
+    auto& sel = core_.SelectList();
+    if (sel.empty()) return false;
+    core_.CommitUndo();
+    bool sized = false;
+    for (TPriBase* o : sel) {
+        if (o->LockCheck()) continue;
+        core_.SaveUndo(uaResize, *o);
+        o->SizeBy(dx, dy);
+        o->ScreenToMm(size(), core_.PagePixelSize(), screenDpi());
+        o->UpdateHandles();
+        sized = true;
+    }
+    core_.UndoAction = uaResize;
+    return sized;
+}
+
+void TPriPaint::UndoRedo() {
+    if (core_.UndoRedo()) RenderPage(nullptr, true, true);
+    if (host_) host_->UpdateEditButtons();
+    NotifySelectionFont();
+}
+
+bool TPriPaint::DeleteSelection() {
+    const bool deleted = core_.DeleteSelection();
+    if (deleted) RenderPage(nullptr, true, true);
+    if (host_) host_->UpdateEditButtons();
+    NotifySelectionFont();
+    return deleted;
+}
+
+bool TPriPaint::HandleKey(int key, bool shiftDown, bool controlDown) {
+    bool changed = false;
+    if (controlDown) {
+        switch (key) {
+        case Qt::Key_A: changed = SelectAll(); break;
+        case Qt::Key_Z:
+            UndoRedo();
+            return true;
+        case Qt::Key_C: CopySelection(false); return true;
+        case Qt::Key_X: CopySelection(true); return true;
+        case Qt::Key_V: PasteClipboard(); return true;
+        default: return false;
+        }
+    } else {
+        switch (key) {
+        case Qt::Key_Tab: SelectNext(); return true;
+        case Qt::Key_Left: changed = shiftDown ? NudgeSize(-1, 0) : NudgeSelection(-1, 0); break;
+        case Qt::Key_Up: changed = shiftDown ? NudgeSize(0, -1) : NudgeSelection(0, -1); break;
+        case Qt::Key_Right: changed = shiftDown ? NudgeSize(1, 0) : NudgeSelection(1, 0); break;
+        case Qt::Key_Down: changed = shiftDown ? NudgeSize(0, 1) : NudgeSelection(0, 1); break;
+        case Qt::Key_Delete: DeleteSelection(); return true;
+        default: return false;
+        }
+    }
+    if (changed) RenderPage(nullptr, true, true);
+    if (host_) host_->UpdateEditButtons();
+    NotifySelectionFont();
+    return true;
+}
+
+// ------------------------------------------------------------------ adding
+
+std::unique_ptr<TPriBase> TPriPaint::PrepareNew(std::unique_ptr<TPriBase> o) {
+    o->SetBounds(band_.Left, band_.Top, band_.Width(), band_.Height());
+    o->SetBackImage(&core_.PageBitmap());
+    o->SetForcusCheck(true);
+    o->ScreenToMm(size(), core_.PagePixelSize(), screenDpi());
+    return o;
+}
+
+bool TPriPaint::CommitAdd(std::unique_ptr<TPriBase> o) {
+    core_.CommitUndo();
+    o->SetListNum(static_cast<int>(core_.ObjectList().size()));
+    core_.SaveUndo(uaAdd, *o.get());
+    core_.UndoAction = uaAdd;
+    TPriBase* added = core_.AppendObject(std::move(o));
+    SelectObject(added);
+    core_.SelectCheck = mnSearchOn;
+    return true;
+}
+
+bool TPriPaint::AddText() {
+    auto label = std::make_unique<TPriLabel>();
+    label->SetSmallCheck(true);
+    label->SetColor(0xFFFFFF);
+    const TFont& def = core_.DefaultFont();
+    label->SetSameFSize(def.Size);
+    label->Font().Name = def.Name;
+    label->Font().Color = def.Color;
+    auto o = PrepareNew(std::move(label));
+    auto* l = static_cast<TPriLabel*>(o.get());
+    l->UpdateCharSpace(screenDpi());
+    l->FitFontSize(size(), core_.PagePixelSize());
+    RenderPage(l, true, false);
+    ModuleCall<StringEditDlgFn> call(QStringLiteral("txtpack"), "StringEditDlg");
+    if (!call) return false;
+    QByteArray buffer(30720, '\0');
+    if (!moduleTrue(call.fn()("", buffer.data(), static_cast<int32_t>(buffer.size())))) return false;
+    l->SetDataString(cp932::decode(QByteArrayView(buffer.constData())));
+    l->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+    return CommitAdd(std::move(o));
+}
+
+bool TPriPaint::AddImage() {
+    auto o = PrepareNew(std::make_unique<TPriImage>());
+    const QString file = QFileDialog::getOpenFileName(this, QString(), applicationFolder(),
+                                                      QString::fromUtf8(kPictureFilter));
+    if (file.isEmpty()) return false;
+    auto* img = static_cast<TPriImage*>(o.get());
+    try {
+        if (!img->LoadPictureFile(file)) {
+            QMessageBox::information(window(), QString(), core_.OutMess() ? core_.OutMess()->GetMessageText(3) : QString());
+            return false;
+        }
+    } catch (const Exception&) {
+        QMessageBox::information(window(), QString(), core_.OutMess() ? core_.OutMess()->GetMessageText(4) : QString());
+        return false;
+    }
+    img->RebuildLight();
+    return CommitAdd(std::move(o));
+}
+
+bool TPriPaint::AddImageFromFile(const QString& fileName) {
+    if (fileName.isEmpty()) {
+        QMessageBox::information(window(), QString(), QStringLiteral("失敗しました"));
+        return false;
+    }
+    band_ = TRect{0, 0, width() / 3, height() / 3};
+    auto o = PrepareNew(std::make_unique<TPriImage>());
+    auto* img = static_cast<TPriImage*>(o.get());
+    try {
+        if (!img->LoadPictureFile(fileName)) return false;
+    } catch (const Exception&) {
+        return false;
+    }
+    img->RebuildLight();
+    CommitAdd(std::move(o));
+    RenderPage(nullptr, true, true);
+    return true;
+}
+
+bool TPriPaint::AddField() {
+    auto field = std::make_unique<TPriField>();
+    field->SetColor(0xFFFFFF);
+    const TFont& def = core_.DefaultFont();
+    field->SetSameFSize(def.Size);
+    field->Font().Name = def.Name;
+    field->Font().Color = def.Color;
+    auto o = PrepareNew(std::move(field));
+    auto* f = static_cast<TPriField*>(o.get());
+    f->UpdateCharSpace(screenDpi());
+    f->FitFontSize(size(), core_.PagePixelSize());
+    RenderPage(f, true, false);
+    ModuleCall<EditCategoryFn> call(QStringLiteral("dlgpack"), "EditCategory");
+    if (!call) return false;
+    int32_t category = -1;
+    QByteArray name(3072, '\0');
+    QByteArray spare(3072, '\0');
+    const QByteArray caption = cp932::encode(QStringLiteral("フィールド追加"));
+    if (!moduleTrue(call.fn()(caption.constData(), 8, &category, spare.data(), name.data(),
+                              static_cast<int32_t>(name.size()))))
+        return false;
+    f->SetCategoryNum(category);
+    f->SetCategoryName(cp932::decode(QByteArrayView(name.constData())));
+    f->SetFieldState(fsText);
+    f->SetFieldMode(fmStandAlone);
+    f->SetDataString(f->CategoryName());
+    f->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+    return CommitAdd(std::move(o));
+}
+
+bool TPriPaint::AddShape(TBltShape kind) {
+    auto shape = std::make_unique<TPriShape>();
+    shape->SetShape(kind);
+    shape->Pen() = TPen{0x000000, psSolid, 1};
+    shape->SetSamePSize(1);
+    shape->Brush() = TBrush{0x000000, bsClear};
+    auto o = PrepareNew(std::move(shape));
+    o->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+    return CommitAdd(std::move(o));
+}
+
+bool TPriPaint::AddLine(QPoint start, QPoint end) {
+    auto line = std::make_unique<TPriLine>();
+    line->SetPoints(start, end);
+    line->Pen() = TPen{0x000000, psSolid, 1};
+    line->SetSamePSize(1);
+    auto o = PrepareNew(std::move(line));
+    static_cast<TPriLine*>(o.get())->SetPoints(start, end);
+    return CommitAdd(std::move(o));
+}
+
+bool TPriPaint::AddPortal() {
+    auto portal = std::make_unique<TPriPortal>();
+    portal->Pen() = TPen{0x000000, psSolid, 1};
+    portal->SetSamePSize(1);
+    portal->Brush() = TBrush{0xFFFFFF, bsClear};
+    auto o = PrepareNew(std::move(portal));
+    auto* p = static_cast<TPriPortal*>(o.get());
+    p->SetObjHeight(band_.Height() + 1);
+    ModuleCall<PortalSettingDlgFn> call(QStringLiteral("gfxpack"), "PortalSettingDlg");
+    if (!call) return false;
+    int32_t rows = 10;
+    QByteArray name(1024, '\0');
+    const QStringList fields;
+    if (!moduleTrue(call.fn()(&rows, "", name.data(), static_cast<int32_t>(name.size()), &fields)))
+        return false;
+    p->SetRows(rows);
+    p->SetHeight(p->ObjHeight() * rows);
+    p->SetDataname(cp932::decode(QByteArrayView(name.constData())));
+    p->ScreenToMm(size(), core_.PagePixelSize(), screenDpi());
+    return CommitAdd(std::move(o));
+}
+
+bool TPriPaint::AddCalendar() {
+    auto o = PrepareNew(std::make_unique<TPriCarendar>());
+    auto* c = static_cast<TPriCarendar*>(o.get());
+    try {
+        c->SetBasePageSize(core_.PagePixelSize());
+        c->LoadHolidays(applicationFolder() + QStringLiteral("HolidayList/holiday.dat"));
+    } catch (const Exception&) {
+        QMessageBox::information(window(), QString(), core_.OutMess() ? core_.OutMess()->GetMessageText(7) : QString());
+        return false;
+    }
+    ModuleCall<CarendarSetDlgFn> call(QStringLiteral("txtpack"), "CarendarSetDlg");
+    if (!call || !moduleTrue(call.fn()(c))) return false;
+    c->ComputeGrid();
+    c->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+    return CommitAdd(std::move(o));
+}
+
+// ------------------------------------------------------------------ editing by kind
+
+void TPriPaint::EditByKind() {
+    if (!current_ || current_->LockCheck()) return;
+    switch (current_->ObjectNum()) {
+    case okText: EditText(); break;
+    case okField: EditFieldCategory(); break;
+    case okShape: EditPenBrush(0); break;
+    case okLine: EditPenBrush(1); break;
+    case okPortal: EditPortal(); break;
+    case okCalendar: EditCalendar(); break;
+    default: break;
+    }
+}
+
+bool TPriPaint::EditText() {
+    auto* l = dynamic_cast<TPriLabel*>(current_);
+    if (!l) return false;
+    ModuleCall<StringEditDlgFn> call(QStringLiteral("txtpack"), "StringEditDlg");
+    if (!call) return false;
+    QByteArray buffer(30720, '\0');
+    const QByteArray current = cp932::encode(l->DataString());
+    if (!moduleTrue(call.fn()(current.constData(), buffer.data(), static_cast<int32_t>(buffer.size()))))
+        return false;
+    core_.CommitUndo();
+    core_.SaveUndo(uaSettings, *l);
+    core_.UndoAction = uaSettings;
+    l->SetDataString(cp932::decode(QByteArrayView(buffer.constData())));
+    l->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+    RenderPage(nullptr, true, true);
+    return true;
+}
+
+bool TPriPaint::EditFieldCategory() {
+    auto* f = dynamic_cast<TPriField*>(current_);
+    if (!f) return false;
+    ModuleCall<EditCategoryFn> call(QStringLiteral("dlgpack"), "EditCategory");
+    if (!call) return false;
+    int32_t category = f->CategoryNum();
+    QByteArray name(3072, '\0'), spare(3072, '\0');
+    const QByteArray caption = cp932::encode(QStringLiteral("カテゴリ編集"));
+    if (!moduleTrue(call.fn()(caption.constData(), 8, &category, spare.data(), name.data(),
+                              static_cast<int32_t>(name.size()))))
+        return false;
+    core_.CommitUndo();
+    core_.SaveUndo(uaSettings, *f);
+    core_.UndoAction = uaSettings;
+    f->SetCategoryNum(category);
+    f->SetCategoryName(cp932::decode(QByteArrayView(name.constData())));
+    f->SetDataString(f->CategoryName());
+    f->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+    RenderPage(nullptr, true, true);
+    return true;
+}
+
+bool TPriPaint::EditPenBrush(int part) {
+    ModuleCall<PenBrushSetDlgFn> call(QStringLiteral("gfxpack"), "PenBrushSetDlg");
+    if (!call || !current_) return false;
+    TPen* pen = nullptr;
+    TBrush* brush = nullptr;
+    int* samePSize = nullptr;
+    int32_t round = -1;
+    auto* shape = dynamic_cast<TPriShape*>(current_);
+    auto* line = dynamic_cast<TPriLine*>(current_);
+    auto* portal = dynamic_cast<TPriPortal*>(current_);
+    int sizeValue = 1;
+    if (shape) pen = &shape->Pen(), brush = &shape->Brush(), sizeValue = shape->SamePSize();
+    if (line) pen = &line->Pen(), sizeValue = line->SamePSize();
+    if (portal) pen = &portal->Pen(), brush = &portal->Brush(), sizeValue = portal->SamePSize();
+    if (!pen) return false;
+    (void)samePSize;
+    if (shape && shape->Shape() == RoundRect) round = shape->RoundNum();
+    int32_t penStyle = pen->Style, penWidth = sizeValue, brushStyle = brush ? brush->Style : bsClear;
+    uint32_t brushColor = brush ? brush->Color : 0xFFFFFF, penColor = pen->Color;
+    if (!moduleTrue(call.fn()(0, part, &penStyle, &penWidth, &round, &brushColor, &brushStyle,
+                              &penColor)))
+        return false;
+    core_.CommitUndo();
+    core_.SaveUndo(uaSettings, *current_);
+    core_.UndoAction = uaSettings;
+    pen->Style = static_cast<TPenStyle>(penStyle);
+    pen->Color = penColor;
+    if (brush) {
+        brush->Style = static_cast<TBrushStyle>(brushStyle);
+        brush->Color = brushColor;
+    }
+    if (shape) {
+        shape->SetSamePSize(penWidth);
+        if (round != -1) shape->SetRoundNum(round);
+    }
+    if (line) line->SetSamePSize(penWidth);
+    if (portal) portal->SetSamePSize(penWidth);
+    current_->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+    RenderPage(nullptr, true, true);
+    return true;
+}
+
+bool TPriPaint::EditPortal() {
+    auto* p = dynamic_cast<TPriPortal*>(current_);
+    if (!p) return false;
+    ModuleCall<PortalSettingDlgFn> call(QStringLiteral("gfxpack"), "PortalSettingDlg");
+    if (!call) return false;
+    int32_t rows = p->Rows();
+    QByteArray name(1024, '\0');
+    const QByteArray current = cp932::encode(p->Dataname());
+    const QStringList fields;
+    if (!moduleTrue(call.fn()(&rows, current.constData(), name.data(), static_cast<int32_t>(name.size()), &fields)))
+        return false;
+    core_.CommitUndo();
+    core_.SaveUndo(uaSettings, *p);
+    core_.UndoAction = uaSettings;
+    p->SetRows(std::max(1, static_cast<int>(rows)));
+    p->SetHeight(p->ObjHeight() * p->Rows());
+    p->SetDataname(cp932::decode(QByteArrayView(name.constData())));
+    p->ScreenToMm(size(), core_.PagePixelSize(), screenDpi());
+    RenderPage(nullptr, true, true);
+    return true;
+}
+
+bool TPriPaint::EditCalendar() {
+    auto* c = dynamic_cast<TPriCarendar*>(current_);
+    if (!c) return false;
+    ModuleCall<CarendarSetDlgFn> call(QStringLiteral("txtpack"), "CarendarSetDlg");
+    if (!call) return false;
+    TPriCarendar edited;
+    edited.AssignFrom(*c, false);
+    if (!moduleTrue(call.fn()(&edited))) return false;
+    core_.CommitUndo();
+    core_.SaveUndo(uaSettings, *c);
+    core_.UndoAction = uaSettings;
+    c->AssignFrom(edited, false);
+    c->ComputeGrid();
+    c->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+    RenderPage(nullptr, true, true);
+    return true;
+}

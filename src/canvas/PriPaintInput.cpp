@@ -1,0 +1,394 @@
+// The canvas's mouse and keyboard: selecting, moving, resizing, adding.
+
+#include "canvas/PriPaint.h"
+
+#include "objects/PriLabel.h"
+#include "platform/AppFolder.h"
+#include "objects/PriShape.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace {
+
+TRect normalised(QPoint a, QPoint b) {
+    return TRect{std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()),
+                 std::max(a.y(), b.y())};
+}
+
+
+} // namespace
+
+bool TPriPaint::OnCanvas(QPoint p) const {
+    return p.x() >= 0 && p.x() <= width() && p.y() >= 0 && p.y() <= height();
+}
+
+void TPriPaint::SelectObject(TPriBase* o) {
+    // The core keeps each object in the selection at most once, so a move
+    // moves it once; the frame starts where the object is.
+    core_.SelectObject(o);
+    o->BeginDrag();
+}
+
+TPriBase* TPriPaint::FindObjectAt(QPoint p, bool skipLocked) const {
+    const auto& list = core_.ObjectList();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        TPriBase* o = it->get();
+        if (skipLocked && o->LockCheck()) continue;
+        if (o->HitTest(p)) return o;
+    }
+    return nullptr;
+}
+
+QCursor TPriPaint::HandleCursor(int handle) {
+    switch (handle) {
+    case 0: case 7: return QCursor(Qt::SizeFDiagCursor);
+    case 1: case 6: return QCursor(Qt::SizeVerCursor);
+    case 2: case 5: return QCursor(Qt::SizeBDiagCursor);
+    case 3: case 4: return QCursor(Qt::SizeHorCursor);
+    default: return QCursor(Qt::ForbiddenCursor);
+    }
+}
+
+QPoint TPriPaint::ConstrainedPoint(QPoint fixed, QPoint p) const {
+    const int c = p.x() - fixed.x(), d = p.y() - fixed.y();
+    return std::abs(d) <= std::abs(c) ? QPoint(p.x(), fixed.y()) : QPoint(fixed.x(), p.y());
+}
+
+void TPriPaint::LineEnds(const TPriLine& line, int handle, QPoint& grabbed, QPoint& fixed) {
+    // Even handles sit on the start point, odd ones on the end point.
+    const bool start = handle % 2 == 0;
+    grabbed = start ? line.StartPoint() : line.EndPoint();
+    fixed = start ? line.EndPoint() : line.StartPoint();
+}
+
+// ------------------------------------------------------------------ mouse
+
+void TPriPaint::mousePressEvent(QMouseEvent* e) {
+    PageMouseDown(e->button(), e->modifiers(), false, e->position().toPoint());
+}
+
+void TPriPaint::mouseDoubleClickEvent(QMouseEvent* e) {
+    PageMouseDown(e->button(), e->modifiers(), true, e->position().toPoint());
+}
+
+void TPriPaint::mouseMoveEvent(QMouseEvent* e) {
+    PageMouseMove(e->modifiers(), e->position().toPoint());
+}
+
+void TPriPaint::mouseReleaseEvent(QMouseEvent* e) {
+    PageMouseUp(e->modifiers(), e->position().toPoint());
+}
+
+void TPriPaint::PageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                              bool doubleClick, QPoint p) {
+    const QPoint global = mapToGlobal(p);
+    const bool left = button == Qt::LeftButton;
+    const bool shiftHeld = shift & Qt::ShiftModifier;
+    auto& sel = core_.SelectList();
+    switch (core_.SelectCheck) {
+    case mnNone: {
+        down_ = p;
+        if (left) {
+            if (!shiftHeld || sel.size() > 1) ClearSelection();
+            if (core_.ObjectMode != omNone) {
+                last_ = down_;
+                core_.SelectCheck = mnAdd;
+                RenderVisible();
+                return;
+            }
+            if (TPriBase* o = FindObjectAt(p, true)) {
+                SelectObject(o);
+                RenderVisible();
+                current_ = o;
+                last_ = down_;
+                core_.SelectCheck = mnMove;
+            } else {
+                core_.SelectCheck = mnSearch;
+                RenderVisible();
+            }
+        } else {
+            if (!shiftHeld || sel.size() > 1) {
+                const bool had = !sel.empty();
+                ClearSelection();
+                if (had) RenderVisible();
+            }
+            if (TPriBase* o = FindObjectAt(p, false)) {
+                SelectObject(o);
+                current_ = o;
+                RenderVisible();
+                emit contextMenuWanted(o, global);
+            } else {
+                emit contextMenuWanted(nullptr, global);
+            }
+        }
+        return;
+    }
+    case mnSearchOn: {
+        down_ = p;
+        hitHandle_ = -100;
+        current_ = nullptr;
+        const auto& list = core_.ObjectList();
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            TPriBase* o = it->get();
+            if (left && o->LockCheck()) continue;
+            int h = -100;
+            if (o->HitHandle(p, h) || o->HitTest(p)) {
+                hitHandle_ = h;
+                current_ = o;
+                break;
+            }
+        }
+        if (current_ && current_->ForcusCheck()) {
+            if (!left) {
+                emit contextMenuWanted(current_, global);
+                return;
+            }
+            if (current_->LockCheck()) return;
+            for (TPriBase* o : sel) o->BeginDrag();
+            if (doubleClick) {
+                EditByKind();
+                return;
+            }
+            if (hitHandle_ == -100) {
+                last_ = down_;
+                core_.SelectCheck = mnMove;
+            } else {
+                if (auto* line = dynamic_cast<TPriLine*>(current_)) {
+                    QPoint grabbed, fixed;
+                    LineEnds(*line, hitHandle_, grabbed, fixed);
+                    down_ = grabbed;
+                    core_.ObjectMode = omLine;
+                }
+                last_ = down_;
+                core_.SelectCheck = mnSize;
+            }
+            return;
+        }
+        if (left && !shiftHeld) {
+            const bool had = !sel.empty();
+            ClearSelection();
+            if (had) RenderVisible();
+        }
+        if (current_) {
+            SelectObject(current_);
+            RenderVisible();
+            if (!left) {
+                emit contextMenuWanted(current_, global);
+                return;
+            }
+            last_ = down_;
+            core_.SelectCheck = mnMove;
+        } else {
+            if (!left) {
+                emit contextMenuWanted(nullptr, global);
+                return;
+            }
+            core_.SelectCheck = mnSearch;
+        }
+        return;
+    }
+    default:
+        // A press while dragging is ignored.
+        return;
+    }
+}
+
+void TPriPaint::PageMouseMove(Qt::KeyboardModifiers shift, QPoint p) {
+    const bool shiftHeld = shift & Qt::ShiftModifier;
+    auto& sel = core_.SelectList();
+    switch (core_.SelectCheck) {
+    case mnNone:
+        setCursor(core_.ObjectMode != omNone ? Qt::CrossCursor : Qt::ArrowCursor);
+        break;
+    case mnSearchOn: {
+        QCursor cursor(Qt::ArrowCursor);
+        hitHandle_ = -1;
+        for (TPriBase* o : sel) {
+            if (o->LockCheck() || dynamic_cast<TPriLine*>(o)) continue;
+            int h = -1;
+            if (o->HitHandle(p, h)) {
+                hitHandle_ = h;
+                cursor = HandleCursor(h);
+                break;
+            }
+        }
+        setCursor(cursor);
+        break;
+    }
+    case mnMove: {
+        QPoint step(0, 0);
+        if (OnCanvas(p)) {
+            setCursor(Qt::SizeAllCursor);
+            step = p - last_;
+        } else {
+            setCursor(Qt::ForbiddenCursor);
+        }
+        for (TPriBase* o : sel) o->DragMoveBy(step.x(), step.y());
+        for (TPriBase* o : sel) o->DrawDragFrame();
+        last_ = p;
+        update();
+        ShowSelectionStatus();
+        break;
+    }
+    case mnSize: {
+        QPoint delta;
+        auto* line = dynamic_cast<TPriLine*>(current_);
+        if (OnCanvas(p)) {
+            if (cursor().shape() == Qt::ForbiddenCursor) setCursor(savedCursor_);
+            if (shiftHeld && line) {
+                QPoint grabbed, fixed;
+                LineEnds(*line, hitHandle_, grabbed, fixed);
+                last_ = ConstrainedPoint(fixed, p);
+                lineSnap_ = true;
+            } else {
+                lineSnap_ = false;
+                last_ = p;
+            }
+            delta = last_ - down_;
+        } else {
+            if (cursor().shape() != Qt::ForbiddenCursor) savedCursor_ = cursor();
+            setCursor(Qt::ForbiddenCursor);
+            delta = last_ - down_;
+        }
+        if (line) {
+            RenderVisible();
+        } else {
+            for (TPriBase* o : sel)
+                if (!dynamic_cast<TPriLine*>(o)) o->DragSizeBy(delta.x(), delta.y(), hitHandle_);
+            for (TPriBase* o : sel) o->DrawDragFrame();
+            update();
+        }
+        ShowSelectionStatus();
+        break;
+    }
+    case mnAdd:
+        setCursor(OnCanvas(p) ? Qt::CrossCursor : Qt::ForbiddenCursor);
+        if (core_.ObjectMode == omLine) {
+            if (shiftHeld) {
+                last_ = ConstrainedPoint(down_, p);
+                lineSnap_ = true;
+            } else {
+                last_ = p;
+                lineSnap_ = false;
+            }
+            RenderVisible();
+            break;
+        }
+        [[fallthrough]];
+    case mnSearch:
+        band_ = normalised(down_, p);
+        update();
+        break;
+    }
+    if (host_) host_->ShowRulerCursor(p);
+}
+
+void TPriPaint::PageMouseUp(Qt::KeyboardModifiers shift, QPoint p) {
+    const bool shiftHeld = shift & Qt::ShiftModifier;
+    auto& sel = core_.SelectList();
+    switch (core_.SelectCheck) {
+    case mnMove: {
+        const QPoint d = p - down_;
+        core_.CommitUndo();
+        for (TPriBase* o : sel) {
+            if (o->LockCheck()) continue;
+            core_.SaveUndo(uaMove, *o);
+            o->MoveBy(d.x(), d.y());
+            o->ScreenToMm(size(), core_.PagePixelSize(), screenDpi());
+            o->EndDrag();
+            o->UpdateHandles();
+        }
+        core_.UndoAction = uaMove;
+        last_ = QPoint();
+        RenderVisible();
+        setCursor(Qt::ArrowCursor);
+        core_.SelectCheck = mnSearchOn;
+        ShowSelectionStatus();
+        break;
+    }
+    case mnSearch: {
+        bool added = false;
+        for (auto& o : core_.ObjectList()) {
+            if (o->LockCheck() || !o->InRect(band_)) continue;
+            if (std::find(sel.begin(), sel.end(), o.get()) != sel.end()) continue;
+            SelectObject(o.get());
+            added = true;
+        }
+        core_.SelectCheck = added ? mnSearchOn : mnNone;
+        band_ = TRect{};
+        RenderVisible();
+        break;
+    }
+    case mnSize: {
+        core_.CommitUndo();
+        if (auto* grabbedLine = dynamic_cast<TPriLine*>(current_)) {
+            QPoint grabbed, fixed;
+            LineEnds(*grabbedLine, hitHandle_, grabbed, fixed);
+            (void)fixed;
+            const QPoint d = p - grabbed;
+            for (TPriBase* o : sel) {
+                auto* line = dynamic_cast<TPriLine*>(o);
+                if (!line || line->LockCheck()) continue;
+                core_.SaveUndo(uaResize, *line);
+                QPoint g, f;
+                LineEnds(*line, hitHandle_, g, f);
+                QPoint target = g + d;
+                if (shiftHeld) target = ConstrainedPoint(f, p);
+                line->MoveHandleBy(hitHandle_, target.x() - g.x(), target.y() - g.y());
+                line->ScreenToMm(size(), core_.PagePixelSize(), screenDpi());
+                line->EndDrag();
+                line->UpdateHandles();
+            }
+        } else {
+            for (TPriBase* o : sel) {
+                if (o->LockCheck() || dynamic_cast<TPriLine*>(o)) continue;
+                core_.SaveUndo(uaResize, *o);
+                o->ApplyDrag();
+                o->ScreenToMm(size(), core_.PagePixelSize(), screenDpi());
+                o->EndDrag();
+                o->UpdateHandles();
+            }
+        }
+        core_.UndoAction = uaResize;
+        core_.ObjectMode = omNone;
+        last_ = QPoint();
+        hitHandle_ = -100;
+        RenderVisible();
+        core_.SelectCheck = mnSearchOn;
+        ShowSelectionStatus();
+        break;
+    }
+    case mnAdd: {
+        QPoint start = down_, end = last_;
+        if (core_.ObjectMode == omLine) {
+            // A line drawn towards the upper left starts at its upper left end.
+            if (end.x() <= start.x() && end.y() < start.y()) std::swap(start, end);
+            band_ = normalised(start, end);
+        }
+        switch (core_.ObjectMode) {
+        case omLabel: AddText(); break;
+        case omImage: AddImage(); break;
+        case omField: AddField(); break;
+        case omSquare: AddShape(RectAngle); break;
+        case omRoundRect: AddShape(RoundRect); break;
+        case omEllipse: AddShape(Ellipse); break;
+        case omLine: AddLine(start, end); break;
+        case omPortal: AddPortal(); break;
+        case omCarendar: AddCalendar(); break;
+        default: break;
+        }
+        band_ = TRect{};
+        setCursor(Qt::ArrowCursor);
+        core_.ObjectMode = omNone;
+        core_.SelectCheck = mnSearchOn;
+        RenderVisible();
+        if (host_) host_->ResetObjectButtons();
+        break;
+    }
+    default:
+        break;
+    }
+    if (host_) host_->UpdateEditButtons();
+    NotifySelectionFont();
+}

@@ -1,0 +1,71 @@
+#include "document/ClipboardPayload.h"
+
+#include "objects/PriBase.h"
+#include "platform/BinaryStream.h"
+
+namespace {
+
+// Puts the objects' paper positions back however writing ends.
+class PositionRestore {
+public:
+    explicit PositionRestore(const std::vector<TPriBase*>& objects) : objects_(objects) {
+        saved_.reserve(objects.size());
+        for (const TPriBase* o : objects)
+            saved_.push_back(o->GetMmPos());
+    }
+    ~PositionRestore() {
+        for (size_t i = 0; i < objects_.size(); ++i)
+            objects_[i]->SetMmPos(saved_[i]);
+    }
+    PositionRestore(const PositionRestore&) = delete;
+    PositionRestore& operator=(const PositionRestore&) = delete;
+
+private:
+    const std::vector<TPriBase*>& objects_;
+    std::vector<QPoint> saved_;
+};
+
+} // namespace
+
+QByteArray BuildClipboardPayload(const std::vector<TPriBase*>& selection) {
+    if (selection.empty()) return {};
+    BinaryWriter s;
+    s.writeI32(kPayloadStartMarker);
+    s.writeI32(static_cast<int32_t>(selection.size()));
+    const QPoint origin = selection.front()->GetMmPos();
+    PositionRestore restore(selection);
+    for (TPriBase* o : selection) {
+        o->SetMmPos(o->GetMmPos() - origin);
+        s.writeI32(o->ObjectNum());
+        o->SaveToStream(s, kPayloadVersion);
+    }
+    s.writeI32(kPayloadEndMarker);
+    return s.take();
+}
+
+ParsedPayload ParseClipboardPayload(QByteArrayView data, QPoint pastePointMm) {
+    ParsedPayload result;
+    BinaryReader s(data);
+    try {
+        if (s.readI32() != kPayloadStartMarker) {
+            result.status = ParsedPayload::WrongStartMarker;
+            return result;
+        }
+        const int32_t count = s.readI32();
+        for (int32_t i = 0; i < count; ++i) {
+            auto object = CreateObject(s.readI32());
+            if (!object) break;
+            // Records carry no length: what one kind leaves unread or reads
+            // too far is only noticed when the stream runs out, and the
+            // object being read then is dropped.
+            object->LoadFromStream(s, kPayloadVersion);
+            object->SetMmPos(pastePointMm + object->GetMmPos());
+            result.objects.push_back(std::move(object));
+        }
+    } catch (const Exception&) {
+        result.status = ParsedPayload::EndedEarly;
+    } catch (const std::bad_alloc&) {
+        result.status = ParsedPayload::EndedEarly;
+    }
+    return result;
+}

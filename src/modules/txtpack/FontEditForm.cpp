@@ -1,0 +1,175 @@
+#include "modules/txtpack/FontEditForm.h"
+
+#include "modules/fontpack/FontFaces.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
+
+namespace modules {
+
+namespace {
+
+void fill(QComboBox& box, const char* objectName, std::initializer_list<const char16_t*> items,
+          int current) {
+    box.setObjectName(QString::fromLatin1(objectName));
+    for (const char16_t* item : items)
+        box.addItem(QString::fromUtf16(item));
+    box.setCurrentIndex(std::clamp(current, 0, box.count() - 1));
+}
+
+constexpr int kPreviewDpi = 96;
+
+} // namespace
+
+FontEditForm::FontEditForm(const TPriLabel& settings, const TFont& font)
+    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+      bold_(QStringLiteral("太字(&B)")), italic_(QStringLiteral("斜体(&I)")),
+      colorLabel_(QStringLiteral("色")), fontColor_(QStringLiteral("文字の色")),
+      transparent_(QStringLiteral("透明")), backColor_(QStringLiteral("背景色")),
+      kinsoku_(QStringLiteral("禁則処理(&K)")),
+      kanji_(QStringLiteral("縦書きの数字を漢数字に(&N)")), previewTitle_(QStringLiteral("見本")),
+      buttons_(QDialogButtonBox::Ok | QDialogButtonBox::Cancel) {
+    setWindowTitle(QStringLiteral("文字の設定"));
+    edited_.AssignFrom(settings, false);
+    edited_.SetFont(font);
+
+    fontName_.setObjectName(QStringLiteral("FontName"));
+    fontName_.addItems(fontFaces(true));
+    if (fontName_.findText(font.Name) < 0) fontName_.insertItem(0, font.Name);
+    fontName_.setCurrentText(font.Name);
+    fontName_.setMaxVisibleItems(16);
+    fontName_.setMinimumContentsLength(14);
+    fontName_.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    fontSize_.setObjectName(QStringLiteral("FontSize"));
+    fontSize_.setRange(6, 200);
+    fontSize_.setSuffix(QStringLiteral(" pt"));
+    fontSize_.setValue(std::clamp(font.Size, 6, 200));
+    bold_.setObjectName(QStringLiteral("Bold"));
+    bold_.setChecked(font.Bold);
+    italic_.setObjectName(QStringLiteral("Italic"));
+    italic_.setChecked(font.Italic);
+    fontColor_.setObjectName(QStringLiteral("FontColor"));
+    fontColor_.setColor(font.Color);
+    transparent_.setObjectName(QStringLiteral("TransParent"));
+    transparent_.setChecked(edited_.TransParent());
+    backColor_.setObjectName(QStringLiteral("BackColor"));
+    backColor_.setColor(edited_.Color());
+    backColor_.setEnabled(!edited_.TransParent());
+    fill(angle_, "FontAngle", {u"横書き", u"縦書き"}, edited_.FontAngle());
+    fill(side_, "SidePos", {u"左", u"中央", u"右", u"均等", u"両端揃え"}, edited_.SidePos());
+    fill(along_, "LongPos", {u"上", u"中央", u"下", u"均等", u"両端揃え"}, edited_.LongPos());
+    // CharSpace is stored in tenths of a millimetre.
+    charSpace_.setObjectName(QStringLiteral("CharSpace"));
+    charSpace_.setRange(0.0, 50.0);
+    charSpace_.setDecimals(1);
+    charSpace_.setSingleStep(0.5);
+    charSpace_.setSuffix(QStringLiteral(" mm"));
+    charSpace_.setValue(std::clamp(edited_.CharSpace(), 0, 500) / 10.0);
+    fill(longSpace_, "LongSpace", {u"なし", u"0.4行", u"0.8行"}, edited_.LongSpace());
+    kinsoku_.setObjectName(QStringLiteral("KinsokuCheck"));
+    kinsoku_.setChecked(edited_.KinsokuCheck());
+    kanji_.setObjectName(QStringLiteral("LongKanaCheck"));
+    kanji_.setChecked(edited_.LongKanaCheck());
+
+    fontRow_.addWidget(&fontName_, 1);
+    fontRow_.addWidget(&fontSize_);
+    styleRow_.addWidget(&bold_);
+    styleRow_.addWidget(&italic_);
+    styleRow_.addStretch();
+    styleRow_.addWidget(&colorLabel_);
+    styleRow_.addWidget(&fontColor_);
+    backRow_.addWidget(&transparent_);
+    backRow_.addWidget(&backColor_);
+    backRow_.addStretch();
+    form_.addRow(QStringLiteral("フォント(&F)"), &fontRow_);
+    form_.addRow(QStringLiteral("スタイル"), &styleRow_);
+    form_.addRow(QStringLiteral("背景"), &backRow_);
+    form_.addRow(QStringLiteral("書字方向(&D)"), &angle_);
+    form_.addRow(QStringLiteral("横の配置(&H)"), &side_);
+    form_.addRow(QStringLiteral("縦の配置(&V)"), &along_);
+    form_.addRow(QStringLiteral("文字間隔(&S)"), &charSpace_);
+    form_.addRow(QStringLiteral("行間(&L)"), &longSpace_);
+    form_.addRow(QString(), &kinsoku_);
+    form_.addRow(QString(), &kanji_);
+
+    preview_.setObjectName(QStringLiteral("Preview"));
+    preview_.setFixedSize(300, 240);
+    preview_.paint = [this](QPainter& p, QRect area) { paintPreview(p, area); };
+    buttons_.button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    buttons_.button(QDialogButtonBox::Ok)->setDefault(true);
+    connect(&buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(&buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    right_.addWidget(&previewTitle_);
+    right_.addWidget(&preview_);
+    right_.addStretch();
+    right_.addWidget(&buttons_);
+
+    setLayout(&layout_);
+    layout_.addLayout(&form_);
+    layout_.addSpacing(8);
+    layout_.addLayout(&right_);
+    layout_.setSizeConstraint(QLayout::SetFixedSize);
+
+    const auto changed = [this] { apply(); };
+    for (QComboBox* box : {&fontName_, &angle_, &side_, &along_, &longSpace_})
+        connect(box, &QComboBox::currentIndexChanged, this, changed);
+    connect(&fontSize_, &QSpinBox::valueChanged, this, changed);
+    connect(&charSpace_, &QDoubleSpinBox::valueChanged, this, changed);
+    for (QCheckBox* box : {&bold_, &italic_, &transparent_, &kinsoku_, &kanji_})
+        connect(box, &QCheckBox::toggled, this, changed);
+    fontColor_.onChanged = changed;
+    backColor_.onChanged = changed;
+    fontName_.setFocus();
+}
+
+void FontEditForm::apply() {
+    TFont font = edited_.Font();
+    font.Name = fontName_.currentText();
+    font.Size = fontSize_.value();
+    font.Bold = bold_.isChecked();
+    font.Italic = italic_.isChecked();
+    font.Color = fontColor_.color();
+    edited_.SetFont(font);
+    edited_.SetTransParent(transparent_.isChecked());
+    backColor_.setEnabled(!transparent_.isChecked());
+    edited_.SetColor(backColor_.color());
+    edited_.SetFontAngle(static_cast<TFontAngle>(angle_.currentIndex()));
+    edited_.SetSidePos(static_cast<TSidePos>(side_.currentIndex()));
+    edited_.SetLongPos(static_cast<TLongPos>(along_.currentIndex()));
+    edited_.SetCharSpace(static_cast<int>(std::lround(charSpace_.value() * 10.0)));
+    edited_.SetLongSpace(static_cast<TLongSpace>(longSpace_.currentIndex()));
+    edited_.SetKinsokuCheck(kinsoku_.isChecked());
+    edited_.SetLongKanaCheck(kanji_.isChecked());
+    preview_.update();
+}
+
+void FontEditForm::paintPreview(QPainter& p, QRect area) {
+    // The object's own layout engine sets the sample: a copy sized to the
+    // preview on a page of the same size, shown at 100 %.
+    QImage page(area.size(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    TPriLabel copy;
+    copy.AssignFrom(edited_, false);
+    if (copy.DataString().isEmpty())
+        copy.SetDataString(QStringLiteral("サンプル文字\r\nAaBb あア亜 2026"));
+    const auto toMm = [](int px) { return px * 254 / kPreviewDpi; };
+    copy.SetBackImage(&page);
+    copy.SetMmLeft(toMm(6));
+    copy.SetMmTop(toMm(6));
+    copy.SetMmWidth(toMm(page.width() - 12));
+    copy.SetMmHeight(toMm(page.height() - 12));
+    copy.MmToScreen(page.size(), page.size(), kPreviewDpi);
+    {
+        QPainter onPage(&page);
+        copy.DrawOnPage(bmLayout, onPage);
+    }
+    copy.SetBackImage(nullptr);
+    p.drawImage(area.topLeft(), page);
+    p.setPen(Qt::gray);
+    p.drawRect(area.adjusted(0, 0, -1, -1));
+}
+
+} // namespace modules
