@@ -113,6 +113,8 @@ protected:
 
 private:
     bool OnCanvas(QPoint p) const;
+    bool SelectStep(int step);
+    bool Nudge(int action, int dx, int dy);
     TPriBase* FindObjectAt(QPoint p, bool skipLocked) const;
     void SelectObject(TPriBase* o);
     // Common end of every add: record, append, select.

@@ -49,7 +49,9 @@ bool TPriPaint::SelectAll() {
     return any;
 }
 
-bool TPriPaint::SelectNext() {
+// Moves the selection one object on in the drawing order (after the last
+// comes the first, before the first the last).
+bool TPriPaint::SelectStep(int step) {
     auto& list = core_.ObjectList();
     if (list.empty()) return false;
     auto& sel = core_.SelectList();
@@ -57,8 +59,8 @@ bool TPriPaint::SelectNext() {
     if (!sel.empty()) {
         TPriBase* first = sel.front();
         for (size_t i = 0; i < list.size(); ++i)
-            if (list[i].get() == first) index = (i + 1) % list.size();
-    } else if (list.size() == 1 && !sel.empty()) {
+            if (list[i].get() == first) index = (i + list.size() + step) % list.size();
+    } else if (step < 0 && list.size() != 1) {
         return false;
     }
     ClearSelection();
@@ -68,57 +70,32 @@ bool TPriPaint::SelectNext() {
     return true;
 }
 
-bool TPriPaint::SelectPrevious() {
-    auto& list = core_.ObjectList();
-    if (list.empty()) return false;
-    auto& sel = core_.SelectList();
-    size_t index = 0;
-    if (!sel.empty()) {
-        TPriBase* first = sel.front();
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i].get() == first) index = (i + list.size() - 1) % list.size();
-    } else if (list.size() != 1) {
-        return false;
-    }
-    ClearSelection();
-    SelectObject(list[index].get());
-    core_.SelectCheck = mnSearchOn;
-    RenderPage(nullptr, true, true);
-    return true;
-}
+bool TPriPaint::SelectNext() { return SelectStep(1); }
+bool TPriPaint::SelectPrevious() { return SelectStep(-1); }
 
-bool TPriPaint::NudgeSelection(int dx, int dy) {
+bool TPriPaint::NudgeSelection(int dx, int dy) { return Nudge(uaMove, dx, dy); }
+bool TPriPaint::NudgeSize(int dx, int dy) { return Nudge(uaResize, dx, dy); }
+
+// One canvas pixel of move or size for every unlocked selected object, as
+// one undoable action.
+bool TPriPaint::Nudge(int action, int dx, int dy) {
     auto& sel = core_.SelectList();
     if (sel.empty()) return false;
     core_.CommitUndo();
-    bool moved = false;
+    bool changed = false;
     for (TPriBase* o : sel) {
         if (o->LockCheck()) continue;
-        core_.SaveUndo(uaMove, *o);
-        o->MoveBy(dx, dy);
+        core_.SaveUndo(action, *o);
+        if (action == uaMove)
+            o->MoveBy(dx, dy);
+        else
+            o->SizeBy(dx, dy);
         o->ScreenToMm(size(), core_.PagePixelSize(), screenDpi());
         o->UpdateHandles();
-        moved = true;
+        changed = true;
     }
-    core_.UndoAction = uaMove;
-    return moved;
-}
-
-bool TPriPaint::NudgeSize(int dx, int dy) {
-    auto& sel = core_.SelectList();
-    if (sel.empty()) return false;
-    core_.CommitUndo();
-    bool sized = false;
-    for (TPriBase* o : sel) {
-        if (o->LockCheck()) continue;
-        core_.SaveUndo(uaResize, *o);
-        o->SizeBy(dx, dy);
-        o->ScreenToMm(size(), core_.PagePixelSize(), screenDpi());
-        o->UpdateHandles();
-        sized = true;
-    }
-    core_.UndoAction = uaResize;
-    return sized;
+    core_.UndoAction = action;
+    return changed;
 }
 
 void TPriPaint::UndoRedo() {
