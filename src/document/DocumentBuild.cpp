@@ -1,5 +1,7 @@
 #include "document/DocumentBuild.h"
 
+#include "objects/EnumNames.h"
+
 #include "document/DocumentCore.h"
 #include "document/DocumentInfo.h"
 #include "objects/FieldPlusStyle.h"
@@ -127,70 +129,6 @@ int readEnum(const QJsonValue& v, const QString& path, NameOf nameOf) {
     }
     fault(path, QStringLiteral("unknown value %1 (one of %2)")
                     .arg(shown(v), known.join(QStringLiteral(", "))));
-}
-
-// Names that only the objects' own reports spell out are taken from those
-// reports, so this reader accepts exactly what documentInfo() writes.
-QString describedAs(const TPriBase& o, const char* key) {
-    QJsonObject j;
-    o.DescribeProperties(j);
-    return j.value(QLatin1String(key)).toString();
-}
-
-QString fontAngleName(int v) {
-    TPriLabel o;
-    o.SetFontAngle(static_cast<TFontAngle>(v));
-    return describedAs(o, "FontAngle");
-}
-
-QString longSpaceName(int v) {
-    TPriLabel o;
-    o.SetLongSpace(static_cast<TLongSpace>(v));
-    return describedAs(o, "LongSpace");
-}
-
-QString fieldStateName(int v) {
-    TPriField o;
-    o.SetFieldState(static_cast<TFieldState>(v));
-    return describedAs(o, "FieldState");
-}
-
-QString fieldModeName(int v) {
-    TPriField o;
-    o.SetFieldMode(static_cast<TFieldMode>(v));
-    return describedAs(o, "FieldMode");
-}
-
-QString pageBltStyleName(int v) {
-    TFieldPlusStyle s;
-    s.PageBltStyle = static_cast<TPageBltStyle>(v);
-    QJsonObject j;
-    s.Describe(j);
-    return j.value(QLatin1String("PageBltStyle")).toString();
-}
-
-QString carenTypeName(int v) {
-    TPriCarendar o;
-    o.SetCarenType(static_cast<TCarenType>(v));
-    return describedAs(o, "CarenType");
-}
-
-QString carenMonthName(int v) {
-    TPriCarendar o;
-    o.SetCarenMonth(static_cast<TCarenMonth>(v));
-    return describedAs(o, "CarenMonth");
-}
-
-QString startYoubiName(int v) {
-    TPriCarendar o;
-    o.SetStartYoubi(static_cast<TStartYoubi>(v));
-    return describedAs(o, "StartYoubi");
-}
-
-QString stepCountName(int v) {
-    TPriCarendar o;
-    o.SetStepCount(static_cast<TStepCount>(v));
-    return describedAs(o, "StepCount");
 }
 
 // ------------------------------------------------------------ property tables

@@ -9,3 +9,15 @@ template <size_t N> QString enumName(const char* const (&names)[N], int v) {
     if (v >= 0 && static_cast<size_t>(v) < N) return QString::fromLatin1(names[v]);
     return QString::number(v);
 }
+
+// The names of the stored enumerations, as reports print them and
+// descriptions are read back.
+QString fontAngleName(int v);
+QString longSpaceName(int v);
+QString fieldStateName(int v);
+QString fieldModeName(int v);
+QString pageBltStyleName(int v);
+QString carenTypeName(int v);
+QString carenMonthName(int v);
+QString startYoubiName(int v);
+QString stepCountName(int v);

@@ -4,7 +4,6 @@
 #include "platform/BinaryStream.h"
 
 namespace {
-const char* const kPageBltStyle[] = {"pbNormal", "pbFirst", "pbLast"};
 constexpr int kMaxString = 1024;
 } // namespace
 
@@ -66,7 +65,7 @@ void TFieldPlusStyle::Describe(QJsonObject& o) const {
     o.insert("LastAddCheck", LastAddCheck);
     o.insert("FirstAddStr", FirstAddStr);
     o.insert("LastAddStr", LastAddStr);
-    o.insert("PageBltStyle", enumName(kPageBltStyle, PageBltStyle));
+    o.insert("PageBltStyle", pageBltStyleName(PageBltStyle));
     o.insert("PageBltStr", PageBltStr);
     o.insert("DecimalDeleteCheck", DecimalDeleteCheck);
     o.insert("DecimalZeroAddCheck", DecimalZeroAddCheck);

@@ -14,10 +14,6 @@
 #include <vector>
 
 namespace {
-const char* const kCarenType[] = {"caNormal", "caSide", "caLong", "caSchedule"};
-const char* const kCarenMonth[] = {"cm1", "cm2", "cm3", "cm6", "cm12"};
-const char* const kStartYoubi[] = {"sySun", "syMon"};
-const char* const kStepCount[] = {"sc5", "sc6"};
 
 // Floor division and modulo, so that years before the common era or
 // garbage from a file still give a weekday in 0..6.
@@ -486,10 +482,10 @@ void TPriCarendar::DescribeProperties(QJsonObject& o) const {
     o.insert("FontName", fontName_);
     o.insert("SameFSize", sameFSize_);
     o.insert("BeDayBltCheck", beDayBltCheck_);
-    o.insert("CarenType", enumName(kCarenType, carenType_));
-    o.insert("CarenMonth", enumName(kCarenMonth, carenMonth_));
-    o.insert("StartYoubi", enumName(kStartYoubi, startYoubi_));
-    o.insert("StepCount", enumName(kStepCount, stepCount_));
+    o.insert("CarenType", carenTypeName(carenType_));
+    o.insert("CarenMonth", carenMonthName(carenMonth_));
+    o.insert("StartYoubi", startYoubiName(startYoubi_));
+    o.insert("StepCount", stepCountName(stepCount_));
     o.insert("SidePos", sidePosName(sidePos_));
     o.insert("LongPos", longPosName(longPos_));
     o.insert("GridCheck", gridCheck_);

@@ -4,11 +4,6 @@
 #include "objects/EnumNames.h"
 #include "platform/BinaryStream.h"
 
-namespace {
-const char* const kFieldState[] = {"fsText", "fsImage", "fsBarcode", "fsTotal", "fsRengeTotal"};
-const char* const kFieldMode[] = {"fmStandAlone", "fmSubMode", "fmJetPrint"};
-} // namespace
-
 TPriField::TPriField() : TPriLabel(okField) { SetSmallCheck(false); }
 
 void TPriField::SetCategoryName(const QString& v) {
@@ -76,7 +71,7 @@ void TPriField::DescribeProperties(QJsonObject& o) const {
     QJsonObject style;
     style_.Describe(style);
     o.insert("FieldPStyle", style);
-    o.insert("FieldState", enumName(kFieldState, fieldState_));
-    o.insert("FieldMode", enumName(kFieldMode, fieldMode_));
+    o.insert("FieldState", fieldStateName(fieldState_));
+    o.insert("FieldMode", fieldModeName(fieldMode_));
     o.insert("DirectString", directString_);
 }

@@ -3,11 +3,6 @@
 #include "objects/EnumNames.h"
 #include "platform/BinaryStream.h"
 
-namespace {
-const char* const kFontAngle[] = {"faSide", "faLong"};
-const char* const kLongSpace[] = {"lsNormal", "lsSmallWide", "lsWide"};
-} // namespace
-
 TPriLabel::TPriLabel() : TPriLabel(okText) {}
 
 TPriLabel::TPriLabel(int objectNum) : TPriBase(objectNum), glyphs_(1) {
@@ -132,8 +127,8 @@ void TPriLabel::DescribeProperties(QJsonObject& o) const {
     o.insert("Color", static_cast<qint64>(Color()));
     o.insert("DataString", dataString_);
     o.insert("SmallCheck", smallCheck_);
-    o.insert("FontAngle", enumName(kFontAngle, fontAngle_));
-    o.insert("LongSpace", enumName(kLongSpace, longSpace_));
+    o.insert("FontAngle", fontAngleName(fontAngle_));
+    o.insert("LongSpace", longSpaceName(longSpace_));
     o.insert("KinsokuCheck", kinsokuCheck_);
     o.insert("LongKanaCheck", longKanaCheck_);
 }
