@@ -358,7 +358,7 @@ TEST(ModulesFontEdit, OkWritesFontAndSettingsCancelLeavesThem) {
                 child<QComboBox>(f, "FontAngle")->setCurrentIndex(faLong);
                 child<QComboBox>(f, "SidePos")->setCurrentIndex(psRyoutan);
                 child<QComboBox>(f, "LongPos")->setCurrentIndex(tlKintou);
-                child<QDoubleSpinBox>(f, "CharSpace")->setValue(2.5);
+                child<QDoubleSpinBox>(f, "CharSpace")->setValue(3);
                 child<QComboBox>(f, "LongSpace")->setCurrentIndex(lsWide);
                 child<QCheckBox>(f, "KinsokuCheck")->setChecked(true);
                 child<QCheckBox>(f, "LongKanaCheck")->setChecked(true);
@@ -377,7 +377,7 @@ TEST(ModulesFontEdit, OkWritesFontAndSettingsCancelLeavesThem) {
         EXPECT_EQ(settings.FontAngle(), accept ? faLong : faSide);
         EXPECT_EQ(settings.SidePos(), accept ? psRyoutan : psLeft);
         EXPECT_EQ(settings.LongPos(), accept ? tlKintou : tlTop);
-        EXPECT_EQ(settings.CharSpace(), accept ? 25 : 0);
+        EXPECT_EQ(settings.CharSpace(), accept ? 3 : 0);
         EXPECT_EQ(settings.LongSpace(), accept ? lsWide : lsNormal);
         EXPECT_EQ(settings.KinsokuCheck(), accept);
         EXPECT_EQ(settings.LongKanaCheck(), accept);

@@ -61,13 +61,13 @@ FontEditForm::FontEditForm(const TPriLabel& settings, const TFont& font)
     fill(angle_, "FontAngle", {u"横書き", u"縦書き"}, edited_.FontAngle());
     fill(side_, "SidePos", {u"左", u"中央", u"右", u"均等", u"両端揃え"}, edited_.SidePos());
     fill(along_, "LongPos", {u"上", u"中央", u"下", u"均等", u"両端揃え"}, edited_.LongPos());
-    // CharSpace is stored in tenths of a millimetre.
+    // The text object keeps its character spacing in whole millimetres.
     charSpace_.setObjectName(QStringLiteral("CharSpace"));
     charSpace_.setRange(0.0, 50.0);
-    charSpace_.setDecimals(1);
-    charSpace_.setSingleStep(0.5);
+    charSpace_.setDecimals(0);
+    charSpace_.setSingleStep(1.0);
     charSpace_.setSuffix(QStringLiteral(" mm"));
-    charSpace_.setValue(std::clamp(edited_.CharSpace(), 0, 500) / 10.0);
+    charSpace_.setValue(std::clamp(edited_.CharSpace(), 0, 50));
     fill(longSpace_, "LongSpace", {u"なし", u"0.4行", u"0.8行"}, edited_.LongSpace());
     kinsoku_.setObjectName(QStringLiteral("KinsokuCheck"));
     kinsoku_.setChecked(edited_.KinsokuCheck());
@@ -139,7 +139,7 @@ void FontEditForm::apply() {
     edited_.SetFontAngle(static_cast<TFontAngle>(angle_.currentIndex()));
     edited_.SetSidePos(static_cast<TSidePos>(side_.currentIndex()));
     edited_.SetLongPos(static_cast<TLongPos>(along_.currentIndex()));
-    edited_.SetCharSpace(static_cast<int>(std::lround(charSpace_.value() * 10.0)));
+    edited_.SetCharSpace(static_cast<int>(std::lround(charSpace_.value())));
     edited_.SetLongSpace(static_cast<TLongSpace>(longSpace_.currentIndex()));
     edited_.SetKinsokuCheck(kinsoku_.isChecked());
     edited_.SetLongKanaCheck(kanji_.isChecked());
@@ -156,6 +156,8 @@ void FontEditForm::paintPreview(QPainter& p, QRect area) {
     if (copy.DataString().isEmpty())
         copy.SetDataString(QStringLiteral("サンプル文字\r\nAaBb あア亜 2026"));
     const auto toMm = [](int px) { return px * 254 / kPreviewDpi; };
+    // The sample is set at the size chosen in the dialog.
+    copy.SetSameFSize(fontSize_.value());
     copy.SetBackImage(&page);
     copy.SetMmLeft(toMm(6));
     copy.SetMmTop(toMm(6));
