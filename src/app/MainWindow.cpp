@@ -1125,9 +1125,23 @@ void TPrintMainForm::FillFontNames() {
     fontName_->addItems(names);
 }
 
-void TPrintMainForm::ApplyFontName(const QString&) {}
-void TPrintMainForm::ApplyFontSize(const QString&) {}
-void TPrintMainForm::ApplyFontStyle(int) {}
+void TPrintMainForm::ApplyFontName(const QString& name) {
+    if (!canvas_) return;
+    canvas_->SetSelectionFontName(name);
+    canvas_->RenderPage(nullptr, true, true);
+}
+
+void TPrintMainForm::ApplyFontSize(const QString& size) {
+    if (!canvas_) return;
+    canvas_->SetSelectionFontSize(size.toInt());
+    canvas_->RenderPage(nullptr, true, true);
+}
+
+void TPrintMainForm::ApplyFontStyle(int style) {
+    if (!canvas_) return;
+    canvas_->SetSelectionFontStyle(style);
+    canvas_->RenderPage(nullptr, true, true);
+}
 
 // ------------------------------------------------------------------ events
 

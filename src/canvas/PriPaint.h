@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QCursor>
+#include <functional>
 #include <QWidget>
 
 #include "document/DocumentCore.h"
+#include "objects/PriLabel.h"
 #include "objects/PriShape.h"
 
 // What the canvas asks of the window that holds it.
@@ -88,6 +90,11 @@ public:
     bool AddCalendar();
     bool AddImageFromFile(const QString& fileName);
 
+    // --- the font bar: selected unlocked text and field objects ---
+    void SetSelectionFontName(const QString& name);
+    void SetSelectionFontSize(int size);
+    void SetSelectionFontStyle(int index);
+
     // --- editing by kind (double click) ---
     void EditByKind();
     bool EditText();
@@ -115,6 +122,9 @@ private:
     bool OnCanvas(QPoint p) const;
     bool SelectStep(int step);
     bool Nudge(int action, int dx, int dy);
+    // Applies a change to every selected unlocked text or field object as
+    // one change of settings, then lays each out again for the zoom.
+    void ChangeSelectedText(const std::function<void(TPriLabel&)>& change);
     TPriBase* FindObjectAt(QPoint p, bool skipLocked) const;
     void SelectObject(TPriBase* o);
     // Common end of every add: record, append, select.

@@ -313,6 +313,43 @@ bool TPriPaint::AddCalendar() {
     return CommitAdd(std::move(o));
 }
 
+// ------------------------------------------------------------------ font bar
+
+void TPriPaint::ChangeSelectedText(const std::function<void(TPriLabel&)>& change) {
+    bool committed = false;
+    for (TPriBase* o : core_.SelectList()) {
+        auto* l = dynamic_cast<TPriLabel*>(o);
+        if (!l || l->LockCheck() || l->UndoCheck()) continue;
+        if (!committed) {
+            core_.CommitUndo();
+            committed = true;
+        }
+        core_.SaveUndo(uaSettings, *l);
+        change(*l);
+        l->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+    }
+    if (committed) core_.UndoAction = uaSettings;
+    if (host_) host_->UpdateEditButtons();
+}
+
+void TPriPaint::SetSelectionFontName(const QString& name) {
+    ChangeSelectedText([&](TPriLabel& l) { l.Font().Name = name; });
+}
+
+void TPriPaint::SetSelectionFontSize(int points) {
+    if (points <= 0) return;
+    ChangeSelectedText([&](TPriLabel& l) { l.SetSameFSize(points); });
+}
+
+void TPriPaint::SetSelectionFontStyle(int index) {
+    if (index < 0 || index > 3) return;
+    ChangeSelectedText([&](TPriLabel& l) {
+        l.Font().Bold = index & 1;
+        l.Font().Italic = index & 2;
+        l.Font().Underline = l.Font().StrikeOut = false;
+    });
+}
+
 // ------------------------------------------------------------------ editing by kind
 
 void TPriPaint::EditByKind() {

@@ -1,4 +1,5 @@
 #include "canvas/PriPaint.h"
+#include "objects/PriLabel.h"
 #include "objects/PriShape.h"
 #include "platform/AppFolder.h"
 
@@ -151,4 +152,33 @@ TEST(CanvasInput, HandleCursorsFollowTheHandles) {
     EXPECT_EQ(TPriPaint::HandleCursor(5).shape(), Qt::SizeBDiagCursor);
     EXPECT_EQ(TPriPaint::HandleCursor(4).shape(), Qt::SizeHorCursor);
     EXPECT_EQ(TPriPaint::HandleCursor(-100).shape(), Qt::ForbiddenCursor);
+}
+
+TEST(CanvasInput, FontBarChangesSelectedTextAsOneUndoableChange) {
+    Canvas c;
+    auto make = [&](bool locked) {
+        auto l = std::make_unique<TPriLabel>();
+        l->SetBackImage(&c.paint.Core().PageBitmap());
+        l->SetMmWidth(800);
+        l->SetMmHeight(300);
+        l->SetSameFSize(10);
+        l->SetDataString(QStringLiteral("文字"));
+        l->SetLockCheck(locked);
+        auto* p = static_cast<TPriLabel*>(c.paint.Core().AppendObject(std::move(l)));
+        p->MmToScreen(c.paint.size(), c.paint.Core().PagePixelSize(), screenDpi());
+        return p;
+    };
+    TPriLabel* free = make(false);
+    TPriLabel* locked = make(true);
+    c.paint.SelectAll();
+    c.paint.SetSelectionFontSize(24);
+    c.paint.SetSelectionFontStyle(3);
+    EXPECT_EQ(free->SameFSize(), 24);
+    EXPECT_TRUE(free->Font().Bold && free->Font().Italic);
+    EXPECT_EQ(locked->SameFSize(), 10);
+    c.paint.SetSelectionFontStyle(9); // not a style: nothing changes
+    EXPECT_TRUE(free->Font().Bold);
+    c.paint.UndoRedo();
+    EXPECT_FALSE(free->Font().Bold);
+    EXPECT_EQ(free->SameFSize(), 24);
 }
