@@ -5,10 +5,10 @@
 #include "dlgpack/AllocationCounter.h"
 #include "dlgpack/CategoryForm.h"
 #include "dlgpack/DlgPackApi.h"
-#include "dlgpack/ModuleText.h"
 #include "dlgpack/NameInputForm.h"
 #include "dlgpack/ScanTargetForm.h"
 #include "dlgpack/StartCheckForm.h"
+#include "modules/common/ModuleText.h"
 #include "platform/ModuleLoader.h"
 
 #include <QApplication>
@@ -17,16 +17,11 @@
 #define DLGPACK_EXPORT extern "C" __attribute__((visibility("default")))
 
 using namespace dlgpack;
-
-namespace {
-
-// Widgets need the program's QApplication; the module never makes one of its
-// own, so without it there is no dialog and the answer is "cancelled".
-bool haveWidgets() {
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-}
-
-} // namespace
+// Text across the boundary and the check for the program's QApplication are
+// shared with the other dialog modules.
+using modules::copyToBuffer;
+using modules::fromCp932;
+using modules::haveWidgets;
 
 DLGPACK_EXPORT int16_t StartCheckDlg(int32_t* choice, const char* firstCaption,
                                      const char* secondCaption) {
