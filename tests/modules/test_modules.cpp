@@ -22,36 +22,13 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <functional>
+#include "FormDriver.h"
+
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
 
-// Waits for the next modal form and hands it to drive, which must close it.
-class FormDriver {
-public:
-    explicit FormDriver(std::function<void(QDialog&)> drive) : drive_(std::move(drive)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-        timer_.start(5);
-    }
-    bool drove() const { return drove_; }
-
-private:
-    void tick() {
-        auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!form) return;
-        if (drove_) {
-            ADD_FAILURE() << "form left open";
-            form->done(QDialog::Rejected);
-            return;
-        }
-        drove_ = true;
-        drive_(*form);
-    }
-    std::function<void(QDialog&)> drive_;
-    QTimer timer_;
-    bool drove_ = false;
-};
 
 template <typename Fn, typename... Args>
 int16_t runDialog(const char* module, const char* name, std::function<void(QDialog&)> drive,
@@ -64,6 +41,7 @@ int16_t runDialog(const char* module, const char* name, std::function<void(QDial
     FormDriver driver(std::move(drive));
     const int16_t result = call.fn()(args...);
     EXPECT_TRUE(driver.drove()) << name << " showed no modal form";
+    EXPECT_FALSE(driver.leftOpen()) << name << " form left open";
     return result;
 }
 
