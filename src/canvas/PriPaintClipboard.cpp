@@ -50,7 +50,11 @@ void TPriPaint::PasteClipboard() {
         } else if (!textDone && format.startsWith(QLatin1String("text/plain")) && mime->hasText()) {
             textDone = true;
             if (core_.PasteText(mime->text(), down_)) pasted = true;
-        } else if (!imageDone && format.startsWith(QLatin1String("image/")) && mime->hasImage()) {
+        } else if (!imageDone && mime->hasImage() &&
+                   (format.startsWith(QLatin1String("image/")) ||
+                    format == QLatin1String("application/x-qt-image"))) {
+            // Inside one process Qt offers its own image type, from other
+            // programs the picture comes under image/ formats.
             imageDone = true;
             const QImage image = qvariant_cast<QImage>(mime->imageData());
             if (!image.isNull() && core_.PasteImage(image, down_)) pasted = true;

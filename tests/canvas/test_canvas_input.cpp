@@ -1,8 +1,18 @@
+#include "FormDriver.h"
 #include "canvas/PriPaint.h"
+#include "document/ClipboardPayload.h"
 #include "objects/PriLabel.h"
 #include "objects/PriShape.h"
 #include "platform/AppFolder.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -47,7 +57,33 @@ struct Canvas {
         paint.PageMouseUp(m, to);
     }
     const std::vector<TPriBase*>& selection() { return paint.Core().SelectList(); }
+
+    TPriLabel* addText(QRect r, const QString& text) {
+        auto l = std::make_unique<TPriLabel>();
+        l->SetBackImage(&paint.Core().PageBitmap());
+        l->SetBounds(r.x(), r.y(), r.width(), r.height());
+        l->ScreenToMm(paint.size(), paint.Core().PagePixelSize(), screenDpi());
+        l->SetSameFSize(10);
+        l->SetDataString(text);
+        auto* p = static_cast<TPriLabel*>(paint.Core().AppendObject(std::move(l)));
+        p->MmToScreen(paint.size(), paint.Core().PagePixelSize(), screenDpi());
+        return p;
+    }
+    TPriLine* addLine(QPoint a, QPoint b) {
+        paint.Core().ObjectMode = omLine;
+        drag(a, b);
+        return dynamic_cast<TPriLine*>(paint.Core().ObjectList().back().get());
+    }
 };
+
+// Whether the widget shows something other than the page on any of the
+// four pixels from p along step (dotted overlays leave gaps).
+bool overlaid(QWidget& w, const QImage& page, QPoint p, QPoint step) {
+    const QImage screen = w.grab().toImage();
+    for (int i = 0; i < 4; ++i, p += step)
+        if (screen.pixel(p) != page.pixel(p)) return true;
+    return false;
+}
 
 } // namespace
 
@@ -181,4 +217,202 @@ TEST(CanvasInput, FontBarChangesSelectedTextAsOneUndoableChange) {
     c.paint.UndoRedo();
     EXPECT_FALSE(free->Font().Bold);
     EXPECT_EQ(free->SameFSize(), 24);
+}
+
+TEST(CanvasInput, HandlesResizeOnlyTheirSidesAndTheResizeIsUndone) {
+    struct Case {
+        int handle;
+        QPoint grab, to;
+        QRect expected;
+    } cases[] = {
+        {7, {200, 150}, {230, 170}, {100, 100, 130, 70}},
+        {0, {100, 100}, {90, 80}, {90, 80, 110, 70}},
+        {4, {200, 125}, {225, 199}, {100, 100, 125, 50}},
+        {6, {150, 150}, {10, 160}, {100, 100, 100, 60}},
+    };
+    for (const Case& k : cases) {
+        Canvas c;
+        TPriShape* a = c.addRect(QRect(100, 100, 100, 50));
+        c.click(QPoint(150, 120));
+        int hit = -1;
+        ASSERT_TRUE(a->HitHandle(k.grab, hit));
+        ASSERT_EQ(hit, k.handle);
+        c.drag(k.grab, k.to);
+        EXPECT_EQ(a->BoundsRect(), k.expected) << "handle " << k.handle;
+        EXPECT_EQ(c.paint.Core().SelectCheck, mnSearchOn);
+        // The paper rectangle follows, so a redraw at another zoom agrees.
+        a->MmToScreen(c.paint.size(), c.paint.Core().PagePixelSize(), screenDpi());
+        EXPECT_EQ(a->BoundsRect(), k.expected) << "handle " << k.handle;
+        c.paint.UndoRedo();
+        EXPECT_EQ(a->BoundsRect(), QRect(100, 100, 100, 50)) << "handle " << k.handle;
+    }
+}
+
+TEST(CanvasInput, DragFramesAndTheRubberLineAreDrawnOverThePageNotIntoIt) {
+    Canvas c;
+    c.addRect(QRect(100, 100, 100, 50));
+    const QImage before = c.paint.Core().PageBitmap().copy();
+    c.click(QPoint(150, 120));
+    const QImage selected = c.paint.Core().PageBitmap().copy();
+    // Halfway through a move the frame shows at the new place on the widget.
+    c.paint.PageMouseDown(Qt::LeftButton, Qt::NoModifier, false, QPoint(150, 120));
+    c.paint.PageMouseMove(Qt::NoModifier, QPoint(250, 320));
+    // The frame's top edge runs from (200, 300); the page below is unchanged.
+    EXPECT_TRUE(overlaid(c.paint, selected, QPoint(220, 300), QPoint(1, 0)));
+    EXPECT_EQ(c.paint.Core().PageBitmap(), selected);
+    c.paint.PageMouseUp(Qt::NoModifier, QPoint(250, 320));
+    EXPECT_NE(c.paint.Core().PageBitmap(), before);
+
+    // The rubber line of a new line follows the mouse on the widget only.
+    c.paint.ClearSelection();
+    c.paint.Core().SelectCheck = mnNone;
+    c.paint.Core().ObjectMode = omLine;
+    c.paint.PageMouseDown(Qt::LeftButton, Qt::NoModifier, false, QPoint(400, 500));
+    c.paint.PageMouseMove(Qt::NoModifier, QPoint(600, 500));
+    const QImage pageNow = c.paint.Core().PageBitmap().copy();
+    EXPECT_TRUE(overlaid(c.paint, pageNow, QPoint(500, 500), QPoint(1, 0)));
+    // Shift keeps it level or upright.
+    c.paint.PageMouseMove(Qt::ShiftModifier, QPoint(600, 520));
+    EXPECT_TRUE(overlaid(c.paint, pageNow, QPoint(550, 500), QPoint(1, 0)));
+    c.paint.PageMouseUp(Qt::ShiftModifier, QPoint(600, 520));
+    auto* line = dynamic_cast<TPriLine*>(c.paint.Core().ObjectList().back().get());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->EndPoint(), QPoint(600, 500));
+}
+
+TEST(CanvasInput, DraggingALineEndMovesThatEndAndShiftKeepsItStraight) {
+    struct Case {
+        bool shift;
+        QPoint grab, to, start, end;
+    } cases[] = {
+        // the end point, freely and with Shift (mostly sideways: level)
+        {false, {200, 150}, {260, 170}, {100, 100}, {260, 170}},
+        {true, {200, 150}, {260, 170}, {100, 100}, {260, 100}},
+        // with Shift mostly downwards: upright under the fixed end
+        {true, {200, 150}, {120, 260}, {100, 100}, {100, 260}},
+        // the start point: the fixed end becomes the start
+        {false, {100, 100}, {80, 60}, {200, 150}, {80, 60}},
+    };
+    for (const Case& k : cases) {
+        Canvas c;
+        TPriLine* line = c.addLine(QPoint(100, 100), QPoint(200, 150));
+        ASSERT_NE(line, nullptr);
+        ASSERT_EQ(c.selection(), (std::vector<TPriBase*>{line}));
+        const Qt::KeyboardModifiers m = k.shift ? Qt::ShiftModifier : Qt::NoModifier;
+        c.drag(k.grab, k.to, m);
+        EXPECT_EQ(line->StartPoint(), k.start) << k.to.x() << "," << k.to.y();
+        EXPECT_EQ(line->EndPoint(), k.end) << k.to.x() << "," << k.to.y();
+        EXPECT_EQ(c.paint.Core().ObjectMode, omNone);
+        c.paint.UndoRedo();
+        EXPECT_EQ(line->StartPoint(), QPoint(100, 100));
+        EXPECT_EQ(line->EndPoint(), QPoint(200, 150));
+    }
+}
+
+TEST(CanvasInput, DoubleClickEditsTextThroughItsModuleAsOneUndoableChange) {
+    Canvas c;
+    TPriLabel* label = c.addText(QRect(100, 100, 300, 80), QStringLiteral("元の文"));
+    c.click(QPoint(150, 120));
+    FormDriver driver([](QDialog& f) {
+        auto* edit = f.findChild<QPlainTextEdit*>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->toPlainText(), QStringLiteral("元の文"));
+        edit->setPlainText(QStringLiteral("新しい\n文"));
+        f.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    c.paint.PageMouseDown(Qt::LeftButton, Qt::NoModifier, true, QPoint(150, 120));
+    c.paint.PageMouseUp(Qt::NoModifier, QPoint(150, 120));
+    EXPECT_TRUE(driver.drove());
+    EXPECT_FALSE(driver.leftOpen());
+    EXPECT_EQ(label->DataString(), QStringLiteral("新しい\r\n文"));
+    c.paint.UndoRedo();
+    EXPECT_EQ(label->DataString(), QStringLiteral("元の文"));
+    c.paint.UndoRedo();
+    EXPECT_EQ(label->DataString(), QStringLiteral("新しい\r\n文"));
+}
+
+TEST(CanvasInput, WithoutTheDialogModulesAddsAreCancelledAndNothingBreaks) {
+    QTemporaryDir empty;
+    const QString previous = applicationFolder();
+    setApplicationFolder(empty.path() + QLatin1Char('/'));
+    Canvas c;
+    for (TObjectMode mode : {omLabel, omField, omPortal, omCarendar}) {
+        // as the window does when a tool is picked
+        c.paint.Core().ObjectMode = mode;
+        c.paint.Core().SelectCheck = mnNone;
+        c.paint.ClearSelection();
+        c.drag(QPoint(100, 100), QPoint(300, 200));
+        EXPECT_EQ(c.paint.Core().ObjectMode, omNone);
+    }
+    EXPECT_TRUE(c.paint.Core().ObjectList().empty());
+    // Editing an existing object does nothing either.
+    TPriLabel* label = c.addText(QRect(100, 300, 200, 60), QStringLiteral("文"));
+    c.click(QPoint(150, 320));
+    c.paint.PageMouseDown(Qt::LeftButton, Qt::NoModifier, true, QPoint(150, 320));
+    c.paint.PageMouseUp(Qt::NoModifier, QPoint(150, 320));
+    EXPECT_EQ(label->DataString(), QStringLiteral("文"));
+    setApplicationFolder(previous);
+}
+
+TEST(CanvasClipboard, ObjectsCopiedInOneCanvasArePastedInAnother) {
+    Canvas from, to;
+    TPriShape* a = from.addRect(QRect(100, 100, 100, 50));
+    from.addRect(QRect(300, 200, 40, 40));
+    from.paint.SelectAll();
+    from.paint.HandleKey(Qt::Key_C, false, true);
+    ASSERT_TRUE(to.paint.CanPaste());
+    to.click(QPoint(500, 400)); // the paste point
+    to.paint.HandleKey(Qt::Key_V, false, true);
+    const auto& pasted = to.paint.Core().ObjectList();
+    ASSERT_EQ(pasted.size(), 2u);
+    EXPECT_EQ(pasted[0]->MmWidth(), a->MmWidth());
+    EXPECT_EQ(pasted[1]->Left() - pasted[0]->Left(), 200);
+    EXPECT_EQ(pasted[1]->Top() - pasted[0]->Top(), 100);
+    EXPECT_EQ(to.selection().size(), 2u);
+    // The paste is one undoable action.
+    to.paint.UndoRedo();
+    EXPECT_TRUE(pasted[0]->UndoCheck() && pasted[1]->UndoCheck());
+    // Cut hides the originals until the next action.
+    from.paint.HandleKey(Qt::Key_X, false, true);
+    EXPECT_TRUE(a->UndoCheck());
+}
+
+TEST(CanvasClipboard, TextAndPictureFromElsewhereBecomeObjectsAndForeignDataIsRefused) {
+    Canvas c;
+    auto* mime = new QMimeData;
+    mime->setText(QStringLiteral("外から来た文"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    mime->setImageData(picture);
+    QApplication::clipboard()->setMimeData(mime);
+    c.paint.PasteClipboard();
+    ASSERT_EQ(c.paint.Core().ObjectList().size(), 2u);
+    int texts = 0, images = 0;
+    for (auto& o : c.paint.Core().ObjectList()) {
+        texts += o->ObjectNum() == okText;
+        images += o->ObjectNum() == okImage;
+    }
+    EXPECT_EQ(texts, 1);
+    EXPECT_EQ(images, 1);
+
+    // A payload under our name that another program wrote wrongly.
+    struct Bad {
+        const char* what;
+        QByteArray data;
+        bool told;
+    } bad[] = {{"wrong start marker", QByteArray("\x01\x02\x03\x04garbage", 11), true},
+               {"count without records", QByteArray("\xff\xff\x00\x00\x05\x00\x00\x00", 8), false},
+               {"empty", QByteArray(), false}};
+    for (const Bad& b : bad) {
+        auto* foreign = new QMimeData;
+        foreign->setData(QString::fromLatin1(kClipboardFormatName), b.data);
+        QApplication::clipboard()->setMimeData(foreign);
+        FormDriver driver([](QDialog& box) {
+            EXPECT_EQ(static_cast<QMessageBox&>(box).text(), QStringLiteral("失敗"));
+            box.done(QDialog::Accepted);
+        });
+        c.paint.PasteClipboard();
+        EXPECT_EQ(driver.drove(), b.told) << b.what;
+        EXPECT_EQ(c.paint.Core().ObjectList().size(), 2u) << b.what;
+    }
 }
