@@ -2,6 +2,7 @@
 
 #include "modules/fontpack/FontFaces.h"
 
+#include <QLabel>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -55,6 +56,10 @@ CalendarForm::CalendarForm(const TPriCarendar& calendar)
     form_.addRow(QStringLiteral("行数(&R)"), &steps_);
     form_.addRow(QStringLiteral("数字の位置(&P)"), &position_);
     form_.addRow(QStringLiteral("フォント(&F)"), &font_);
+    // A row of several controls gets no buddy by itself; without one the
+    // mnemonic would show as literal text.
+    static_cast<QLabel*>(form_.labelForField(&position_))->setBuddy(&side_);
+    static_cast<QLabel*>(form_.labelForField(&font_))->setBuddy(&fontName_);
 
     const char16_t* kinds[] = {u"平日", u"日曜", u"土曜", u"祝日"};
     const char16_t* rows[] = {u"文字", u"背景1", u"背景2"};

@@ -2,6 +2,7 @@
 
 #include "modules/fontpack/FontFaces.h"
 
+#include <QLabel>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -85,6 +86,9 @@ FontEditForm::FontEditForm(const TPriLabel& settings, const TFont& font)
     backRow_.addWidget(&backColor_);
     backRow_.addStretch();
     form_.addRow(QStringLiteral("フォント(&F)"), &fontRow_);
+    // A row of several controls gets no buddy by itself; without one the
+    // mnemonic would show as literal text.
+    static_cast<QLabel*>(form_.labelForField(&fontRow_))->setBuddy(&fontName_);
     form_.addRow(QStringLiteral("スタイル"), &styleRow_);
     form_.addRow(QStringLiteral("背景"), &backRow_);
     form_.addRow(QStringLiteral("書字方向(&D)"), &angle_);
