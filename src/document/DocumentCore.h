@@ -193,6 +193,27 @@ public:
     TPriBase* PasteText(const QString& text, QPoint screenPoint);
     TPriBase* PasteImage(const QImage& picture, QPoint screenPoint);
 
+    // --- commands on the selection (the context menus and the window) ---
+    // Each one makes the last action final first and records what it
+    // changes, so one undo takes the whole command back.
+    enum TOrderCommand : uint8_t { ocBringToFront, ocBringForward, ocSendToBack, ocSendBackward };
+    void ChangeOrder(TOrderCommand command);
+    // Every selected unlocked object takes the opposite of the clicked
+    // object's print flag.
+    void TogglePrint(const TPriBase& clicked);
+    // Locks or unlocks the whole selection, locked objects included; true
+    // when an object changed.
+    bool SetSelectionLock(bool value);
+    // Selected unlocked image objects: true when one changed.
+    bool ToggleProportional(const TPriBase& clicked);
+    bool ToggleTransparent(const TPriBase& clicked);
+    bool SetTransparentColor(TColor color);
+    // The selected objects that are not locked, in selection order.
+    std::vector<TPriBase*> UnlockedSelection() const;
+    // Starts a change of settings of these objects: makes the last action
+    // final and records each one.
+    void RecordSettings(const std::vector<TPriBase*>& objects);
+
 private:
     struct ReadResult;
     void placePasted(std::unique_ptr<TPriBase> object);

@@ -100,6 +100,10 @@ bool DocumentCore::UndoRedo() {
         toggle(UndoState != usReverse);
         break;
     case uaOrder:
+        // Several objects moved one after the other: taking them back in the
+        // opposite order restores the order exactly, and reversing the
+        // records makes the next toggle replay them as they first ran.
+        std::reverse(undo_.begin(), undo_.end());
         for (auto& record : undo_) {
             const auto found = std::find_if(
                 list.begin(), list.end(), [&](const auto& o) { return o->Tag() == record->Tag(); });

@@ -420,3 +420,117 @@ TEST(DocumentClipboard, CorruptionNeverDisturbsTheRecordsBeforeIt) {
             EXPECT_EQ(describe(*parsed.objects[i]), r.described[i]) << round;
     }
 }
+
+// ---- commands on the selection --------------------------------------------
+
+TEST(DocumentCommands, OrderCommandsMoveEachSelectedObjectInSelectionOrder) {
+    struct Case {
+        DocumentCore::TOrderCommand command;
+        std::vector<int> select, expected; // indices before the command
+    } cases[] = {
+        {DocumentCore::ocBringToFront, {1}, {0, 2, 3, 1}},
+        {DocumentCore::ocBringToFront, {0, 2}, {1, 3, 0, 2}},
+        {DocumentCore::ocSendToBack, {1, 3}, {3, 1, 0, 2}},
+        {DocumentCore::ocBringForward, {3}, {0, 1, 2, 3}},
+        {DocumentCore::ocBringForward, {1}, {0, 2, 1, 3}},
+        {DocumentCore::ocSendBackward, {0}, {0, 1, 2, 3}},
+        {DocumentCore::ocSendBackward, {2}, {0, 2, 1, 3}},
+    };
+    for (const Case& k : cases) {
+        DocumentCore doc;
+        a4At400(doc);
+        for (int i = 0; i < 4; ++i)
+            addShape(doc, i * 100, 0);
+        const std::vector<TPriBase*> before = pointers(doc.ObjectList());
+        for (int i : k.select)
+            doc.SelectObject(before[static_cast<size_t>(i)]);
+        doc.ChangeOrder(k.command);
+        std::vector<TPriBase*> expected;
+        for (int i : k.expected)
+            expected.push_back(before[static_cast<size_t>(i)]);
+        EXPECT_EQ(pointers(doc.ObjectList()), expected) << int(k.command);
+        expectListNumsAreIndices(doc);
+        EXPECT_EQ(doc.UndoAction, uaOrder);
+        doc.UndoRedo();
+        EXPECT_EQ(pointers(doc.ObjectList()), before) << int(k.command);
+        expectListNumsAreIndices(doc);
+        doc.UndoRedo();
+        EXPECT_EQ(pointers(doc.ObjectList()), expected) << int(k.command);
+        doc.UndoRedo();
+        EXPECT_EQ(pointers(doc.ObjectList()), before) << int(k.command);
+    }
+}
+
+TEST(DocumentCommands, LockedObjectsKeepTheirPlaceAndFlags) {
+    DocumentCore doc;
+    a4At400(doc);
+    TPriBase* a = addShape(doc, 0, 0);
+    TPriBase* b = addShape(doc, 100, 0);
+    TPriBase* c = addShape(doc, 200, 0);
+    a->SetLockCheck(true);
+    doc.SelectObject(a);
+    doc.SelectObject(b);
+    doc.ChangeOrder(DocumentCore::ocBringToFront);
+    EXPECT_EQ(pointers(doc.ObjectList()), (std::vector<TPriBase*>{a, c, b}));
+    // The print flag follows the clicked object, locked ones excepted.
+    b->SetPrintCheck(false);
+    c->SetPrintCheck(true);
+    doc.SelectObject(c);
+    doc.TogglePrint(*b);
+    EXPECT_TRUE(b->PrintCheck() && c->PrintCheck());
+    EXPECT_TRUE(a->PrintCheck());
+    doc.UndoRedo();
+    EXPECT_FALSE(b->PrintCheck());
+    EXPECT_TRUE(c->PrintCheck());
+    // Locking acts on every selected object, the locked one included.
+    doc.SelectObject(a);
+    EXPECT_TRUE(doc.SetSelectionLock(false));
+    EXPECT_FALSE(a->LockCheck());
+    EXPECT_FALSE(doc.SetSelectionLock(false));
+    EXPECT_TRUE(doc.SetSelectionLock(true));
+    EXPECT_TRUE(a->LockCheck() && b->LockCheck() && c->LockCheck());
+    doc.UndoRedo();
+    EXPECT_FALSE(a->LockCheck() || b->LockCheck() || c->LockCheck());
+}
+
+TEST(DocumentCommands, ImageTogglesAndKeyColourChangeEverySelectedImageAsOneUndo) {
+    DocumentCore doc;
+    a4At400(doc);
+    std::vector<TPriImage*> images;
+    for (int i = 0; i < 3; ++i) {
+        auto img = std::make_unique<TPriImage>();
+        img->SetBaseBmp(gradientPicture(8, 6));
+        img->SetBltBmp(gradientPicture(8, 6));
+        img->SetMmWidth(300);
+        img->SetMmHeight(200);
+        img->SetColor(0x00FF00);
+        img->SetProportional(i != 1);
+        img->MmToScreen(doc.CanvasSize(), doc.PagePixelSize(), 96);
+        images.push_back(static_cast<TPriImage*>(doc.AppendObject(std::move(img))));
+        doc.SelectObject(images.back());
+    }
+    TPriBase* shape = addShape(doc, 0, 0);
+    doc.SelectObject(shape);
+    EXPECT_TRUE(doc.SetTransparentColor(0x0000FF));
+    for (TPriImage* i : images)
+        EXPECT_EQ(i->Color(), 0x0000FFu);
+    EXPECT_EQ(shape->Color(), TPriShape().Color());
+    doc.UndoRedo();
+    for (TPriImage* i : images)
+        EXPECT_EQ(i->Color(), 0x00FF00u);
+
+    EXPECT_TRUE(doc.ToggleProportional(*images[1]));
+    for (TPriImage* i : images)
+        EXPECT_TRUE(i->Proportional());
+    EXPECT_TRUE(doc.ToggleTransparent(*images[0]));
+    for (TPriImage* i : images)
+        EXPECT_TRUE(i->TransParent());
+
+    // Nothing to act on: nothing changes, the last action is still final.
+    doc.ClearSelection();
+    doc.SelectObject(shape);
+    EXPECT_FALSE(doc.ToggleProportional(*shape));
+    doc.UndoRedo();
+    for (TPriImage* i : images)
+        EXPECT_TRUE(i->TransParent());
+}
