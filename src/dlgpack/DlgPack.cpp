@@ -6,6 +6,8 @@
 #include "dlgpack/CategoryForm.h"
 #include "dlgpack/DlgPackApi.h"
 #include "dlgpack/NameInputForm.h"
+#include "dlgpack/PositionAlign.h"
+#include "dlgpack/PositionEditForm.h"
 #include "dlgpack/ScanTargetForm.h"
 #include "dlgpack/StartCheckForm.h"
 #include "modules/common/ModuleText.h"
@@ -69,6 +71,15 @@ DLGPACK_EXPORT int16_t EditDlg(const char* caption, char* nameOut, int32_t size)
     }
 }
 
+// Errors are not caught here: the form goes with the stack and the error
+// reaches the caller, who has the undo snapshot to fall back on.
+DLGPACK_EXPORT int16_t PositionEditDlg(std::vector<TPriBase*>* list) {
+    if (!list || list->empty() || !haveWidgets()) return kModuleFalse;
+    TPosition_Edit form;
+    if (form.exec() != QDialog::Accepted) return kModuleFalse;
+    return AlignObjects(*list, form.sideAction(), form.longAction()) ? kModuleTrue : kModuleFalse;
+}
+
 DLGPACK_EXPORT int32_t DlgPackLiveAllocations() {
     return liveAllocations();
 }
@@ -78,4 +89,5 @@ static_assert(std::is_same_v<decltype(&StartCheckDlg), StartCheckDlgFn>);
 static_assert(std::is_same_v<decltype(&SaveTWAINImageDlg), SaveTWAINImageDlgFn>);
 static_assert(std::is_same_v<decltype(&EditCategory), EditCategoryFn>);
 static_assert(std::is_same_v<decltype(&EditDlg), EditDlgFn>);
+static_assert(std::is_same_v<decltype(&PositionEditDlg), PositionEditDlgFn>);
 static_assert(std::is_same_v<decltype(&DlgPackLiveAllocations), DlgPackLiveAllocationsFn>);

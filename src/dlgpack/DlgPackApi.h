@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+class TPriBase;
 
 // The exports of libdlgpack.so as the program calls them through
 // ModuleCall<Fn>("dlgpack", name): plain C functions, so the program and the
@@ -17,6 +20,7 @@ inline constexpr char kEditDlg[] = "EditDlg";
 inline constexpr char kSaveTWAINImageDlg[] = "SaveTWAINImageDlg";
 inline constexpr char kEditCategory[] = "EditCategory";
 inline constexpr char kStartCheckDlg[] = "StartCheckDlg";
+inline constexpr char kPositionEditDlg[] = "PositionEditDlg";
 inline constexpr char kLiveAllocations[] = "DlgPackLiveAllocations";
 
 } // namespace dlgpack
@@ -32,6 +36,11 @@ using EditCategoryFn = int16_t (*)(const char*, int32_t, int32_t*, char*, char*,
 // StartCheckDlg(&choice, firstCaption, secondCaption): 1 start from a
 // template, 2 open a saved document.
 using StartCheckDlgFn = int16_t (*)(int32_t*, const char*, const char*);
+// PositionEditDlg(&objects): lets the user choose a horizontal and a
+// vertical alignment and moves the objects on screen (left and top in canvas
+// pixels); true when they were moved. The caller owns the list and the
+// objects; an empty list shows nothing.
+using PositionEditDlgFn = int16_t (*)(std::vector<TPriBase*>*);
 // DlgPackLiveAllocations(): blocks the module allocated and has not yet
 // released; for the tests of its leak counter.
 using DlgPackLiveAllocationsFn = int32_t (*)();

@@ -4,9 +4,12 @@
 
 #include "dlgpack/DlgPackApi.h"
 #include "dlgpack/LeakReport.h"
+#include "dlgpack/PositionAlign.h"
+#include "objects/PriBase.h"
 #include "platform/Cp932.h"
 #include "platform/ModuleLoader.h"
 
+#include "FormDriver.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -21,10 +24,10 @@
 #include <QRadioButton>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <QToolButton>
 #include <cstring>
 #include <dlfcn.h>
 #include <functional>
-#include "FormDriver.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -43,7 +46,6 @@ class NoLeakBox : public ::testing::Environment {
 const auto* const kNoLeakBox = ::testing::AddGlobalTestEnvironment(new NoLeakBox);
 
 // ---- driving a modal form -------------------------------------------------
-
 
 // Calls one export with the module held loaded around it, so its allocation
 // counter can be read before, during and after the dialog: nothing live
@@ -122,8 +124,9 @@ struct OutBuffer {
 // ---- the module and its exports -------------------------------------------
 
 TEST(DlgPackModule, ResolvesEveryExport) {
-    const char* exports[] = {dlgpack::kEditDlg, dlgpack::kSaveTWAINImageDlg, dlgpack::kEditCategory,
-                             dlgpack::kStartCheckDlg, dlgpack::kLiveAllocations};
+    const char* exports[] = {dlgpack::kEditDlg,         dlgpack::kSaveTWAINImageDlg,
+                             dlgpack::kEditCategory,    dlgpack::kStartCheckDlg,
+                             dlgpack::kPositionEditDlg, dlgpack::kLiveAllocations};
     for (const char* name : exports) {
         ModuleCall<void (*)()> call(kModule, name);
         EXPECT_TRUE(call) << name;
@@ -722,6 +725,236 @@ TEST(DlgPackLeakReport, QuietBelowOneAndBoxlessWhenSwitchedOff) {
             << c.live;
     }
     qputenv("VELMORA_NO_LEAK_BOX", "1");
+}
+
+// ---- PositionEditDlg ------------------------------------------------------
+
+// Objects at the given screen rectangles (left, top, width, height).
+struct Objects {
+    explicit Objects(std::initializer_list<QRect> bounds) {
+        for (const QRect& r : bounds) {
+            owned.push_back(CreateObject(okShape));
+            owned.back()->SetBounds(r.x(), r.y(), r.width(), r.height());
+            list.push_back(owned.back().get());
+        }
+    }
+    std::vector<QPoint> positions() const {
+        std::vector<QPoint> out;
+        for (const auto& o : owned)
+            out.emplace_back(o->Left(), o->Top());
+        return out;
+    }
+    std::vector<QSize> sizes() const {
+        std::vector<QSize> out;
+        for (const auto& o : owned)
+            out.emplace_back(o->Width(), o->Height());
+        return out;
+    }
+    std::vector<std::unique_ptr<TPriBase>> owned;
+    std::vector<TPriBase*> list;
+};
+
+TEST(DlgPackPosition, AlignsAndDistributesWithIntegerArithmetic) {
+    using namespace dlgpack;
+    struct Case {
+        const char* what;
+        std::initializer_list<QRect> bounds;
+        int side, vertical;
+        bool moved;
+        std::vector<QPoint> after;
+    } cases[] = {
+        {"left", {{10, 5, 50, 10}, {100, 7, 20, 10}}, alNear, alNothing, true, {{10, 5}, {10, 7}}},
+        {"right edges meet at 120",
+         {{10, 5, 50, 10}, {100, 7, 20, 10}},
+         alFar,
+         alNothing,
+         true,
+         {{70, 5}, {100, 7}}},
+        {"centres at (10 + 120) div 2",
+         {{10, 5, 50, 10}, {100, 7, 20, 10}},
+         alCenter,
+         alNothing,
+         true,
+         {{40, 5}, {55, 7}}},
+        {"centre rounds toward zero left of the page",
+         {{-11, 0, 5, 5}, {-5, 0, 3, 5}},
+         alCenter,
+         alNothing,
+         true,
+         {{-8, 0}, {-7, 0}}},
+        {"distribute: gap 35, the middle one to 45",
+         {{90, 0, 10, 10}, {0, 1, 10, 10}, {15, 2, 10, 10}},
+         alKintou,
+         alNothing,
+         true,
+         {{90, 0}, {0, 1}, {45, 2}}},
+        {"distribute walks in order of position with the remainder dropped",
+         {{0, 0, 10, 10}, {50, 0, 4, 10}, {12, 0, 8, 10}, {101, 0, 10, 10}},
+         alKintou,
+         alNothing,
+         true,
+         {{0, 0}, {70, 0}, {36, 0}, {101, 0}}},
+        {"distribute with two objects does nothing",
+         {{0, 0, 10, 10}, {90, 0, 10, 10}},
+         alKintou,
+         alNothing,
+         false,
+         {{0, 0}, {90, 0}}},
+        {"distribute needs a pixel per gap",
+         {{0, 0, 10, 10}, {10, 0, 10, 10}, {21, 0, 10, 10}},
+         alKintou,
+         alNothing,
+         false,
+         {{0, 0}, {10, 0}, {21, 0}}},
+        {"exactly a pixel per gap is enough",
+         {{0, 0, 10, 10}, {5, 0, 10, 10}, {22, 0, 10, 10}},
+         alKintou,
+         alNothing,
+         true,
+         {{0, 0}, {11, 0}, {22, 0}}},
+        {"left with vertical distribute on two moves left only",
+         {{30, 0, 10, 10}, {10, 50, 10, 10}},
+         alNear,
+         alKintou,
+         true,
+         {{10, 0}, {10, 50}}},
+        {"one object: nothing can be aligned",
+         {{30, 40, 10, 10}},
+         alNear,
+         alNear,
+         false,
+         {{30, 40}}},
+        {"vertical: bottom",
+         {{0, 10, 5, 50}, {0, 100, 5, 20}},
+         alNothing,
+         alFar,
+         true,
+         {{0, 70}, {0, 100}}},
+        {"vertical: top and horizontal centre",
+         {{0, 10, 10, 50}, {40, 100, 20, 20}},
+         alCenter,
+         alNear,
+         true,
+         {{25, 10}, {20, 10}}},
+        {"vertical: centre",
+         {{0, 10, 5, 50}, {0, 100, 5, 20}},
+         alNothing,
+         alCenter,
+         true,
+         {{0, 40}, {0, 55}}},
+        {"vertical: distribute",
+         {{0, 90, 5, 10}, {0, 0, 5, 10}, {0, 15, 5, 10}},
+         alNothing,
+         alKintou,
+         true,
+         {{0, 90}, {0, 0}, {0, 45}}},
+        {"nothing and nothing",
+         {{1, 2, 3, 4}, {5, 6, 7, 8}},
+         alNothing,
+         alNothing,
+         false,
+         {{1, 2}, {5, 6}}},
+    };
+    for (const Case& c : cases) {
+        Objects objects(c.bounds);
+        const std::vector<QSize> sizes = objects.sizes();
+        const std::vector<TPriBase*> order = objects.list;
+        EXPECT_EQ(AlignObjects(objects.list, c.side, c.vertical), c.moved) << c.what;
+        EXPECT_EQ(objects.positions(), c.after) << c.what;
+        EXPECT_EQ(objects.sizes(), sizes) << c.what; // only left and top change
+        EXPECT_EQ(objects.list, order) << c.what;    // the caller's order stays
+    }
+}
+
+QToolButton* speedButton(QDialog& form, const char* name) {
+    auto* b = form.findChild<QToolButton*>(QLatin1String(name));
+    EXPECT_NE(b, nullptr) << name;
+    return b;
+}
+
+TEST(DlgPackPosition, ButtonsChooseTheActionsAndOkMovesTheObjects) {
+    Objects objects({{10, 0, 50, 10}, {100, 30, 20, 10}, {40, 90, 10, 10}});
+    const int16_t result = runDialog<PositionEditDlgFn>(
+        dlgpack::kPositionEditDlg,
+        [](QDialog& form) {
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("位置変更"));
+            EXPECT_EQ(form.minimumSize(), form.maximumSize());
+            EXPECT_GE(form.width(), 299);
+            EXPECT_GE(form.height(), 304);
+            const char* side[] = {"SBtn_Side_Nothing", "SBtn_Side_Left", "SBtn_Side_Center",
+                                  "SBtn_Side_Right", "SBtn_Side_Kintou"};
+            const char* vertical[] = {"SBtn_Long_Nothing", "SBtn_Long_Top", "SBtn_Long_Center",
+                                      "SBtn_Long_Bottom", "SBtn_Long_Kintou"};
+            for (const char* const* group : {side, vertical})
+                for (int i = 0; i < 5; ++i) {
+                    QToolButton* b = speedButton(form, group[i]);
+                    ASSERT_NE(b, nullptr);
+                    EXPECT_EQ(b->size(), QSize(33, 33)) << group[i];
+                    EXPECT_FALSE(b->icon().isNull()) << group[i];
+                    EXPECT_EQ(b->isChecked(), i == 0) << group[i];
+                }
+            QStringList labels;
+            for (QLabel* label : form.findChildren<QLabel*>())
+                labels << label->text();
+            for (const char* text : {"水平位置合わせ", "垂直位置合わせ", "変更なし", "左寄せ",
+                                     "中央寄せ", "右寄せ", "均等配置", "上寄せ", "下寄せ"})
+                EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
+            // A second click in a group replaces the first choice.
+            mouseClick(speedButton(form, "SBtn_Side_Left"), QPoint(16, 16));
+            mouseClick(speedButton(form, "SBtn_Side_Right"), QPoint(16, 16));
+            EXPECT_FALSE(speedButton(form, "SBtn_Side_Left")->isChecked());
+            EXPECT_FALSE(speedButton(form, "SBtn_Side_Nothing")->isChecked());
+            mouseClick(speedButton(form, "SBtn_Long_Bottom"), QPoint(16, 16));
+            clickButton(form, QStringLiteral("OK"));
+        },
+        &objects.list);
+    EXPECT_EQ(result, kModuleTrue);
+    // Right edges at 120, bottom edges at 100.
+    EXPECT_EQ(objects.positions(), (std::vector<QPoint>{{70, 90}, {100, 90}, {110, 90}}));
+}
+
+TEST(DlgPackPosition, CancelOrNothingToDoMovesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(QDialog&)> answer;
+    } cases[] = {
+        {"cancel after a choice",
+         [](QDialog& f) {
+             speedButton(f, "SBtn_Side_Left")->click();
+             clickButton(f, QStringLiteral("キャンセル"));
+         }},
+        {"Esc after a choice",
+         [](QDialog& f) {
+             speedButton(f, "SBtn_Long_Top")->click();
+             pressKey(f, Qt::Key_Escape);
+         }},
+        {"close box", [](QDialog& f) { f.close(); }},
+        {"OK with no change chosen", [](QDialog& f) { pressKey(f, Qt::Key_Return); }},
+        {"OK with distribute on two",
+         [](QDialog& f) {
+             speedButton(f, "SBtn_Side_Kintou")->click();
+             clickButton(f, QStringLiteral("OK"));
+         }},
+    };
+    for (const Case& c : cases) {
+        Objects objects({{10, 0, 50, 10}, {100, 30, 20, 10}});
+        const std::vector<QPoint> before = objects.positions();
+        const int16_t result =
+            runDialog<PositionEditDlgFn>(dlgpack::kPositionEditDlg, c.answer, &objects.list);
+        EXPECT_EQ(result, kModuleFalse) << c.what;
+        EXPECT_EQ(objects.positions(), before) << c.what;
+    }
+}
+
+TEST(DlgPackPosition, EmptyListShowsNoForm) {
+    ModuleCall<PositionEditDlgFn> call(kModule, dlgpack::kPositionEditDlg);
+    ASSERT_TRUE(call);
+    FormDriver driver([](QDialog& form) { form.reject(); });
+    std::vector<TPriBase*> empty;
+    EXPECT_EQ(call.fn()(&empty), kModuleFalse);
+    EXPECT_EQ(call.fn()(nullptr), kModuleFalse);
+    QApplication::processEvents();
+    EXPECT_FALSE(driver.drove());
 }
 
 } // namespace

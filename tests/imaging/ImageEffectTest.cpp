@@ -1,0 +1,132 @@
+// The picture arithmetic of the image edit dialog: level shifts on pictures
+// whose every pixel is known, the preview fit and centring, and the mapping
+// of a dragged rectangle back onto the picture.
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include "imaging/ImageEffect.h"
+
+namespace {
+
+// A 3 x 2 picture in the given format: distinct values in every channel,
+// including both ends of the range.
+QImage knownPicture(QImage::Format format) {
+    QImage img(3, 2, QImage::Format_RGB32);
+    const QRgb px[2][3] = {{qRgb(200, 50, 0), qRgb(0, 255, 128), qRgb(10, 20, 30)},
+                           {qRgb(255, 255, 255), qRgb(99, 150, 1), qRgb(0, 0, 0)}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            img.setPixel(x, y, px[y][x]);
+    return img.convertToFormat(format);
+}
+
+int clampByte(int v) {
+    return std::clamp(v, 0, 255);
+}
+
+} // namespace
+
+TEST(ImagingImageEffect, ShiftsEachChannelAndHoldsItInRange) {
+    struct Case {
+        int red, green, blue;
+    } cases[] = {{100, 0, 0}, {-100, 0, 0}, {0, 100, -100}, {30, 30, 30}, {-7, 55, 100}, {0, 0, 0}};
+    const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_RGB888,
+                                      QImage::Format_ARGB32, QImage::Format_Indexed8,
+                                      QImage::Format_RGB16};
+    for (QImage::Format f : formats) {
+        const QImage base = knownPicture(f);
+        const QImage keep = base.copy();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "format " << f << " shift " << c.red << ","
+                                            << c.green << "," << c.blue);
+            const QImage out = shiftChannels(base, c.red, c.green, c.blue);
+            ASSERT_EQ(out.format(), QImage::Format_RGB888); // always a 24-bit picture
+            ASSERT_EQ(out.size(), base.size());
+            for (int y = 0; y < base.height(); ++y)
+                for (int x = 0; x < base.width(); ++x) {
+                    const QRgb b = base.pixel(x, y), o = out.pixel(x, y);
+                    EXPECT_EQ(qRed(o), clampByte(qRed(b) + c.red)) << x << "," << y;
+                    EXPECT_EQ(qGreen(o), clampByte(qGreen(b) + c.green)) << x << "," << y;
+                    EXPECT_EQ(qBlue(o), clampByte(qBlue(b) + c.blue)) << x << "," << y;
+                }
+        }
+        EXPECT_EQ(base, keep);
+    }
+}
+
+TEST(ImagingImageEffect, NamedLevelCases) {
+    const QImage base = knownPicture(QImage::Format_RGB32);
+    // Red 200 + 100 saturates at 255; red 50 - 100 stops at 0.
+    EXPECT_EQ(qRed(shiftChannels(base, 100, 0, 0).pixel(0, 0)), 255);
+    QImage fifty(1, 1, QImage::Format_RGB32);
+    fifty.fill(qRgb(50, 60, 70));
+    EXPECT_EQ(shiftChannels(fifty, -100, 0, 0).pixel(0, 0), qRgb(0, 60, 70));
+    EXPECT_EQ(shiftChannels(fifty, 30, 30, 30).pixel(0, 0), qRgb(80, 90, 100));
+    EXPECT_TRUE(shiftChannels(QImage(), 10, 10, 10).isNull());
+}
+
+TEST(ImagingImageEffect, FitsLandscapeAndPortraitWholeAndCentred) {
+    const QSize box(296, 248);
+    struct Case {
+        QSize picture;
+        QSize fitted;
+        QRect placed;
+    } cases[] = {
+        // Landscape 2:1: full width, height 296 / 2 = 148; 100 pixels free,
+        // 50 above and below.
+        {{200, 100}, {296, 148}, {0, 50, 296, 148}},
+        // Wide, but not enough: 4:3 would be 222 high, which fits.
+        {{400, 300}, {296, 222}, {0, 13, 296, 222}},
+        // Wider than the box only a little: height first, then the width
+        // is cut back to what the full height allows.
+        {{300, 290}, {256, 248}, {20, 0, 256, 248}},
+        // Portrait 1:2: full height, width 124, offset 86 on both sides.
+        {{100, 200}, {124, 248}, {86, 0, 124, 248}},
+        // Square takes the portrait branch: 248 x 248, 48 free, 24 each side.
+        {{50, 50}, {248, 248}, {24, 0, 248, 248}},
+        // Landscape 3:2: height 197; the free 51 is odd, so the offset is 25
+        // and the picture gets one row more.
+        {{3000, 2000}, {296, 197}, {0, 25, 296, 198}},
+        // The same picture after a quarter turn stands upright, undistorted:
+        // width 165, free 131, offset 65, again one more.
+        {{2000, 3000}, {165, 248}, {65, 0, 166, 248}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height());
+        EXPECT_EQ(fitPreviewSize(box, c.picture), c.fitted);
+        EXPECT_EQ(fitPreviewRect(box, c.picture), c.placed);
+    }
+    EXPECT_EQ(fitPreviewRect(box, QSize()), QRect());
+    EXPECT_EQ(fitPreviewRect(QSize(0, 248), QSize(10, 10)), QRect());
+}
+
+TEST(ImagingImageEffect, MapsADraggedRectangleOntoThePicture) {
+    struct Case {
+        const char* what;
+        QSize picture, preview;
+        int l, t, r, b;
+        QRect crop;
+    } cases[] = {
+        {"top left to the middle of the bottom edge is the left half",
+         {600, 400},
+         {296, 197},
+         0,
+         0,
+         148,
+         197,
+         {0, 0, 300, 400}},
+        {"the whole preview is the whole picture",
+         {600, 400},
+         {296, 197},
+         0,
+         0,
+         296,
+         197,
+         {0, 0, 600, 400}},
+        {"positions are truncated", {1000, 1000}, {248, 248}, 10, 20, 30, 41, {40, 80, 80, 84}},
+        {"no preview, nothing", {600, 400}, {0, 0}, 0, 0, 10, 10, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cropRectFromPreview(c.picture, c.preview, c.l, c.t, c.r, c.b), c.crop) << c.what;
+}
