@@ -9,12 +9,10 @@
 TPriPaint::TPriPaint(QWidget* parent, TPaintHost* host) : QWidget(parent), host_(host) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    core_.setMessageHandler([this](const QString& text) {
-        QMessageBox::information(window(), QString(), text);
-    });
-    core_.setErrorHandler([this](const QString& text) {
-        QMessageBox::critical(window(), QString(), text);
-    });
+    core_.setMessageHandler(
+        [this](const QString& text) { QMessageBox::information(window(), QString(), text); });
+    core_.setErrorHandler(
+        [this](const QString& text) { QMessageBox::critical(window(), QString(), text); });
 }
 
 TPriPaint::~TPriPaint() = default;
@@ -62,7 +60,8 @@ void TPriPaint::UpdatePrinterPaper() {
 }
 
 void TPriPaint::ClearSelection() {
-    for (auto it = core_.SelectList().rbegin(); it != core_.SelectList().rend(); ++it) (*it)->EndDrag();
+    for (auto it = core_.SelectList().rbegin(); it != core_.SelectList().rend(); ++it)
+        (*it)->EndDrag();
     core_.ClearSelection();
     if (host_) {
         host_->UpdateFontBar(nullptr);

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QCursor>
-#include <functional>
 #include <QWidget>
+#include <array>
+#include <functional>
+
+class QAction;
+class QMenu;
 
 #include "document/DocumentCore.h"
 #include "objects/PriLabel.h"
@@ -103,13 +107,39 @@ public:
     bool EditPortal();
     bool EditCalendar();
 
+    // --- commands of the context menus ---
+    void BringToFront() { ChangeOrder(DocumentCore::ocBringToFront); }
+    void BringForward() { ChangeOrder(DocumentCore::ocBringForward); }
+    void SendToBack() { ChangeOrder(DocumentCore::ocSendToBack); }
+    void SendBackward() { ChangeOrder(DocumentCore::ocSendBackward); }
+    void TogglePrint();
+    void SetSelectionLock(bool value);
+    bool EditFont();
+    bool EditFieldText();
+    bool ChangeImage();
+    // The image edit dialog on the clicked picture (0 crop, 1 colour
+    // levels, 2 brightness, 3 turning).
+    bool EditImage(int mode);
+    // Lines up the selected unlocked objects with the alignment dialog.
+    bool AlignSelection();
+    bool SetTransparentColor();
+    void ToggleProportional();
+    void ToggleTransparent();
+    // Background commands; none of them can be undone.
+    bool ChangeBackground();
+    bool EditBackgroundRotation();
+    bool EraseBackground();
+    void ToggleBackground();
+    bool LoadBackground(const QString& fileName);
+
+    // The menu for a right click on an object (none: the page), made ready
+    // for it; ShowPopupMenu also shows it at a screen point.
+    QMenu* PreparePopupMenu(TPriBase* object);
+    void ShowPopupMenu(TPriBase* object, QPoint globalPos);
+
     TPriBase* CurrentObject() const { return current_; }
     const TRect& BandRect() const { return band_; }
     QPoint DownPoint() const { return down_; }
-
-signals:
-    // Right click: the object's menu (object set) or the page's menu.
-    void contextMenuWanted(TPriBase* object, QPoint globalPos);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -119,6 +149,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
+    void BuildPopupMenus();
+    // Adds the cut, copy, paste and delete items every menu but the lock
+    // menu starts with.
+    void AddMenuHead(QMenu& menu);
+    QAction* AddMenuItem(QMenu& menu, const QString& text, std::function<void()> run,
+                         int icon = -1);
+    void ChangeOrder(DocumentCore::TOrderCommand command);
+    // After a command: the whole page with a repaint, and the window's
+    // buttons.
+    void CommandDone(bool redraw = true);
+    QString PictureFileName(const QString& folder);
     bool OnCanvas(QPoint p) const;
     bool SelectStep(int step);
     bool Nudge(int action, int dx, int dy);
@@ -144,4 +185,8 @@ private:
     bool lineSnap_ = false;
     TRect band_;
     QCursor savedCursor_;
+
+    QMenu* backMenu_ = nullptr;
+    QMenu* lockMenu_ = nullptr;
+    std::array<QMenu*, 7> objectMenus_{};
 };

@@ -4,6 +4,7 @@
 
 #include "dlgpack/DlgPackApi.h"
 #include "document/OutMessage.h"
+#include "modules/ModulesApi.h"
 #include "objects/PriCarendar.h"
 #include "objects/PriField.h"
 #include "objects/PriImage.h"
@@ -13,23 +14,9 @@
 #include "platform/Cp932.h"
 #include "platform/ModuleLoader.h"
 
-#include <QFileDialog>
 #include <QMessageBox>
 
-namespace {
-
-
-const char* const kPictureFilter =
-    "すべてのファイル(*.jpg *.jpeg *.bmp *.gif *.png);;JPEG ファイル(*.jpg *.jpeg);;"
-    "BITMAPファイル(*.bmp);;GIFファイル(*.gif);;PNGファイル(*.png)";
-
-using StringEditDlgFn = int16_t (*)(const char*, char*, int32_t);
-using PenBrushSetDlgFn = int16_t (*)(int32_t, int32_t, int32_t*, int32_t*, int32_t*, uint32_t*,
-                                     int32_t*, uint32_t*);
-using PortalSettingDlgFn = int16_t (*)(int32_t*, const char*, char*, int32_t, const QStringList*);
-using CarendarSetDlgFn = int16_t (*)(TPriCarendar*);
-
-} // namespace
+namespace {} // namespace
 
 // ------------------------------------------------------------------ selection
 
@@ -70,11 +57,19 @@ bool TPriPaint::SelectStep(int step) {
     return true;
 }
 
-bool TPriPaint::SelectNext() { return SelectStep(1); }
-bool TPriPaint::SelectPrevious() { return SelectStep(-1); }
+bool TPriPaint::SelectNext() {
+    return SelectStep(1);
+}
+bool TPriPaint::SelectPrevious() {
+    return SelectStep(-1);
+}
 
-bool TPriPaint::NudgeSelection(int dx, int dy) { return Nudge(uaMove, dx, dy); }
-bool TPriPaint::NudgeSize(int dx, int dy) { return Nudge(uaResize, dx, dy); }
+bool TPriPaint::NudgeSelection(int dx, int dy) {
+    return Nudge(uaMove, dx, dy);
+}
+bool TPriPaint::NudgeSize(int dx, int dy) {
+    return Nudge(uaResize, dx, dy);
+}
 
 // One canvas pixel of move or size for every unlocked selected object, as
 // one undoable action.
@@ -116,24 +111,46 @@ bool TPriPaint::HandleKey(int key, bool shiftDown, bool controlDown) {
     bool changed = false;
     if (controlDown) {
         switch (key) {
-        case Qt::Key_A: changed = SelectAll(); break;
+        case Qt::Key_A:
+            changed = SelectAll();
+            break;
         case Qt::Key_Z:
             UndoRedo();
             return true;
-        case Qt::Key_C: CopySelection(false); return true;
-        case Qt::Key_X: CopySelection(true); return true;
-        case Qt::Key_V: PasteClipboard(); return true;
-        default: return false;
+        case Qt::Key_C:
+            CopySelection(false);
+            return true;
+        case Qt::Key_X:
+            CopySelection(true);
+            return true;
+        case Qt::Key_V:
+            PasteClipboard();
+            return true;
+        default:
+            return false;
         }
     } else {
         switch (key) {
-        case Qt::Key_Tab: SelectNext(); return true;
-        case Qt::Key_Left: changed = shiftDown ? NudgeSize(-1, 0) : NudgeSelection(-1, 0); break;
-        case Qt::Key_Up: changed = shiftDown ? NudgeSize(0, -1) : NudgeSelection(0, -1); break;
-        case Qt::Key_Right: changed = shiftDown ? NudgeSize(1, 0) : NudgeSelection(1, 0); break;
-        case Qt::Key_Down: changed = shiftDown ? NudgeSize(0, 1) : NudgeSelection(0, 1); break;
-        case Qt::Key_Delete: DeleteSelection(); return true;
-        default: return false;
+        case Qt::Key_Tab:
+            SelectNext();
+            return true;
+        case Qt::Key_Left:
+            changed = shiftDown ? NudgeSize(-1, 0) : NudgeSelection(-1, 0);
+            break;
+        case Qt::Key_Up:
+            changed = shiftDown ? NudgeSize(0, -1) : NudgeSelection(0, -1);
+            break;
+        case Qt::Key_Right:
+            changed = shiftDown ? NudgeSize(1, 0) : NudgeSelection(1, 0);
+            break;
+        case Qt::Key_Down:
+            changed = shiftDown ? NudgeSize(0, 1) : NudgeSelection(0, 1);
+            break;
+        case Qt::Key_Delete:
+            DeleteSelection();
+            return true;
+        default:
+            return false;
         }
     }
     if (changed) RenderPage(nullptr, true, true);
@@ -179,7 +196,8 @@ bool TPriPaint::AddText() {
     ModuleCall<StringEditDlgFn> call(QStringLiteral("txtpack"), "StringEditDlg");
     if (!call) return false;
     QByteArray buffer(30720, '\0');
-    if (!moduleTrue(call.fn()("", buffer.data(), static_cast<int32_t>(buffer.size())))) return false;
+    if (!moduleTrue(call.fn()("", buffer.data(), static_cast<int32_t>(buffer.size()))))
+        return false;
     l->SetDataString(cp932::decode(QByteArrayView(buffer.constData())));
     l->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
     return CommitAdd(std::move(o));
@@ -187,17 +205,19 @@ bool TPriPaint::AddText() {
 
 bool TPriPaint::AddImage() {
     auto o = PrepareNew(std::make_unique<TPriImage>());
-    const QString file = QFileDialog::getOpenFileName(this, QString(), applicationFolder(),
-                                                      QString::fromUtf8(kPictureFilter));
+    const QString file = PictureFileName(applicationFolder());
     if (file.isEmpty()) return false;
     auto* img = static_cast<TPriImage*>(o.get());
     try {
         if (!img->LoadPictureFile(file)) {
-            QMessageBox::information(window(), QString(), core_.OutMess() ? core_.OutMess()->GetMessageText(3) : QString());
+            QMessageBox::information(window(), QString(),
+                                     core_.OutMess() ? core_.OutMess()->GetMessageText(3)
+                                                     : QString());
             return false;
         }
     } catch (const Exception&) {
-        QMessageBox::information(window(), QString(), core_.OutMess() ? core_.OutMess()->GetMessageText(4) : QString());
+        QMessageBox::information(window(), QString(),
+                                 core_.OutMess() ? core_.OutMess()->GetMessageText(4) : QString());
         return false;
     }
     img->RebuildLight();
@@ -303,7 +323,8 @@ bool TPriPaint::AddCalendar() {
         c->SetBasePageSize(core_.PagePixelSize());
         c->LoadHolidays(applicationFolder() + QStringLiteral("HolidayList/holiday.dat"));
     } catch (const Exception&) {
-        QMessageBox::information(window(), QString(), core_.OutMess() ? core_.OutMess()->GetMessageText(7) : QString());
+        QMessageBox::information(window(), QString(),
+                                 core_.OutMess() ? core_.OutMess()->GetMessageText(7) : QString());
         return false;
     }
     ModuleCall<CarendarSetDlgFn> call(QStringLiteral("txtpack"), "CarendarSetDlg");
@@ -355,13 +376,26 @@ void TPriPaint::SetSelectionFontStyle(int index) {
 void TPriPaint::EditByKind() {
     if (!current_ || current_->LockCheck()) return;
     switch (current_->ObjectNum()) {
-    case okText: EditText(); break;
-    case okField: EditFieldCategory(); break;
-    case okShape: EditPenBrush(0); break;
-    case okLine: EditPenBrush(1); break;
-    case okPortal: EditPortal(); break;
-    case okCalendar: EditCalendar(); break;
-    default: break;
+    case okText:
+        EditText();
+        break;
+    case okField:
+        EditFieldCategory();
+        break;
+    case okShape:
+        EditPenBrush(0);
+        break;
+    case okLine:
+        EditPenBrush(1);
+        break;
+    case okPortal:
+        EditPortal();
+        break;
+    case okCalendar:
+        EditCalendar();
+        break;
+    default:
+        break;
     }
 }
 
@@ -372,7 +406,8 @@ bool TPriPaint::EditText() {
     if (!call) return false;
     QByteArray buffer(30720, '\0');
     const QByteArray current = cp932::encode(l->DataString());
-    if (!moduleTrue(call.fn()(current.constData(), buffer.data(), static_cast<int32_t>(buffer.size()))))
+    if (!moduleTrue(
+            call.fn()(current.constData(), buffer.data(), static_cast<int32_t>(buffer.size()))))
         return false;
     core_.CommitUndo();
     core_.SaveUndo(uaSettings, *l);
@@ -390,7 +425,7 @@ bool TPriPaint::EditFieldCategory() {
     if (!call) return false;
     int32_t category = f->CategoryNum();
     QByteArray name(3072, '\0'), spare(3072, '\0');
-    const QByteArray caption = cp932::encode(QStringLiteral("カテゴリ編集"));
+    const QByteArray caption = cp932::encode(QStringLiteral("フィールド追加"));
     if (!moduleTrue(call.fn()(caption.constData(), 8, &category, spare.data(), name.data(),
                               static_cast<int32_t>(name.size()))))
         return false;
@@ -399,51 +434,10 @@ bool TPriPaint::EditFieldCategory() {
     core_.UndoAction = uaSettings;
     f->SetCategoryNum(category);
     f->SetCategoryName(cp932::decode(QByteArrayView(name.constData())));
-    f->SetDataString(f->CategoryName());
+    f->RebuildLines();
     f->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
-    RenderPage(nullptr, true, true);
-    return true;
-}
-
-bool TPriPaint::EditPenBrush(int part) {
-    ModuleCall<PenBrushSetDlgFn> call(QStringLiteral("gfxpack"), "PenBrushSetDlg");
-    if (!call || !current_) return false;
-    TPen* pen = nullptr;
-    TBrush* brush = nullptr;
-    int* samePSize = nullptr;
-    int32_t round = -1;
-    auto* shape = dynamic_cast<TPriShape*>(current_);
-    auto* line = dynamic_cast<TPriLine*>(current_);
-    auto* portal = dynamic_cast<TPriPortal*>(current_);
-    int sizeValue = 1;
-    if (shape) pen = &shape->Pen(), brush = &shape->Brush(), sizeValue = shape->SamePSize();
-    if (line) pen = &line->Pen(), sizeValue = line->SamePSize();
-    if (portal) pen = &portal->Pen(), brush = &portal->Brush(), sizeValue = portal->SamePSize();
-    if (!pen) return false;
-    (void)samePSize;
-    if (shape && shape->Shape() == RoundRect) round = shape->RoundNum();
-    int32_t penStyle = pen->Style, penWidth = sizeValue, brushStyle = brush ? brush->Style : bsClear;
-    uint32_t brushColor = brush ? brush->Color : 0xFFFFFF, penColor = pen->Color;
-    if (!moduleTrue(call.fn()(0, part, &penStyle, &penWidth, &round, &brushColor, &brushStyle,
-                              &penColor)))
-        return false;
-    core_.CommitUndo();
-    core_.SaveUndo(uaSettings, *current_);
-    core_.UndoAction = uaSettings;
-    pen->Style = static_cast<TPenStyle>(penStyle);
-    pen->Color = penColor;
-    if (brush) {
-        brush->Style = static_cast<TBrushStyle>(brushStyle);
-        brush->Color = brushColor;
-    }
-    if (shape) {
-        shape->SetSamePSize(penWidth);
-        if (round != -1) shape->SetRoundNum(round);
-    }
-    if (line) line->SetSamePSize(penWidth);
-    if (portal) portal->SetSamePSize(penWidth);
-    current_->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
-    RenderPage(nullptr, true, true);
+    RenderVisible();
+    if (host_) host_->UpdateEditButtons();
     return true;
 }
 
@@ -456,7 +450,8 @@ bool TPriPaint::EditPortal() {
     QByteArray name(1024, '\0');
     const QByteArray current = cp932::encode(p->Dataname());
     const QStringList fields;
-    if (!moduleTrue(call.fn()(&rows, current.constData(), name.data(), static_cast<int32_t>(name.size()), &fields)))
+    if (!moduleTrue(call.fn()(&rows, current.constData(), name.data(),
+                              static_cast<int32_t>(name.size()), &fields)))
         return false;
     core_.CommitUndo();
     core_.SaveUndo(uaSettings, *p);

@@ -3,8 +3,8 @@
 #include "canvas/PriPaint.h"
 
 #include "objects/PriLabel.h"
-#include "platform/AppFolder.h"
 #include "objects/PriShape.h"
+#include "platform/AppFolder.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,7 +15,6 @@ TRect normalised(QPoint a, QPoint b) {
     return TRect{std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()),
                  std::max(a.y(), b.y())};
 }
-
 
 } // namespace
 
@@ -42,11 +41,20 @@ TPriBase* TPriPaint::FindObjectAt(QPoint p, bool skipLocked) const {
 
 QCursor TPriPaint::HandleCursor(int handle) {
     switch (handle) {
-    case 0: case 7: return QCursor(Qt::SizeFDiagCursor);
-    case 1: case 6: return QCursor(Qt::SizeVerCursor);
-    case 2: case 5: return QCursor(Qt::SizeBDiagCursor);
-    case 3: case 4: return QCursor(Qt::SizeHorCursor);
-    default: return QCursor(Qt::ForbiddenCursor);
+    case 0:
+    case 7:
+        return QCursor(Qt::SizeFDiagCursor);
+    case 1:
+    case 6:
+        return QCursor(Qt::SizeVerCursor);
+    case 2:
+    case 5:
+        return QCursor(Qt::SizeBDiagCursor);
+    case 3:
+    case 4:
+        return QCursor(Qt::SizeHorCursor);
+    default:
+        return QCursor(Qt::ForbiddenCursor);
     }
 }
 
@@ -80,8 +88,8 @@ void TPriPaint::mouseReleaseEvent(QMouseEvent* e) {
     PageMouseUp(e->modifiers(), e->position().toPoint());
 }
 
-void TPriPaint::PageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift,
-                              bool doubleClick, QPoint p) {
+void TPriPaint::PageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, bool doubleClick,
+                              QPoint p) {
     const QPoint global = mapToGlobal(p);
     const bool left = button == Qt::LeftButton;
     const bool shiftHeld = shift & Qt::ShiftModifier;
@@ -117,9 +125,9 @@ void TPriPaint::PageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shif
                 SelectObject(o);
                 current_ = o;
                 RenderVisible();
-                emit contextMenuWanted(o, global);
+                ShowPopupMenu(o, global);
             } else {
-                emit contextMenuWanted(nullptr, global);
+                ShowPopupMenu(nullptr, global);
             }
         }
         return;
@@ -141,11 +149,12 @@ void TPriPaint::PageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shif
         }
         if (current_ && current_->ForcusCheck()) {
             if (!left) {
-                emit contextMenuWanted(current_, global);
+                ShowPopupMenu(current_, global);
                 return;
             }
             if (current_->LockCheck()) return;
-            for (TPriBase* o : sel) o->BeginDrag();
+            for (TPriBase* o : sel)
+                o->BeginDrag();
             if (doubleClick) {
                 EditByKind();
                 return;
@@ -174,14 +183,14 @@ void TPriPaint::PageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shif
             SelectObject(current_);
             RenderVisible();
             if (!left) {
-                emit contextMenuWanted(current_, global);
+                ShowPopupMenu(current_, global);
                 return;
             }
             last_ = down_;
             core_.SelectCheck = mnMove;
         } else {
             if (!left) {
-                emit contextMenuWanted(nullptr, global);
+                ShowPopupMenu(nullptr, global);
                 return;
             }
             core_.SelectCheck = mnSearch;
@@ -224,8 +233,10 @@ void TPriPaint::PageMouseMove(Qt::KeyboardModifiers shift, QPoint p) {
         } else {
             setCursor(Qt::ForbiddenCursor);
         }
-        for (TPriBase* o : sel) o->DragMoveBy(step.x(), step.y());
-        for (TPriBase* o : sel) o->DrawDragFrame();
+        for (TPriBase* o : sel)
+            o->DragMoveBy(step.x(), step.y());
+        for (TPriBase* o : sel)
+            o->DrawDragFrame();
         last_ = p;
         update();
         ShowSelectionStatus();
@@ -256,7 +267,8 @@ void TPriPaint::PageMouseMove(Qt::KeyboardModifiers shift, QPoint p) {
         } else {
             for (TPriBase* o : sel)
                 if (!dynamic_cast<TPriLine*>(o)) o->DragSizeBy(delta.x(), delta.y(), hitHandle_);
-            for (TPriBase* o : sel) o->DrawDragFrame();
+            for (TPriBase* o : sel)
+                o->DrawDragFrame();
             update();
         }
         ShowSelectionStatus();
@@ -367,16 +379,35 @@ void TPriPaint::PageMouseUp(Qt::KeyboardModifiers shift, QPoint p) {
             band_ = normalised(start, end);
         }
         switch (core_.ObjectMode) {
-        case omLabel: AddText(); break;
-        case omImage: AddImage(); break;
-        case omField: AddField(); break;
-        case omSquare: AddShape(RectAngle); break;
-        case omRoundRect: AddShape(RoundRect); break;
-        case omEllipse: AddShape(Ellipse); break;
-        case omLine: AddLine(start, end); break;
-        case omPortal: AddPortal(); break;
-        case omCarendar: AddCalendar(); break;
-        default: break;
+        case omLabel:
+            AddText();
+            break;
+        case omImage:
+            AddImage();
+            break;
+        case omField:
+            AddField();
+            break;
+        case omSquare:
+            AddShape(RectAngle);
+            break;
+        case omRoundRect:
+            AddShape(RoundRect);
+            break;
+        case omEllipse:
+            AddShape(Ellipse);
+            break;
+        case omLine:
+            AddLine(start, end);
+            break;
+        case omPortal:
+            AddPortal();
+            break;
+        case omCarendar:
+            AddCalendar();
+            break;
+        default:
+            break;
         }
         band_ = TRect{};
         setCursor(Qt::ArrowCursor);

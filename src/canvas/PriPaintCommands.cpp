@@ -1,0 +1,477 @@
+// The context menus and the commands behind them: drawing order, flags, the
+// edit dialogs of each kind on the selection, pictures and the background.
+
+#include "canvas/PriPaint.h"
+
+#include "art/Icons.h"
+#include "dlgpack/DlgPackApi.h"
+#include "document/OutMessage.h"
+#include "imaging/ui/ImageEffectDlg.h"
+#include "modules/ModulesApi.h"
+#include "objects/PriField.h"
+#include "objects/PriImage.h"
+#include "objects/PriShape.h"
+#include "platform/AppFolder.h"
+#include "platform/Cp932.h"
+#include "platform/Exception.h"
+#include "platform/ModuleLoader.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+
+namespace {
+
+const char* const kPictureFilter =
+    "すべてのファイル(*.jpg *.jpeg *.bmp *.gif *.png);;JPEG ファイル(*.jpg *.jpeg);;"
+    "BITMAPファイル(*.bmp);;GIFファイル(*.gif);;PNGファイル(*.png)";
+
+QColor toColor(TColor c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+TColor fromColor(const QColor& c) {
+    return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+bool isTextKind(const TPriBase* o) {
+    return dynamic_cast<const TPriLabel*>(o) != nullptr;
+}
+
+} // namespace
+
+QString TPriPaint::PictureFileName(const QString& folder) {
+    return QFileDialog::getOpenFileName(this, QString(), folder, QString::fromUtf8(kPictureFilter));
+}
+
+// ------------------------------------------------------------------ menus
+
+QAction* TPriPaint::AddMenuItem(QMenu& menu, const QString& text, std::function<void()> run,
+                                int icon) {
+    QAction* a = menu.addAction(text);
+    if (icon >= 0) a->setIcon(art::icon(icon));
+    connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    return a;
+}
+
+void TPriPaint::AddMenuHead(QMenu& menu) {
+    AddMenuItem(
+        menu, QStringLiteral("切り取り"), [this] { CopySelection(true); }, 16)
+        ->setObjectName(QStringLiteral("Cut"));
+    AddMenuItem(
+        menu, QStringLiteral("コピー"), [this] { CopySelection(false); }, 15)
+        ->setObjectName(QStringLiteral("Copy"));
+    AddMenuItem(
+        menu, QStringLiteral("貼り付け"), [this] { PasteClipboard(); }, 17)
+        ->setObjectName(QStringLiteral("Paste"));
+    menu.addSeparator();
+    AddMenuItem(
+        menu, QStringLiteral("削除"), [this] { DeleteSelection(); }, 18)
+        ->setObjectName(QStringLiteral("Delete"));
+    menu.addSeparator();
+}
+
+void TPriPaint::BuildPopupMenus() {
+    backMenu_ = new QMenu(this);
+    AddMenuHead(*backMenu_);
+    AddMenuItem(*backMenu_, QStringLiteral("背景変更"), [this] {
+        ChangeBackground();
+    })->setObjectName(QStringLiteral("ChangeBackground"));
+    AddMenuItem(*backMenu_, QStringLiteral("背景回転編集"), [this] {
+        EditBackgroundRotation();
+    })->setObjectName(QStringLiteral("EditBackgroundRotation"));
+    AddMenuItem(*backMenu_, QStringLiteral("背景消去"), [this] {
+        EraseBackground();
+    })->setObjectName(QStringLiteral("EraseBackground"));
+    AddMenuItem(*backMenu_, QStringLiteral("背景非表示"), [this] {
+        ToggleBackground();
+    })->setObjectName(QStringLiteral("ToggleBackground"));
+    backMenu_->addSeparator();
+    AddMenuItem(*backMenu_, QStringLiteral("位置揃え"), [this] {
+        AlignSelection();
+    })->setObjectName(QStringLiteral("AlignSelection"));
+
+    lockMenu_ = new QMenu(this);
+    AddMenuItem(*lockMenu_, QStringLiteral("ロック解除"), [this] {
+        SetSelectionLock(false);
+    })->setObjectName(QStringLiteral("Unlock"));
+
+    for (size_t kind = 0; kind < objectMenus_.size(); ++kind) {
+        QMenu* m = objectMenus_[kind] = new QMenu(this);
+        AddMenuHead(*m);
+        auto item = [&](const char* text, const char* name, std::function<void()> run) {
+            AddMenuItem(*m, QString::fromUtf8(text), std::move(run))
+                ->setObjectName(QString::fromLatin1(name));
+        };
+        switch (kind) {
+        case okText:
+            item("文字列編集", "EditText", [this] { EditText(); });
+            item("フォント編集", "EditFont", [this] { EditFont(); });
+            break;
+        case okImage:
+            item("変更", "ChangeImage", [this] { ChangeImage(); });
+            item("画像切り取り", "EditImageCrop", [this] { EditImage(0); });
+            item("RGB編集", "EditImageRgb", [this] { EditImage(1); });
+            item("明度編集", "EditImageBrightness", [this] { EditImage(2); });
+            item("画像回転", "EditImageTurn", [this] { EditImage(3); });
+            item("透過色設定", "SetTransparentColor", [this] { SetTransparentColor(); });
+            item("縦横比を保つ", "ToggleProportional", [this] { ToggleProportional(); });
+            item("透過する", "ToggleTransparent", [this] { ToggleTransparent(); });
+            m->findChild<QAction*>(QStringLiteral("ToggleProportional"))->setCheckable(true);
+            m->findChild<QAction*>(QStringLiteral("ToggleTransparent"))->setCheckable(true);
+            m->addSeparator();
+            break;
+        case okField:
+            item("カテゴリ編集", "EditFieldCategory", [this] { EditFieldCategory(); });
+            item("文字列編集", "EditFieldText", [this] { EditFieldText(); });
+            item("フォント編集", "EditFont", [this] { EditFont(); });
+            break;
+        case okShape:
+            item("描画スタイル変更", "EditPenBrush", [this] { EditPenBrush(0); });
+            break;
+        case okLine:
+            item("描画スタイル変更", "EditPenBrush", [this] { EditPenBrush(1); });
+            break;
+        case okPortal:
+            item("段数変更", "EditPortal", [this] { EditPortal(); });
+            m->addSeparator();
+            item("描画スタイル変更", "EditPenBrush", [this] { EditPenBrush(0); });
+            break;
+        case okCalendar:
+            item("カレンダー修正", "EditCalendar", [this] { EditCalendar(); });
+            m->addSeparator();
+            break;
+        default:
+            break;
+        }
+        m->addSeparator();
+        item("最前面に移動", "BringToFront", [this] { BringToFront(); });
+        item("前面に移動", "BringForward", [this] { BringForward(); });
+        item("最後面に移動", "SendToBack", [this] { SendToBack(); });
+        item("後面に移動", "SendBackward", [this] { SendBackward(); });
+        m->addSeparator();
+        item("印刷する", "TogglePrint", [this] { TogglePrint(); });
+        m->findChild<QAction*>(QStringLiteral("TogglePrint"))->setCheckable(true);
+        m->addSeparator();
+        item("ロック", "Lock", [this] { SetSelectionLock(true); });
+    }
+}
+
+QMenu* TPriPaint::PreparePopupMenu(TPriBase* object) {
+    if (!backMenu_) BuildPopupMenus();
+    QMenu* menu = !object ? backMenu_
+                  : object->LockCheck()
+                      ? lockMenu_
+                      : objectMenus_[static_cast<size_t>(std::clamp(object->ObjectNum(), 0, 6))];
+    auto find = [menu](const char* name) {
+        return menu->findChild<QAction*>(QString::fromLatin1(name));
+    };
+    if (menu != lockMenu_) {
+        const bool selected = core_.HasSelection();
+        find("Cut")->setEnabled(selected);
+        find("Copy")->setEnabled(selected);
+        find("Delete")->setEnabled(selected);
+        find("Paste")->setEnabled(CanPaste());
+    }
+    if (!object) {
+        find("AlignSelection")->setEnabled(core_.HasVisibleObjects());
+        const bool picture = !core_.BackObject().BackBmp().isNull();
+        find("EraseBackground")->setEnabled(picture);
+        QAction* toggle = find("ToggleBackground");
+        toggle->setEnabled(picture);
+        toggle->setText(core_.BackObject().BltBackCheck() ? QStringLiteral("背景非表示")
+                                                          : QStringLiteral("背景表示"));
+    } else if (menu != lockMenu_) {
+        find("TogglePrint")->setChecked(object->PrintCheck());
+        if (auto* image = dynamic_cast<TPriImage*>(object)) {
+            find("ToggleProportional")->setChecked(image->Proportional());
+            find("ToggleTransparent")->setChecked(image->TransParent());
+        }
+        if (auto* field = dynamic_cast<TPriField*>(object)) {
+            const bool text = field->FieldState() == fsText;
+            find("EditFieldText")->setEnabled(text);
+            find("EditFont")->setEnabled(text);
+        }
+    }
+    return menu;
+}
+
+void TPriPaint::ShowPopupMenu(TPriBase* object, QPoint globalPos) {
+    PreparePopupMenu(object)->popup(globalPos);
+}
+
+// ------------------------------------------------------------------ commands
+
+void TPriPaint::CommandDone(bool redraw) {
+    if (redraw) RenderPage(nullptr, true, true);
+    if (host_) host_->UpdateEditButtons();
+}
+
+void TPriPaint::ChangeOrder(DocumentCore::TOrderCommand command) {
+    core_.ChangeOrder(command);
+    CommandDone();
+}
+
+void TPriPaint::TogglePrint() {
+    if (!current_) return;
+    core_.TogglePrint(*current_);
+    CommandDone(false);
+}
+
+void TPriPaint::SetSelectionLock(bool value) {
+    CommandDone(core_.SetSelectionLock(value));
+}
+
+void TPriPaint::ToggleProportional() {
+    if (!current_) return;
+    CommandDone(core_.ToggleProportional(*current_));
+}
+
+void TPriPaint::ToggleTransparent() {
+    if (!current_) return;
+    CommandDone(core_.ToggleTransparent(*current_));
+}
+
+bool TPriPaint::SetTransparentColor() {
+    if (!current_) return false;
+    const QColor chosen =
+        QColorDialog::getColor(toColor(current_->Color()), window(), QStringLiteral("透過色設定"));
+    if (!chosen.isValid()) return false;
+    const bool changed = core_.SetTransparentColor(fromColor(chosen));
+    CommandDone(changed);
+    return changed;
+}
+
+bool TPriPaint::EditFont() {
+    auto* clicked = dynamic_cast<TPriLabel*>(current_);
+    if (!clicked) return false;
+    ModuleCall<FontEditDlgFn> call(QString::fromLatin1(modules::kTxtPack), modules::kFontEditDlg);
+    if (!call) return false;
+    TPriLabel detached;
+    detached.AssignFrom(*clicked, false);
+    const TFont& f = clicked->Font();
+    const QByteArray name = cp932::encode(f.Name);
+    QByteArray nameOut(1024, '\0');
+    int32_t sizeValue = clicked->SameFSize();
+    int32_t style = (f.Bold ? modules::kStyleBold : 0) | (f.Italic ? modules::kStyleItalic : 0);
+    uint32_t color = f.Color;
+    if (!moduleTrue(call.fn()(1, &detached, name.constData(), nameOut.data(),
+                              static_cast<int32_t>(nameOut.size()), &sizeValue, &style, &color)))
+        return false;
+    const QString newName = cp932::decode(QByteArrayView(nameOut.constData()));
+    std::vector<TPriBase*> targets;
+    for (TPriBase* o : core_.SelectList())
+        if (isTextKind(o) && !o->LockCheck() && !o->UndoCheck()) targets.push_back(o);
+    core_.RecordSettings(targets);
+    for (TPriBase* o : targets) {
+        auto* l = static_cast<TPriLabel*>(o);
+        l->Font().Name = newName;
+        l->Font().Bold = style & modules::kStyleBold;
+        l->Font().Italic = style & modules::kStyleItalic;
+        l->Font().Color = color;
+        l->SetSameFSize(sizeValue);
+        l->SetTransParent(detached.TransParent());
+        l->SetColor(detached.Color());
+        l->SetFontAngle(detached.FontAngle());
+        l->SetSidePos(detached.SidePos());
+        l->SetLongPos(detached.LongPos());
+        l->SetCharSpace(detached.CharSpace());
+        l->SetLongSpace(detached.LongSpace());
+        l->SetKinsokuCheck(detached.KinsokuCheck());
+        l->SetLongKanaCheck(detached.LongKanaCheck());
+        l->UpdateCharSpace(screenDpi());
+        l->RebuildLines();
+        l->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+    }
+    NotifySelectionFont();
+    CommandDone();
+    return !targets.empty();
+}
+
+bool TPriPaint::EditFieldText() {
+    auto* f = dynamic_cast<TPriField*>(current_);
+    if (!f) return false;
+    ModuleCall<StringEditDlgFn> call(QString::fromLatin1(modules::kTxtPack),
+                                     modules::kStringEditDlg);
+    if (!call) return false;
+    QByteArray buffer(30720, '\0');
+    const QByteArray now = cp932::encode(f->CategoryName());
+    if (!moduleTrue(call.fn()(now.constData(), buffer.data(), static_cast<int32_t>(buffer.size()))))
+        return false;
+    core_.RecordSettings({f});
+    f->SetCategoryName(cp932::decode(QByteArrayView(buffer.constData())));
+    f->RebuildLines();
+    f->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+    CommandDone();
+    return true;
+}
+
+bool TPriPaint::ChangeImage() {
+    auto* image = dynamic_cast<TPriImage*>(current_);
+    if (!image) return false;
+    const QString file = PictureFileName(applicationFolder() + QStringLiteral("sozai"));
+    if (file.isEmpty()) return false;
+    // Loaded into a detached object first: a file that does not load must
+    // leave the picture as it was.
+    TPriImage loaded;
+    try {
+        if (!loaded.LoadPictureFile(file)) return false;
+    } catch (const Exception&) {
+        return false;
+    }
+    core_.RecordSettings({image});
+    image->SetBaseBmp(loaded.BaseBmp());
+    image->SetBltBmp(loaded.BltBmp());
+    image->SetImagePath(loaded.ImagePath());
+    image->RebuildLight();
+    CommandDone();
+    return true;
+}
+
+bool TPriPaint::EditImage(int mode) {
+    auto* image = dynamic_cast<TPriImage*>(current_);
+    if (!image || mode < emExpan || mode > emTurn) return false;
+    const std::optional<QImage> edited =
+        ::EditImage(window(), image->BltBmp(), static_cast<TEffectMode>(mode));
+    if (!edited) return false;
+    core_.RecordSettings({image});
+    image->SetBltBmp(*edited);
+    image->RebuildLight();
+    RenderVisible();
+    if (host_) host_->UpdateEditButtons();
+    return true;
+}
+
+bool TPriPaint::AlignSelection() {
+    std::vector<TPriBase*> objects = core_.UnlockedSelection();
+    if (objects.size() < 2) return false;
+    core_.RecordSettings(objects);
+    ModuleCall<PositionEditDlgFn> call(QStringLiteral("dlgpack"), dlgpack::kPositionEditDlg);
+    if (!call || !moduleTrue(call.fn()(&objects))) return false;
+    for (TPriBase* o : objects) {
+        o->UpdateHandles();
+        o->ScreenToMm(size(), core_.PagePixelSize(), screenDpi());
+    }
+    core_.UndoAction = uaSettings;
+    CommandDone();
+    return true;
+}
+
+bool TPriPaint::EditPenBrush(int part) {
+    if (!current_) return false;
+    ModuleCall<PenBrushSetDlgFn> call(QString::fromLatin1(modules::kGfxPack),
+                                      modules::kPenBrushSetDlg);
+    if (!call) return false;
+    int32_t penStyle = psSolid, penWidth = 1, round = -1, brushStyle = bsClear;
+    uint32_t penColor = 0, brushColor = 0xFFFFFF;
+    if (auto* s = dynamic_cast<TPriShape*>(current_)) {
+        brushColor = s->Brush().Color;
+        brushStyle = s->Brush().Style;
+        if (s->Shape() == RoundRect) round = s->RoundNum();
+        penColor = s->Pen().Color;
+        penStyle = s->Pen().Style;
+        penWidth = s->SamePSize();
+    } else if (auto* p = dynamic_cast<TPriPortal*>(current_)) {
+        brushColor = p->Brush().Color;
+        brushStyle = p->Brush().Style;
+        penColor = p->Pen().Color;
+        penStyle = p->Pen().Style;
+        penWidth = p->SamePSize();
+    } else if (auto* l = dynamic_cast<TPriLine*>(current_)) {
+        penColor = l->Pen().Color;
+        penStyle = l->Pen().Style;
+        penWidth = l->SamePSize();
+    } else {
+        return false;
+    }
+    if (!moduleTrue(
+            call.fn()(0, part, &penStyle, &penWidth, &round, &brushColor, &brushStyle, &penColor)))
+        return false;
+    const std::vector<TPriBase*> targets = core_.UnlockedSelection();
+    core_.RecordSettings(targets);
+    const TPen pen{penColor, static_cast<TPenStyle>(penStyle), penWidth};
+    const TBrush brush{brushColor, static_cast<TBrushStyle>(brushStyle)};
+    for (TPriBase* o : targets) {
+        if (auto* s = dynamic_cast<TPriShape*>(o)) {
+            if (part == 0) {
+                s->Brush() = brush;
+                if (round != -1) s->SetRoundNum(round);
+            }
+            s->Pen().Color = pen.Color;
+            s->Pen().Style = pen.Style;
+            s->SetSamePSize(penWidth);
+        } else if (auto* p = dynamic_cast<TPriPortal*>(o)) {
+            if (part == 0) p->Brush() = brush;
+            p->Pen().Color = pen.Color;
+            p->Pen().Style = pen.Style;
+            p->SetSamePSize(penWidth);
+        } else if (auto* l = dynamic_cast<TPriLine*>(o)) {
+            l->Pen().Color = pen.Color;
+            l->Pen().Style = pen.Style;
+            l->SetSamePSize(penWidth);
+        } else {
+            continue;
+        }
+        o->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+    }
+    CommandDone();
+    return true;
+}
+
+// ------------------------------------------------------------------ background
+
+bool TPriPaint::ChangeBackground() {
+    const QString file = PictureFileName(applicationFolder() + QStringLiteral("sozai"));
+    if (file.isEmpty()) return false;
+    // A picture that cannot be read leaves the background as it was.
+    bool loaded = false;
+    try {
+        loaded = core_.BackObject().LoadBackFile(file);
+    } catch (const Exception&) {
+        loaded = false;
+    }
+    core_.UpdateBackClip();
+    CommandDone();
+    return loaded;
+}
+
+bool TPriPaint::EditBackgroundRotation() {
+    const std::optional<QImage> turned =
+        ::EditImage(window(), core_.BackObject().BackBmp(), emTurn);
+    if (!turned) return false;
+    core_.BackObject().SetBackBmp(*turned);
+    core_.UpdateBackClip();
+    CommandDone();
+    return true;
+}
+
+bool TPriPaint::EraseBackground() {
+    if (core_.BackObject().BackBmp().isNull()) return false;
+    const QString question = core_.OutMess() ? core_.OutMess()->GetMessageText(18) : QString();
+    if (QMessageBox::question(window(), QString(), question, QMessageBox::Yes | QMessageBox::No) !=
+        QMessageBox::Yes)
+        return false;
+    core_.BackObject().ClearBack();
+    core_.UpdateBackClip();
+    CommandDone();
+    return true;
+}
+
+void TPriPaint::ToggleBackground() {
+    core_.BackObject().SetBltBackCheck(!core_.BackObject().BltBackCheck());
+    RenderPage(nullptr, true, true);
+}
+
+bool TPriPaint::LoadBackground(const QString& fileName) {
+    if (fileName.isEmpty()) return false;
+    bool loaded = false;
+    try {
+        loaded = core_.BackObject().LoadBackFile(fileName);
+    } catch (const Exception&) {
+        loaded = false;
+    }
+    core_.UpdateBackClip();
+    RenderPage(nullptr, true, true);
+    return loaded;
+}

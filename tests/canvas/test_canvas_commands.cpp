@@ -1,0 +1,321 @@
+// The context menus as a user meets them: a right click on the canvas shows
+// the menu, an item is chosen with the mouse, dialogs are answered like a
+// user would, and the document is checked afterwards.
+
+#include "CanvasFixture.h"
+#include "FormDriver.h"
+#include "objects/PriCarendar.h"
+#include "objects/PriField.h"
+#include "objects/PriImage.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+namespace {
+
+QMenu* shownMenu() {
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+void rightClick(Canvas& c, QPoint p) {
+    c.paint.PageMouseDown(Qt::RightButton, Qt::NoModifier, false, p);
+    c.paint.PageMouseUp(Qt::NoModifier, p);
+}
+
+// The texts of the shown menu's items, separators as "-".
+QStringList itemTexts(QMenu& m) {
+    QStringList out;
+    for (QAction* a : m.actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+// Clicks an item of the shown menu with the mouse.
+void choose(const char* name) {
+    QMenu* m = shownMenu();
+    ASSERT_NE(m, nullptr) << "no menu shown for " << name;
+    QAction* a = m->findChild<QAction*>(QString::fromLatin1(name));
+    ASSERT_NE(a, nullptr) << name;
+    ASSERT_TRUE(a->isEnabled()) << name;
+    const QPoint at = m->actionGeometry(a).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, m->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, m->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(m, &release);
+    if (m->isVisible()) m->close();
+}
+
+void closeMenu() {
+    if (QMenu* m = shownMenu()) m->close();
+}
+
+QAbstractButton* buttonNamed(QDialog& f, const QString& textOrName) {
+    for (QAbstractButton* b : f.findChildren<QAbstractButton*>())
+        if (b->text() == textOrName || b->objectName() == textOrName) return b;
+    ADD_FAILURE() << "no button " << textOrName.toStdString();
+    return nullptr;
+}
+
+void press(QDialog& f, const QString& textOrName) {
+    if (QAbstractButton* b = buttonNamed(f, textOrName)) b->click();
+}
+
+QImage testPicture(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(x * 40, y * 60, 90));
+    return img;
+}
+
+TPriImage* addImage(Canvas& c, QRect r) {
+    auto img = std::make_unique<TPriImage>();
+    img->SetBaseBmp(testPicture(4, 2));
+    img->SetBltBmp(testPicture(4, 2));
+    img->SetColor(0x00FF00);
+    return c.add(std::move(img), r);
+}
+
+} // namespace
+
+TEST(CanvasMenus, EachKindShowsItsOwnItemsAndALockedObjectOnlyUnlocking) {
+    const QStringList head = {"切り取り", "コピー", "貼り付け", "-", "削除", "-"};
+    const QStringList tail = {"-", "最前面に移動", "前面に移動", "最後面に移動", "後面に移動",
+                              "-", "印刷する",     "-",          "ロック"};
+    struct Case {
+        std::function<TPriBase*(Canvas&)> make;
+        QStringList middle;
+    } cases[] = {
+        {[](Canvas& c) { return c.addText(QRect(100, 100, 200, 60), QStringLiteral("文")); },
+         {"文字列編集", "フォント編集"}},
+        {[](Canvas& c) { return addImage(c, QRect(100, 100, 200, 60)); },
+         {"変更", "画像切り取り", "RGB編集", "明度編集", "画像回転", "透過色設定", "縦横比を保つ",
+          "透過する", "-"}},
+        {[](Canvas& c) { return c.add(std::make_unique<TPriField>(), QRect(100, 100, 200, 60)); },
+         {"カテゴリ編集", "文字列編集", "フォント編集"}},
+        {[](Canvas& c) { return c.addRect(QRect(100, 100, 200, 60)); }, {"描画スタイル変更"}},
+        {[](Canvas& c) { return c.addLine(QPoint(100, 100), QPoint(300, 160)); },
+         {"描画スタイル変更"}},
+        {[](Canvas& c) { return c.add(std::make_unique<TPriPortal>(), QRect(100, 100, 200, 60)); },
+         {"段数変更", "-", "描画スタイル変更"}},
+        {[](Canvas& c) {
+             auto cal = std::make_unique<TPriCarendar>();
+             cal->SetBasePageSize(c.paint.Core().PagePixelSize());
+             return c.add(std::move(cal), QRect(100, 100, 200, 60));
+         },
+         {"カレンダー修正", "-"}},
+    };
+    for (const Case& k : cases) {
+        Canvas c;
+        TPriBase* o = k.make(c);
+        o->SetPrintCheck(false);
+        c.paint.ClearSelection();
+        c.paint.Core().SelectCheck = mnNone;
+        // Somewhere on the object (a line only along itself).
+        rightClick(c, o->ObjectNum() == okLine ? QPoint(200, 130) : QPoint(150, 101));
+        QMenu* m = shownMenu();
+        ASSERT_NE(m, nullptr) << o->ObjectNum();
+        EXPECT_EQ(itemTexts(*m).join(u'|').toStdString(),
+                  (head + k.middle + tail).join(u'|').toStdString())
+            << o->ObjectNum();
+        EXPECT_FALSE(m->findChild<QAction*>(QStringLiteral("TogglePrint"))->isChecked());
+        // The object was selected by the click, so the selection items work.
+        EXPECT_TRUE(m->findChild<QAction*>(QStringLiteral("Delete"))->isEnabled());
+        closeMenu();
+    }
+
+    Canvas c;
+    TPriShape* locked = c.addRect(QRect(100, 100, 200, 60), true);
+    rightClick(c, QPoint(150, 120));
+    ASSERT_NE(shownMenu(), nullptr);
+    EXPECT_EQ(itemTexts(*shownMenu()), QStringList{"ロック解除"});
+    choose("Unlock");
+    EXPECT_FALSE(locked->LockCheck());
+    c.paint.UndoRedo();
+    EXPECT_TRUE(locked->LockCheck());
+}
+
+TEST(CanvasMenus, FieldsOutsideTextStateOfferNoTextOrFontEditing) {
+    Canvas c;
+    auto field = std::make_unique<TPriField>();
+    field->SetFieldState(fsBarcode);
+    c.add(std::move(field), QRect(100, 100, 200, 60));
+    rightClick(c, QPoint(150, 120));
+    ASSERT_NE(shownMenu(), nullptr);
+    EXPECT_FALSE(shownMenu()->findChild<QAction*>(QStringLiteral("EditFieldText"))->isEnabled());
+    EXPECT_FALSE(shownMenu()->findChild<QAction*>(QStringLiteral("EditFont"))->isEnabled());
+    EXPECT_TRUE(shownMenu()->findChild<QAction*>(QStringLiteral("EditFieldCategory"))->isEnabled());
+    closeMenu();
+}
+
+TEST(CanvasMenus, BackgroundMenuFollowsThePicture) {
+    Canvas c;
+    rightClick(c, QPoint(500, 500));
+    QMenu* m = shownMenu();
+    ASSERT_NE(m, nullptr);
+    auto item = [&](const char* name) { return m->findChild<QAction*>(QString::fromLatin1(name)); };
+    EXPECT_FALSE(item("EraseBackground")->isEnabled());
+    EXPECT_FALSE(item("ToggleBackground")->isEnabled());
+    EXPECT_FALSE(item("AlignSelection")->isEnabled());
+    EXPECT_FALSE(item("Cut")->isEnabled());
+    EXPECT_TRUE(item("ChangeBackground")->isEnabled());
+    closeMenu();
+
+    TPriBackImage& back = c.paint.Core().BackObject();
+    back.SetBackBmp(testPicture(40, 20));
+    back.SetBltBackCheck(false);
+    rightClick(c, QPoint(500, 500));
+    EXPECT_EQ(item("ToggleBackground")->text(), QStringLiteral("背景表示"));
+    choose("ToggleBackground");
+    EXPECT_TRUE(back.BltBackCheck());
+    EXPECT_NE(c.paint.Core().PageBitmap().pixel(500, 500), qRgb(255, 255, 255));
+
+    // Erasing asks first; No keeps the picture.
+    for (const bool yes : {false, true}) {
+        rightClick(c, QPoint(500, 500));
+        FormDriver driver([yes](QDialog& box) {
+            static_cast<QMessageBox&>(box)
+                .button(yes ? QMessageBox::Yes : QMessageBox::No)
+                ->click();
+        });
+        choose("EraseBackground");
+        EXPECT_TRUE(driver.drove());
+        EXPECT_EQ(back.BackBmp().isNull(), yes);
+    }
+    EXPECT_EQ(c.paint.Core().PageBitmap().pixel(500, 500), qRgb(255, 255, 255));
+}
+
+TEST(CanvasMenus, OrderFromTheMenuIsOneUndo) {
+    Canvas c;
+    TPriShape* a = c.addRect(QRect(100, 100, 100, 50));
+    TPriShape* b = c.addRect(QRect(300, 100, 100, 50));
+    TPriShape* d = c.addRect(QRect(500, 100, 100, 50));
+    rightClick(c, QPoint(150, 120));
+    choose("BringToFront");
+    const auto order = [&] {
+        std::vector<TPriBase*> out;
+        for (auto& o : c.paint.Core().ObjectList())
+            out.push_back(o.get());
+        return out;
+    };
+    EXPECT_EQ(order(), (std::vector<TPriBase*>{b, d, a}));
+    c.paint.HandleKey(Qt::Key_Z, false, true);
+    EXPECT_EQ(order(), (std::vector<TPriBase*>{a, b, d}));
+    EXPECT_EQ(a->ListNum(), 0);
+}
+
+TEST(CanvasMenus, PenAndBrushGoToTheUnlockedSelectionOnly) {
+    Canvas c;
+    TPriShape* free = c.addRect(QRect(100, 100, 100, 50));
+    TPriShape* locked = c.addRect(QRect(300, 100, 100, 50), true);
+    TPriLine* line = c.addLine(QPoint(100, 300), QPoint(300, 300));
+    c.paint.SelectAll();
+    rightClick(c, QPoint(150, 120));
+    FormDriver driver([](QDialog& f) {
+        f.findChild<QSpinBox*>(QStringLiteral("PenWidth"))->setValue(5);
+        f.findChild<QComboBox*>(QStringLiteral("BrushStyle"))->setCurrentIndex(bsHorizontal);
+        press(f, QStringLiteral("OK"));
+    });
+    choose("EditPenBrush");
+    EXPECT_TRUE(driver.drove());
+    EXPECT_EQ(free->SamePSize(), 5);
+    EXPECT_EQ(free->Brush().Style, bsHorizontal);
+    EXPECT_EQ(line->SamePSize(), 5);
+    EXPECT_EQ(locked->SamePSize(), 1);
+    EXPECT_EQ(locked->Brush().Style, bsSolid);
+    c.paint.UndoRedo();
+    EXPECT_EQ(free->SamePSize(), 1);
+    EXPECT_EQ(line->SamePSize(), 1);
+}
+
+TEST(CanvasMenus, KeyColourOfThreeImagesIsOneUndo) {
+    Canvas c;
+    std::vector<TPriImage*> images;
+    for (int i = 0; i < 3; ++i)
+        images.push_back(addImage(c, QRect(100 + i * 200, 100, 150, 80)));
+    c.paint.SelectAll();
+    rightClick(c, QPoint(150, 120));
+    FormDriver driver([](QDialog& f) {
+        static_cast<QColorDialog&>(f).setCurrentColor(QColor(0, 0, 255));
+        f.accept();
+    });
+    choose("SetTransparentColor");
+    EXPECT_TRUE(driver.drove());
+    for (TPriImage* i : images)
+        EXPECT_EQ(i->Color(), 0xFF0000u); // blue as 0x00BBGGRR
+    c.paint.UndoRedo();
+    for (TPriImage* i : images)
+        EXPECT_EQ(i->Color(), 0x00FF00u);
+}
+
+TEST(CanvasMenus, TurningAPictureChangesWhatIsShownNotItsBase) {
+    Canvas c;
+    TPriImage* image = addImage(c, QRect(100, 100, 200, 100));
+    rightClick(c, QPoint(150, 120));
+    FormDriver driver([](QDialog& f) {
+        press(f, QStringLiteral("右90度回転"));
+        press(f, QStringLiteral("OK"));
+    });
+    choose("EditImageTurn");
+    EXPECT_TRUE(driver.drove());
+    EXPECT_EQ(image->BltBmp().size(), QSize(2, 4));
+    EXPECT_EQ(image->BaseBmp().size(), QSize(4, 2));
+    c.paint.UndoRedo();
+    EXPECT_EQ(image->BltBmp().size(), QSize(4, 2));
+}
+
+TEST(CanvasMenus, AlignmentLinesUpTheSelectionThroughItsDialog) {
+    Canvas c;
+    TPriShape* a = c.addRect(QRect(100, 100, 100, 50));
+    TPriShape* b = c.addRect(QRect(300, 300, 60, 50));
+    c.paint.SelectAll();
+    rightClick(c, QPoint(700, 900)); // the page: the selection stays
+    FormDriver driver([](QDialog& f) {
+        press(f, QStringLiteral("SBtn_Side_Right"));
+        press(f, QStringLiteral("OK"));
+    });
+    choose("AlignSelection");
+    EXPECT_TRUE(driver.drove());
+    EXPECT_EQ(a->Left() + a->Width(), 360);
+    EXPECT_EQ(b->Left(), 300);
+    EXPECT_EQ(a->Left(), 260);
+    const int mmLeft = a->MmLeft();
+    c.paint.UndoRedo();
+    EXPECT_EQ(a->Left(), 100);
+    EXPECT_NE(a->MmLeft(), mmLeft);
+}
+
+TEST(CanvasMenus, FontDialogChangesEverySelectedUnlockedText) {
+    Canvas c;
+    TPriLabel* first = c.addText(QRect(100, 100, 300, 80), QStringLiteral("一つ目"));
+    TPriLabel* second = c.addText(QRect(100, 300, 300, 80), QStringLiteral("二つ目"));
+    TPriLabel* locked = c.addText(QRect(100, 500, 300, 80), QStringLiteral("固定"));
+    locked->SetLockCheck(true);
+    c.paint.SelectAll();
+    rightClick(c, QPoint(150, 120));
+    FormDriver driver([](QDialog& f) {
+        f.findChild<QSpinBox*>(QStringLiteral("FontSize"))->setValue(20);
+        f.findChild<QComboBox*>(QStringLiteral("FontAngle"))->setCurrentIndex(faLong);
+        press(f, QStringLiteral("OK"));
+    });
+    choose("EditFont");
+    EXPECT_TRUE(driver.drove());
+    for (TPriLabel* l : {first, second}) {
+        EXPECT_EQ(l->SameFSize(), 20);
+        EXPECT_EQ(l->FontAngle(), faLong);
+    }
+    EXPECT_EQ(locked->SameFSize(), 10);
+    EXPECT_EQ(locked->FontAngle(), faSide);
+    c.paint.UndoRedo();
+    EXPECT_EQ(first->SameFSize(), 10);
+    EXPECT_EQ(second->FontAngle(), faSide);
+}
