@@ -198,6 +198,10 @@ QMenu* TPriPaint::PreparePopupMenu(TPriBase* object) {
 }
 
 void TPriPaint::ShowPopupMenu(TPriBase* object, QPoint globalPos) {
+    // The menu takes the mouse release, so the window learns of the new
+    // selection here.
+    if (host_) host_->UpdateEditButtons();
+    NotifySelectionFont();
     PreparePopupMenu(object)->popup(globalPos);
 }
 
