@@ -12,10 +12,14 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -318,4 +322,49 @@ TEST(CanvasMenus, FontDialogChangesEverySelectedUnlockedText) {
     c.paint.UndoRedo();
     EXPECT_EQ(first->SameFSize(), 10);
     EXPECT_EQ(second->FontAngle(), faSide);
+}
+
+TEST(CanvasMenus, PicturesComeFromTheMaterialFolderAndABadFileChangesNothing) {
+    QTemporaryDir folder;
+    const QString previous = applicationFolder();
+    setApplicationFolder(folder.path() + QLatin1Char('/'));
+    QDir(folder.path()).mkpath(QStringLiteral("sozai"));
+    const QString good = folder.filePath(QStringLiteral("sozai/good.png"));
+    testPicture(30, 20).save(good);
+    const QString bad = folder.filePath(QStringLiteral("sozai/bad.jpg"));
+    {
+        QFile f(bad);
+        f.open(QIODevice::WriteOnly);
+        f.write("not a picture");
+    }
+    auto pick = [](const QString& file) {
+        return [file](QDialog& f) {
+            auto& dialog = static_cast<QFileDialog&>(f);
+            EXPECT_TRUE(dialog.directory().absolutePath().endsWith(QStringLiteral("sozai")));
+            dialog.selectFile(file);
+            QMetaObject::invokeMethod(&dialog, "accept");
+        };
+    };
+    {
+        Canvas c;
+        TPriImage* image = addImage(c, QRect(100, 100, 200, 100));
+        for (const QString& file : {bad, good}) {
+            rightClick(c, QPoint(150, 120));
+            FormDriver driver(pick(file));
+            choose("ChangeImage");
+            EXPECT_TRUE(driver.drove());
+        }
+        EXPECT_EQ(image->BaseBmp().size(), QSize(30, 20));
+        EXPECT_EQ(image->BltBmp().size(), QSize(30, 20));
+        c.paint.UndoRedo(); // the bad file recorded nothing
+        EXPECT_EQ(image->BltBmp().size(), QSize(4, 2));
+
+        c.paint.ClearSelection();
+        c.paint.Core().SelectCheck = mnNone;
+        rightClick(c, QPoint(600, 900));
+        FormDriver driver(pick(good));
+        choose("ChangeBackground");
+        EXPECT_EQ(c.paint.Core().BackObject().BackBmp().size(), QSize(30, 20));
+    }
+    setApplicationFolder(previous);
 }
