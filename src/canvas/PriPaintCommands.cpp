@@ -352,7 +352,11 @@ bool TPriPaint::AlignSelection() {
     if (objects.size() < 2) return false;
     core_.RecordSettings(objects);
     ModuleCall<PositionEditDlgFn> call(QStringLiteral("dlgpack"), dlgpack::kPositionEditDlg);
-    if (!call || !moduleTrue(call.fn()(&objects))) return false;
+    if (!call || !moduleTrue(call.fn()(&objects))) {
+        // Nothing moved: the records stay but there is nothing to undo.
+        core_.UndoAction = uaNone;
+        return false;
+    }
     for (TPriBase* o : objects) {
         o->UpdateHandles();
         o->ScreenToMm(size(), core_.PagePixelSize(), screenDpi());
