@@ -22,6 +22,21 @@ int16_t knownPaperNumber(const QString& pwg) {
     return numbers.value(pwg, 0);
 }
 
+QString knownPaperName(int16_t number, QSize size) {
+    switch (number) {
+    case 1: return QStringLiteral("Letter");
+    case 5: return QStringLiteral("Legal");
+    case 8: return QStringLiteral("A3");
+    case 9: return QStringLiteral("A4");
+    case 11: return QStringLiteral("A5");
+    case 12: return QStringLiteral("B4 (JIS)");
+    case 13: return QStringLiteral("B5 (JIS)");
+    case 43: return QStringLiteral("はがき");
+    default:
+        return QStringLiteral("%1 × %2 mm").arg(size.width() / 10.0).arg(size.height() / 10.0);
+    }
+}
+
 int tenths(int hundredthsMm) {
     return (hundredthsMm + 5) / 10;
 }
@@ -66,9 +81,12 @@ QueueFacts readFacts(cups_dest_t* dest) {
         const char* local = cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, dest, info, flags, &s);
         TPaperEntry p;
         p.Key = key;
-        p.Name = local ? QString::fromUtf8(local) : key;
         p.Size = QSize(tenths(s.width), tenths(s.length));
         p.Number = knownPaperNumber(key);
+        p.Name = local ? QString::fromUtf8(local) : key;
+        // Without a translation the scheduler answers with the raw media
+        // name; a person reads the paper's common name or its size better.
+        if (p.Name == key) p.Name = knownPaperName(p.Number, p.Size);
         if (p.Number == 0) p.Number = extra++;
         for (const TPaperEntry& other : f.papers)
             if (other.Number == p.Number) p.Number = extra++;

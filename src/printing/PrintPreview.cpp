@@ -5,6 +5,19 @@
 #include <QFile>
 #include <QSaveFile>
 
+Q_GUI_EXPORT int qt_defaultDpiX();
+Q_GUI_EXPORT int qt_defaultDpiY();
+
+namespace {
+// Playing a picture scales it by the target's resolution over the screen's;
+// pages are in the target's own pixels already, so that is undone first.
+void undoPlaybackScale(QPainter& canvas) {
+    const QPaintDevice* d = canvas.device();
+    if (!d || d->logicalDpiX() <= 0 || d->logicalDpiY() <= 0) return;
+    canvas.scale(qreal(qt_defaultDpiX()) / d->logicalDpiX(), qreal(qt_defaultDpiY()) / d->logicalDpiY());
+}
+} // namespace
+
 TMetafileEx::TMetafileEx(int dpiX, int dpiY, QSize pixels)
     : dpiX_(dpiX > 0 ? dpiX : 600), dpiY_(dpiY > 0 ? dpiY : 600), pixels_(pixels) {
     setBoundingRect(QRect(QPoint(0, 0), pixels));
@@ -38,6 +51,7 @@ void TMetafileEx::Draw(QPainter& canvas, const QRect& target) const {
     canvas.translate(target.topLeft());
     canvas.scale(double(target.width()) / pixels_.width(),
                  double(target.height()) / pixels_.height());
+    undoPlaybackScale(canvas);
     canvas.drawPicture(0, 0, *this);
     canvas.restore();
 }
@@ -45,7 +59,9 @@ void TMetafileEx::Draw(QPainter& canvas, const QRect& target) const {
 void TMetafileEx::DrawAt(QPainter& canvas, QPoint topLeft) const {
     canvas.save();
     canvas.setClipping(false);
-    canvas.drawPicture(topLeft, *this);
+    canvas.translate(topLeft);
+    undoPlaybackScale(canvas);
+    canvas.drawPicture(0, 0, *this);
     canvas.restore();
 }
 

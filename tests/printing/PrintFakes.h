@@ -31,8 +31,8 @@ struct FakeOutput {
 
 class FakeJob : public TPrintJob {
 public:
-    FakeJob(FakeOutput& out, QSize pixels, QString fail, QString title)
-        : out_(out), pixels_(pixels), fail_(std::move(fail)), title_(std::move(title)) {
+    FakeJob(FakeOutput& out, QSize pixels, int dpi, QString fail, QString title)
+        : out_(out), pixels_(pixels), dpi_(dpi), fail_(std::move(fail)), title_(std::move(title)) {
         addPage();
     }
     QPaintDevice* device() override { return &current_; }
@@ -54,12 +54,16 @@ private:
     // previous one was kept.
     void addPage() {
         if (current_.isNull()) {
+            // At the job's resolution, as a printer's canvas is.
             current_ = QImage(pixels_, QImage::Format_RGB32);
+            current_.setDotsPerMeterX(qRound(dpi_ / 0.0254));
+            current_.setDotsPerMeterY(qRound(dpi_ / 0.0254));
         }
         current_.fill(Qt::white);
     }
     FakeOutput& out_;
     QSize pixels_;
+    int dpi_;
     QString fail_, title_;
     std::vector<QImage> pages_;
     QImage current_;
@@ -86,7 +90,7 @@ public:
     std::unique_ptr<TPrintJob> startJob(const QString& title, const TDevMode& mode,
                                         QSize paper) override {
         const QSize px(int(paper.width() / 254.0 * mode.Dpi), int(paper.height() / 254.0 * mode.Dpi));
-        return std::make_unique<FakeJob>(*out_, px, s.FailOnFinish, title);
+        return std::make_unique<FakeJob>(*out_, px, mode.Dpi, s.FailOnFinish, title);
     }
     FakePrinterSpec s;
 

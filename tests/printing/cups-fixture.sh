@@ -76,7 +76,8 @@ CONF
     exit 1
   fi
   CUPS_SERVER=$sock lpadmin -p velmora-test -E -v "file://$dir/out/job.pdf" \
-    -P "$here/test-printer.ppd" 2>"$dir/log/lpadmin.err" || { cat "$dir/log/lpadmin.err" >&2; exit 1; }
+    -P "$here/test-printer.ppd" \
+    -o media-default=iso_a4_210x297mm -o PageSize=A4 2>"$dir/log/lpadmin.err" || { cat "$dir/log/lpadmin.err" >&2; exit 1; }
   echo "CUPS_SERVER=$sock"
   ;;
 stop)
