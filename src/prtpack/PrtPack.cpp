@@ -2,7 +2,6 @@
 // it modally inside the program's application, hands the answer back and
 // frees the form before it returns.
 
-#include "dlgpack/AllocationCounter.h"
 #include "modules/common/ModuleText.h"
 #include "platform/ModuleLoader.h"
 #include "printing/PrinterChoiceFile.h"
@@ -143,11 +142,6 @@ PRTPACK_EXPORT int16_t PrinterSettingDlg(const char* fileName, int32_t mode) {
     }
 }
 
-PRTPACK_EXPORT int32_t PrtPackLiveAllocations() {
-    return dlgpack::liveAllocations();
-}
-
 static_assert(std::is_same_v<decltype(&PrintPreviewDlg), PrintPreviewDlgFn>);
 static_assert(std::is_same_v<decltype(&PrintDlg), PrintDlgFn>);
 static_assert(std::is_same_v<decltype(&PrinterSettingDlg), PrinterSettingDlgFn>);
-static_assert(std::is_same_v<decltype(&PrtPackLiveAllocations), PrtPackLiveAllocationsFn>);

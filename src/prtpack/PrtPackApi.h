@@ -14,7 +14,6 @@ inline constexpr char kModule[] = "prtpack";
 inline constexpr char kPrintPreviewDlg[] = "PrintPreviewDlg";
 inline constexpr char kPrintDlg[] = "PrintDlg";
 inline constexpr char kPrinterSettingDlg[] = "PrinterSettingDlg";
-inline constexpr char kLiveAllocations[] = "PrtPackLiveAllocations";
 } // namespace prtpack
 
 // PrintPreviewDlg(store, &margins, &paperSize, rectColor, onePaper, leftSpace,
@@ -25,4 +24,3 @@ using PrintPreviewDlgFn = int16_t (*)(TPrintPreview*, const QRect*, const QPoint
 using PrintDlgFn = int16_t (*)(void*, int32_t*, int32_t*, uint8_t*, int32_t*);
 // PrinterSettingDlg(fileName, mode): 0 choose and write, 1 read and apply.
 using PrinterSettingDlgFn = int16_t (*)(const char*, int32_t);
-using PrtPackLiveAllocationsFn = int32_t (*)();
