@@ -224,6 +224,7 @@ void TPrintMainForm::createActions() {
         connect(act, &QAction::triggered, this, [this, m = k.mode] { SetObjectMode(m); });
     }
     actions_.value(QStringLiteral("Action_AddPortal"))->setVisible(false);
+    connectPrinting();
 }
 
 void TPrintMainForm::createMenus() {

@@ -66,6 +66,11 @@ public:
     void SaveAs();
     bool SaveAsName(const QString& name); // Save As with the name already typed
     void ShowVersion();
+    // --- printing (MainWindowPrint.cpp) ---
+    void connectPrinting();
+    void PrintCommand();
+    void PreviewCommand();
+    void PrinterSettingCommand();
     void EditSettings();
 
     // --- view ---

@@ -47,18 +47,6 @@ void TPriPaint::ShowSelectionStatus() {
     if (host_) host_->SetStatusText(core_.SelectionStatusText());
 }
 
-void TPriPaint::UpdatePrinterPaper() {
-    // Without a printer of its own the page prints to a file with no
-    // unprintable border; the printer layer reports real margins.
-    const TPriPaper& p = core_.PrintPaper();
-    TPrinterFigures f;
-    f.PageWidth = p.PageWidth();
-    f.PageHeight = p.PageHeight();
-    f.PrintableWidth = f.PageWidth;
-    f.PrintableHeight = f.PageHeight;
-    core_.SetPrinterFigures(f);
-}
-
 void TPriPaint::ClearSelection() {
     for (auto it = core_.SelectList().rbegin(); it != core_.SelectList().rend(); ++it)
         (*it)->EndDrag();

@@ -9,6 +9,8 @@ class QAction;
 class QMenu;
 
 #include "document/DocumentCore.h"
+#include "printing/PrintComposer.h"
+#include "printing/PrintPreview.h"
 #include "objects/PriLabel.h"
 #include "objects/PriShape.h"
 
@@ -56,6 +58,16 @@ public:
     void ShowSelectionStatus();
     // Puts the printer on the document's paper and takes its margins.
     void UpdatePrinterPaper();
+
+    // --- printing ---
+    // Compose and show the preview of the print utility library; print from
+    // it when asked.
+    bool PreviewDocument();
+    bool PrintDocument() { return PrintPages(false); }
+    // Print dialog, composition unless already composed, playback.
+    bool PrintPages(bool alreadyComposed);
+    TPrintPreview& Preview() { return preview_; }
+    TPrintComposer& Composer() { return composer_; }
 
     // --- selection ---
     void ClearSelection();
@@ -177,6 +189,8 @@ private:
     void RenderVisible() { RenderPage(nullptr, true, false); }
 
     DocumentCore core_;
+    TPrintPreview preview_;
+    TPrintComposer composer_{core_, preview_};
     TPaintHost* host_;
     TPriBase* current_ = nullptr;
     int hitHandle_ = -100;

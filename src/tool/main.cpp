@@ -6,6 +6,9 @@
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
 #include "platform/Rounding.h"
+#include "printing/PdfPrinter.h"
+#include "printing/PrintComposer.h"
+#include "printing/QzPrinters.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +36,11 @@ const char* const kUsage =
     "               info prints; a background or an image object may name a picture\n"
     "               \"file\" relative to SPEC.json (or to the program's folder with\n"
     "               the prefix \"app:\"); colours may also be written \"#RRGGBB\"\n"
+    "  print FILE (--pdf OUT.pdf | --printer QUEUE) [--year Y --month M]\n"
+    "               [--copies N] [--dpi N]\n"
+    "               compose the document and print it, as the print command does,\n"
+    "               into a PDF file or on a CUPS queue; --dpi picks one of the\n"
+    "               printer's resolutions (the PDF printer has 300, 600 and 1200)\n"
     "  help         show this text\n";
 
 void printError(const QString& s) {
@@ -214,6 +222,118 @@ int build(const QStringList& args) {
     return 0;
 }
 
+// Only the PDF printer: a PDF needs no scheduler.
+class PdfOnly : public TPrinterSource {
+public:
+    std::vector<std::shared_ptr<TPrinterDevice>> enumerate() override { return {pdfPrinter()}; }
+};
+
+int print(const QStringList& args) {
+    if (args.isEmpty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const QString in = args[0];
+    QString pdf, queue;
+    int year = -1, month = -1, copies = 1, dpi = 0;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = hasValue;
+        if (a == "--pdf" && hasValue) {
+            pdf = args[++i];
+            ok = !pdf.isEmpty();
+        } else if (a == "--printer" && hasValue) {
+            queue = args[++i];
+            ok = !queue.isEmpty();
+        } else if (a == "--year" && hasValue) {
+            year = args[++i].toInt(&ok);
+            ok = ok && year >= 1 && year <= 9999;
+        } else if (a == "--month" && hasValue) {
+            month = args[++i].toInt(&ok);
+            ok = ok && month >= 1 && month <= 12;
+        } else if (a == "--copies" && hasValue) {
+            copies = args[++i].toInt(&ok);
+            ok = ok && copies >= 1 && copies <= 999;
+        } else if (a == "--dpi" && hasValue) {
+            dpi = args[++i].toInt(&ok);
+            ok = ok && dpi >= 72 && dpi <= 2400;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            printError(QStringLiteral("print: bad argument \"%1\"").arg(a));
+            return 2;
+        }
+    }
+    if (pdf.isEmpty() == queue.isEmpty()) {
+        printError(QStringLiteral("print: give either --pdf OUT.pdf or --printer QUEUE"));
+        return 2;
+    }
+    if ((year == -1) != (month == -1)) {
+        printError(QStringLiteral("print: --year and --month go together"));
+        return 2;
+    }
+
+    DocumentCore doc;
+    int version = 0, form = 0;
+    if (!loadDocument(in, doc, version, form)) return 1;
+    doc.SetCalendarDate(year, month);
+    doc.BltSizeCheck = bsNormal;
+    doc.FitToView(0, 0, 1000, 700);
+    if (doc.CanvasSize().isEmpty()) {
+        printError(QStringLiteral("%1: the page has no size").arg(in));
+        return 1;
+    }
+    doc.SetVisibleRect(0, 0, doc.CanvasSize().width(), doc.CanvasSize().height());
+
+    try {
+        if (!pdf.isEmpty()) {
+            setQzPrinterSource(std::make_unique<PdfOnly>());
+            setPdfOutputProvider([pdf] { return pdf; });
+        }
+        TQzPrinter& kit = QzPrinter();
+        if (!queue.isEmpty() && !kit.SelectByName(queue)) {
+            printError(QStringLiteral("print: there is no printer \"%1\"").arg(queue));
+            return 1;
+        }
+        const TPriPaper& paper = doc.PrintPaper();
+        SelectPrinterPaper(paper.XSize(), paper.YSize(), paper.PaperVec() == 1);
+        TDevMode& mode = kit.BeginModifyDevMode();
+        if (dpi > 0) {
+            const QList<int> dpis = kit.Current()->resolutions();
+            if (!dpis.isEmpty() && !dpis.contains(dpi)) {
+                kit.EndModifyDevMode(false);
+                QStringList known;
+                for (int d : dpis) known << QString::number(d);
+                printError(QStringLiteral("print: the printer has no %1 dpi (it has %2)")
+                               .arg(dpi)
+                               .arg(known.join(QStringLiteral(", "))));
+                return 1;
+            }
+            mode.Dpi = dpi;
+        }
+        if (copies > 1 && !mode.has(TDevMode::dmCopies)) {
+            kit.EndModifyDevMode(false);
+            printError(QStringLiteral("print: the printer makes one copy only"));
+            return 1;
+        }
+        mode.Copies = int16_t(copies);
+        kit.EndModifyDevMode(true);
+
+        TPrintPreview store;
+        TPrintComposer composer(doc, store);
+        if (!composer.Print(kit, TPrintRequest{}, nullptr, false)) {
+            printError(QStringLiteral("print: %1: nothing was printed").arg(in));
+            return 1;
+        }
+    } catch (const Exception& e) {
+        printError(QStringLiteral("print: %1").arg(e.message()));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -235,6 +355,7 @@ int main(int argc, char** argv) {
     }
     if (cmd == "render") return render(args.mid(2));
     if (cmd == "build") return build(args.mid(2));
+    if (cmd == "print") return print(args.mid(2));
     printError(QStringLiteral("unknown command \"%1\"").arg(cmd));
     std::fputs(kUsage, stderr);
     return 2;

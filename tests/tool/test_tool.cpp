@@ -2,6 +2,7 @@
 
 #include "platform/AppFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -117,4 +118,63 @@ TEST(ToolRender, DrawsThePageAtAZoomAndAsPrinted) {
         EXPECT_EQ(r.status, 2) << bad.join(' ').toStdString();
     }
     EXPECT_EQ(runTool({"render", dir.filePath("missing.tda"), dir.filePath("x.png")}).status, 1);
+}
+
+namespace {
+
+QString firstTemplate(const char* folder) {
+    const QStringList found =
+        QDir(applicationFolder() + "Template/" + folder).entryList({"*.tda"}, QDir::Files, QDir::Name);
+    return found.isEmpty() ? QString() : applicationFolder() + "Template/" + folder + "/" + found.first();
+}
+
+QByteArray runOf(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000)) return {};
+    return p.readAllStandardOutput();
+}
+
+} // namespace
+
+TEST(ToolPrint, PrintsACalendarIntoAPdfOfItsPaper) {
+    const QString tda = firstTemplate("A4");
+    ASSERT_FALSE(tda.isEmpty());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf");
+    const ToolRun r = runTool({"print", tda, "--pdf", pdf, "--year", "2027", "--month", "4", "--dpi", "300"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QByteArray info = runOf("pdfinfo", {pdf});
+    EXPECT_TRUE(info.contains("Pages:           1")) << info.toStdString();
+    EXPECT_TRUE(info.contains("595 x 842 pts")) << info.toStdString(); // A4 in points
+    // The calendar's text is text in the PDF: the days of April 2027 end at 30.
+    const QString text = QString::fromUtf8(runOf("pdftotext", {pdf, "-"}));
+    EXPECT_TRUE(text.contains("30")) << text.toStdString();
+    EXPECT_FALSE(text.contains("31")) << text.toStdString();
+}
+
+TEST(ToolPrint, RefusesBadRequestsWithAReason) {
+    const QString tda = firstTemplate("A4");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf");
+    const struct {
+        QStringList args;
+        int status;
+    } cases[] = {
+        {{"print", tda}, 2},
+        {{"print", tda, "--pdf", pdf, "--printer", "x"}, 2},
+        {{"print", tda, "--pdf", pdf, "--year", "2027"}, 2},
+        {{"print", tda, "--pdf", pdf, "--copies", "0"}, 2},
+        {{"print", tda, "--pdf", pdf, "--dpi", "700"}, 1},
+        {{"print", tda, "--pdf", pdf, "--copies", "2"}, 1},
+        {{"print", dir.filePath("missing.tda"), "--pdf", pdf}, 1},
+        {{"print", tda, "--pdf", dir.filePath("no/such/folder/out.pdf")}, 1},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = runTool(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.join(' ').toStdString();
+        EXPECT_FALSE(r.err.isEmpty());
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(pdf));
 }

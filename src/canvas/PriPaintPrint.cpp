@@ -1,0 +1,114 @@
+// Printing from the canvas: the printer put on the document's paper, the
+// print dialog, composition with its progress window, playback, and the
+// preview of the print utility library.
+
+#include "canvas/PriPaint.h"
+
+#include "platform/AppFolder.h"
+#include "platform/ModuleLoader.h"
+#include "platform/Rounding.h"
+#include "printing/QzPrinters.h"
+#include "printing/ui/PrintDialogs.h"
+#include "prtpack/PrtPackApi.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+TPrinterInfo currentInfo() {
+    TPrinterInfo info;
+    QzPrinter().GetPrinterInfo(info);
+    return info;
+}
+
+} // namespace
+
+void TPriPaint::UpdatePrinterPaper() {
+    const TPriPaper& p = core_.PrintPaper();
+    try {
+        SelectPrinterPaper(p.XSize(), p.YSize(), p.PaperVec() == 1);
+        core_.SetPrinterFigures(TPrintComposer::Figures(currentInfo()));
+    } catch (const Exception&) {
+        // Without any printer the page has no unprintable border.
+        TPrinterFigures f;
+        f.PageWidth = f.PrintableWidth = p.PageWidth();
+        f.PageHeight = f.PrintableHeight = p.PageHeight();
+        core_.SetPrinterFigures(f);
+    }
+}
+
+bool TPriPaint::PrintPages(bool alreadyComposed) {
+    RenderPage(nullptr, true, true);
+    TPrintRequest request;
+    {
+        TPrintDlgSX dialog;
+        dialog.SetOffsets(0, 0);
+        const int mode = core_.PrintMode();
+        if (mode == 2 || mode == 3)
+            dialog.SetSeatRange(core_.PrintPaper().XCount(), core_.PrintPaper().YCount());
+        else
+            dialog.SetSeatRange(0, 0);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        request.AllPages = dialog.PageAllCheck();
+        request.FirstPage = dialog.FirstPage();
+        request.LastPage = dialog.LastPage();
+        request.RightOffsetMm = dialog.RightOffset();
+        request.DownOffsetMm = dialog.DownOffset();
+        core_.StartCell = QPoint(dialog.StartSeatPosX() - 1, dialog.StartSeatPosY() - 1);
+    }
+    RenderPage(nullptr, true, true);
+    TPrintProgressDlg progress;
+    try {
+        const bool printed = composer_.Print(QzPrinter(), request, &progress, alreadyComposed);
+        RenderPage(nullptr, true, true);
+        return printed;
+    } catch (const Exception& e) {
+        QMessageBox::critical(window(), QStringLiteral("エラー"), e.message());
+        return false;
+    }
+}
+
+bool TPriPaint::PreviewDocument() {
+    TPrinterInfo info;
+    try {
+        info = currentInfo();
+        core_.SetPrinterFigures(TPrintComposer::Figures(info));
+    } catch (const Exception& e) {
+        QMessageBox::critical(window(), QStringLiteral("エラー"), e.message());
+        return false;
+    }
+    {
+        TPrintProgressDlg progress;
+        if (!composer_.BuildPages(info, &progress)) return false;
+    }
+    const TPriPaper& paper = core_.PrintPaper();
+    const int dpi = screenDpi();
+    const int W = truncToInt((paper.PaperVec() == 1 ? paper.XSize() : paper.YSize()) / 254.0 * dpi);
+    const int H = truncToInt((paper.PaperVec() == 1 ? paper.YSize() : paper.XSize()) / 254.0 * dpi);
+    const int xs = paper.PaperVec() == 1 ? paper.XSize() : paper.YSize();
+    const int ys = paper.PaperVec() == 1 ? paper.YSize() : paper.XSize();
+    const int left = paper.LeftSpace() == 0 || xs == 0 ? 0 : truncToInt(double(paper.LeftSpace()) / xs * W);
+    const int top = paper.TopSpace() == 0 || ys == 0 ? 0 : truncToInt(double(paper.TopSpace()) / ys * H);
+    auto scaled = [](int px, int whole, int screen) {
+        return whole > 0 ? truncToInt(double(px) / whole * screen) : 0;
+    };
+    const QRect margins(QPoint(scaled(info.LeftOffsetPx, info.PaperWidthPx, W),
+                               scaled(info.TopOffsetPx, info.PaperHeightPx, H)),
+                        QPoint(scaled(info.RightOffsetPx, info.PaperWidthPx, W),
+                               scaled(info.BottomOffsetPx, info.PaperHeightPx, H)));
+    const QPoint size(W, H);
+    bool result = true;
+    bool print = false;
+    {
+        ModuleCall<PrintPreviewDlgFn> call(QString::fromLatin1(prtpack::kModule), prtpack::kPrintPreviewDlg);
+        const QStringList files = composer_.TempFiles();
+        if (call)
+            print = moduleTrue(call.fn()(&preview_, &margins, &size, core_.MarginColor,
+                                         paper.IsSinglePage() ? kModuleTrue : kModuleFalse, left,
+                                         top, &files));
+    }
+    if (print) result = PrintPages(true);
+    composer_.RemoveTempFiles();
+    return result;
+}

@@ -1,0 +1,127 @@
+#include "printing/PdfPrinter.h"
+
+#include "printing/PdfJob.h"
+#include "printing/PrinterErrors.h"
+
+#include <QPageSize>
+#include <QSaveFile>
+#include <algorithm>
+
+TPdfRenderJob::TPdfRenderJob(QIODevice* out, const QString& title, int dpi, QSize paper)
+    : writer_(std::make_unique<QPdfWriter>(out)) {
+    writer_->setTitle(title);
+    writer_->setCreator(QStringLiteral("Velmora"));
+    writer_->setResolution(dpi);
+    writer_->setPageLayout(QPageLayout(
+        QPageSize(QSizeF(paper.width() / 10.0, paper.height() / 10.0), QPageSize::Millimeter,
+                  QString(), QPageSize::ExactMatch),
+        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+}
+
+namespace {
+
+std::function<QString()>& outputProvider() {
+    static std::function<QString()> provider;
+    return provider;
+}
+
+int& marginSetting() {
+    static int margin = 0;
+    return margin;
+}
+
+// A PDF file written in full before it replaces anything on disk.
+class PdfFileJob : public TPdfRenderJob {
+public:
+    PdfFileJob(std::unique_ptr<QSaveFile> file, const QString& title, int dpi, QSize paper)
+        : TPdfRenderJob(file.get(), title, dpi, paper), file_(std::move(file)) {}
+    ~PdfFileJob() override {
+        if (file_) file_->cancelWriting();
+    }
+    void finish() override {
+        closeWriter();
+        const bool ok = file_->commit();
+        const QString name = file_->fileName(), why = file_->errorString();
+        file_.reset();
+        if (!ok)
+            throw EQzPrinter(QStringLiteral("TQzPrinter.EndDoc: cannot write %1: %2").arg(name, why));
+    }
+    void abort() override {
+        closeWriter();
+        if (file_) file_->cancelWriting();
+        file_.reset();
+    }
+
+private:
+    std::unique_ptr<QSaveFile> file_;
+};
+
+class PdfPrinter : public TPrinterDevice {
+public:
+    QString name() const override { return QString::fromLatin1(kPdfPrinterName); }
+    QString port() const override { return QStringLiteral("FILE:"); }
+    std::vector<TPaperEntry> papers() const override {
+        static const std::vector<TPaperEntry> list = {
+            {9, QStringLiteral("A4"), QStringLiteral("iso_a4_210x297mm"), {2100, 2970}},
+            {11, QStringLiteral("A5"), QStringLiteral("iso_a5_148x210mm"), {1480, 2100}},
+            {8, QStringLiteral("A3"), QStringLiteral("iso_a3_297x420mm"), {2970, 4200}},
+            {12, QStringLiteral("B4 (JIS)"), QStringLiteral("jis_b4_257x364mm"), {2570, 3640}},
+            {13, QStringLiteral("B5 (JIS)"), QStringLiteral("jis_b5_182x257mm"), {1820, 2570}},
+            {43, QStringLiteral("はがき"), QStringLiteral("jpn_hagaki_100x148mm"), {1000, 1480}},
+            {1001, QStringLiteral("L判"), QStringLiteral("oe_photo-l_3.5x5in"), {890, 1270}},
+            {1002, QStringLiteral("2L判"), QStringLiteral("na_5x7_5x7in"), {1270, 1780}},
+            {1003, QStringLiteral("名刺"), QStringLiteral("om_business-card_55x91mm"), {550, 910}},
+            {1, QStringLiteral("Letter"), QStringLiteral("na_letter_8.5x11in"), {2159, 2794}},
+            {5, QStringLiteral("Legal"), QStringLiteral("na_legal_8.5x14in"), {2159, 3556}},
+            {TDevMode::kUserPaper, QStringLiteral("ユーザー定義サイズ"), QStringLiteral("custom"), {0, 0}},
+        };
+        return list;
+    }
+    bool customPaper() const override { return true; }
+    QList<int> resolutions() const override { return {300, 600, 1200}; }
+    int maxCopies() const override { return 1; }
+    TDevMode defaultDevMode() const override {
+        TDevMode m;
+        m.Fields = TDevMode::dmOrientation | TDevMode::dmPaperSize | TDevMode::dmPrintQuality |
+                   TDevMode::dmYResolution;
+        m.PaperSize = 9;
+        m.Dpi = 600;
+        return m;
+    }
+    std::array<int, 4> margins(const TDevMode&) const override {
+        const int m = marginSetting();
+        return {m, m, m, m};
+    }
+    std::unique_ptr<TPrintJob> startJob(const QString& title, const TDevMode& mode,
+                                        QSize paper) override {
+        const auto& provider = outputProvider();
+        if (!provider)
+            throw EQzPrinter(QStringLiteral("TQzPrinter.BeginDoc: No Output File for the PDF printer"));
+        const QString file = provider();
+        if (file.isEmpty()) return nullptr;
+        auto out = std::make_unique<QSaveFile>(file);
+        if (!out->open(QIODevice::WriteOnly))
+            throw EQzPrinter(
+                QStringLiteral("TQzPrinter.BeginDoc: cannot write %1: %2").arg(file, out->errorString()));
+        return std::make_unique<PdfFileJob>(std::move(out), title, mode.Dpi, paper);
+    }
+};
+
+} // namespace
+
+std::shared_ptr<TPrinterDevice> pdfPrinter() {
+    static const auto printer = std::make_shared<PdfPrinter>();
+    return printer;
+}
+
+void setPdfOutputProvider(std::function<QString()> provider) {
+    outputProvider() = std::move(provider);
+}
+
+void setPdfMargin(int tenthMm) {
+    marginSetting() = std::clamp(tenthMm, 0, 200);
+}
+
+int pdfMargin() {
+    return marginSetting();
+}

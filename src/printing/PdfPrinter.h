@@ -1,0 +1,17 @@
+#pragma once
+
+#include "printing/PrinterDevice.h"
+
+#include <functional>
+
+// The built-in printer that writes PDF files. It is always there, and is
+// the current printer on a machine without print queues.
+std::shared_ptr<TPrinterDevice> pdfPrinter();
+inline constexpr char kPdfPrinterName[] = "PDF file";
+
+// Where the next PDF job is written: asked when the job starts; an empty
+// answer means the user declined and no job starts.
+void setPdfOutputProvider(std::function<QString()> provider);
+// Unprintable border of the PDF printer on every side, 0.1 mm (0 to 200).
+void setPdfMargin(int tenthMm);
+int pdfMargin();

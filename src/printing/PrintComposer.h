@@ -1,0 +1,90 @@
+#pragma once
+
+#include "document/DocumentCore.h"
+#include "printing/PrintPreview.h"
+#include "printing/PrinterInfo.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+class TQzPrinter;
+
+// What composition tells the person waiting: how many cells there are,
+// each one done, and whether they asked to stop.
+class TComposeProgress {
+public:
+    virtual ~TComposeProgress() = default;
+    virtual void start(int maximum) = 0;
+    // One more cell is done; false when the user cancelled.
+    virtual bool step() = 0;
+    virtual void finish() = 0;
+};
+
+// What the print dialog asked for.
+struct TPrintRequest {
+    bool AllPages = true;
+    int FirstPage = 1;
+    int LastPage = 1;
+    int RightOffsetMm = 0; // -999 .. 999
+    int DownOffsetMm = 0;
+};
+
+// Turns the document into printed sheets: composes every sheet of a job into
+// the page store in printer pixels and plays the stored pages back to the
+// printer. Cells are placed relative to the printable area's origin; the
+// sheet margins are added only at playback.
+class TPrintComposer {
+public:
+    TPrintComposer(DocumentCore& doc, TPrintPreview& store);
+    ~TPrintComposer();
+
+    // Cell size in printer pixels: the printable area on a single-page
+    // sheet, the document's page otherwise.
+    static QSize CellSize(const TPriPaper& paper, const TPrinterInfo& info);
+    // Where a stored page's top-left goes on the printer's canvas.
+    static QPoint PlaybackOffset(const TPriPaper& paper, const TPrinterInfo& info, int rightMm,
+                                 int downMm);
+    static bool RectInside(const QRect& outer, const QRect& inner);
+    static TPrinterFigures Figures(const TPrinterInfo& info);
+
+    // Clears the sheet file list, sizes a cell and runs the composer of the
+    // document's print mode; true when pages were composed.
+    bool BuildPages(const TPrinterInfo& info, TComposeProgress* progress);
+    // Mode 0: one page with the document's page in every cell.
+    bool ComposeSheet(const TPrinterInfo& info, int w, int h, TComposeProgress* progress);
+    // Draws the document's background into a cell: the part inside the
+    // printer margins, stretched over the cell, as the canvas shows it.
+    void PrintBackground(QPainter& target, const QRect& cell, const TCanvasMargins& margins);
+
+    // Plays the stored pages (or the parked sheet files) back in one job
+    // titled "Lumbrick" per the request. False when the job did not start
+    // because the user declined; throws the printer's error after aborting
+    // the job.
+    bool Playback(TQzPrinter& printer, const TPrintRequest& request);
+
+    // The print command after its dialog: takes the printer's figures, puts
+    // the canvas margins on them, composes unless the pages are already
+    // there, and plays them back. False when nothing was printed (a failed
+    // or cancelled composition, a declined job); printer errors are thrown.
+    bool Print(TQzPrinter& printer, const TPrintRequest& request, TComposeProgress* progress,
+               bool alreadyComposed);
+
+    // Full names of the sheets parked on disk, in order.
+    const QStringList& TempFiles() const { return tempFiles_; }
+    // The name for the next sheet file, inside a folder made for this job
+    // that only this user can read.
+    QString NextTempFile();
+    // Deletes every parked sheet and the folder.
+    void RemoveTempFiles();
+
+private:
+    void drawCell(QPainter& canvas, const TPrinterInfo& info, const QRect& cell,
+                  const TCanvasMargins& margins);
+    void drawPage(QPainter& canvas, TMetafileEx& page, QPoint at, const TPrinterInfo& job);
+
+    DocumentCore& doc_;
+    TPrintPreview& store_;
+    QStringList tempFiles_;
+    std::unique_ptr<QTemporaryDir> tempDir_;
+};

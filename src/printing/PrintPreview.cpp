@@ -1,0 +1,175 @@
+#include "printing/PrintPreview.h"
+
+#include "printing/PrinterErrors.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+Q_GUI_EXPORT int qt_defaultDpiX();
+Q_GUI_EXPORT int qt_defaultDpiY();
+
+namespace {
+// Playing a picture scales it by the target's resolution over the screen's;
+// pages are in the target's own pixels already, so that is undone first.
+void undoPlaybackScale(QPainter& canvas) {
+    const QPaintDevice* d = canvas.device();
+    if (!d || d->logicalDpiX() <= 0 || d->logicalDpiY() <= 0) return;
+    canvas.scale(qreal(qt_defaultDpiX()) / d->logicalDpiX(), qreal(qt_defaultDpiY()) / d->logicalDpiY());
+}
+} // namespace
+
+TMetafileEx::TMetafileEx(int dpiX, int dpiY, QSize pixels)
+    : dpiX_(dpiX > 0 ? dpiX : 600), dpiY_(dpiY > 0 ? dpiY : 600), pixels_(pixels) {
+    setBoundingRect(QRect(QPoint(0, 0), pixels));
+}
+
+int TMetafileEx::metric(PaintDeviceMetric m) const {
+    switch (m) {
+    case PdmDpiX:
+    case PdmPhysicalDpiX:
+        return dpiX_;
+    case PdmDpiY:
+    case PdmPhysicalDpiY:
+        return dpiY_;
+    case PdmWidth:
+        return pixels_.width();
+    case PdmHeight:
+        return pixels_.height();
+    case PdmWidthMM:
+        return int(pixels_.width() * 25.4 / dpiX_);
+    case PdmHeightMM:
+        return int(pixels_.height() * 25.4 / dpiY_);
+    default:
+        return QPicture::metric(m);
+    }
+}
+
+void TMetafileEx::Draw(QPainter& canvas, const QRect& target) const {
+    if (pixels_.isEmpty()) return;
+    canvas.save();
+    canvas.setClipping(false);
+    canvas.translate(target.topLeft());
+    canvas.scale(double(target.width()) / pixels_.width(),
+                 double(target.height()) / pixels_.height());
+    undoPlaybackScale(canvas);
+    canvas.drawPicture(0, 0, *this);
+    canvas.restore();
+}
+
+void TMetafileEx::DrawAt(QPainter& canvas, QPoint topLeft) const {
+    canvas.save();
+    canvas.setClipping(false);
+    canvas.translate(topLeft);
+    undoPlaybackScale(canvas);
+    canvas.drawPicture(0, 0, *this);
+    canvas.restore();
+}
+
+namespace {
+// A sheet file: our mark, the page's resolution and size, then the picture.
+constexpr char kSheetMagic[8] = {'V', 'L', 'M', 'S', 'H', 'E', 'E', 'T'};
+constexpr quint32 kSheetVersion = 1;
+} // namespace
+
+void TMetafileEx::SaveToFile(const QString& fileName) const {
+    QByteArray data;
+    {
+        QDataStream s(&data, QIODevice::WriteOnly);
+        s.writeRawData(kSheetMagic, sizeof kSheetMagic);
+        s << kSheetVersion << qint32(dpiX_) << qint32(dpiY_) << qint32(pixels_.width())
+          << qint32(pixels_.height());
+        s << static_cast<const QPicture&>(*this);
+    }
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
+        throw EPrintPreviewError(QStringLiteral("TMetafileEx.SaveToFile: cannot write %1: %2")
+                                     .arg(fileName, f.errorString()));
+}
+
+void TMetafileEx::LoadFromFile(const QString& fileName) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EPrintPreviewError(QStringLiteral("TMetafileEx.LoadFromFile: cannot open %1: %2")
+                                     .arg(fileName, f.errorString()));
+    const QByteArray data = f.readAll();
+    QDataStream s(data);
+    char magic[sizeof kSheetMagic] = {};
+    quint32 version = 0;
+    qint32 dx = 0, dy = 0, w = 0, h = 0;
+    const bool headOk = s.readRawData(magic, sizeof magic) == int(sizeof magic) &&
+                        std::equal(magic, magic + sizeof magic, kSheetMagic);
+    if (headOk) s >> version >> dx >> dy >> w >> h;
+    if (!headOk || s.status() != QDataStream::Ok || version != kSheetVersion || dx <= 0 ||
+        dy <= 0 || dx > 9600 || dy > 9600 || w <= 0 || h <= 0 || w > 200000 || h > 200000)
+        throw EPrintPreviewError(
+            QStringLiteral("TMetafileEx.LoadFromFile: %1 is not a sheet file").arg(fileName));
+    QPicture picture;
+    s >> picture;
+    if (s.status() != QDataStream::Ok || picture.isNull())
+        throw EPrintPreviewError(
+            QStringLiteral("TMetafileEx.LoadFromFile: %1 is damaged").arg(fileName));
+    QPicture::operator=(picture);
+    dpiX_ = dx;
+    dpiY_ = dy;
+    pixels_ = QSize(w, h);
+    setBoundingRect(QRect(QPoint(0, 0), pixels_));
+}
+
+TPrintPreview::TPrintPreview() = default;
+
+TPrintPreview::~TPrintPreview() {
+    if (canvas_) canvas_->end();
+}
+
+void TPrintPreview::SetReference(int dpiX, int dpiY, QSize pixels) {
+    dpiX_ = dpiX;
+    dpiY_ = dpiY;
+    pixels_ = pixels;
+}
+
+void TPrintPreview::BeginDoc() {
+    if (printing_) throw EPrintPreviewError(QStringLiteral("TPrintPreview: BeginDoc: Already Printing"));
+    pages_.clear();
+    printing_ = true;
+    NewPage();
+}
+
+void TPrintPreview::NewPage() {
+    if (!printing_) throw EPrintPreviewError(QStringLiteral("TPrintPreview.NewPage: not Printing"));
+    pages_.push_back(std::make_unique<TMetafileEx>(dpiX_, dpiY_, pixels_));
+    auto canvas = std::make_unique<QPainter>(pages_.back().get());
+    QFont font = canvas->font();
+    font.setPointSize(9);
+    canvas->setFont(font);
+    // What a composition set on one page holds on the next.
+    if (canvas_) {
+        canvas->setFont(canvas_->font());
+        canvas->setPen(canvas_->pen());
+        canvas->setBrush(canvas_->brush());
+        canvas->setCompositionMode(canvas_->compositionMode());
+        canvas->setRenderHints(canvas_->renderHints());
+        canvas_->end();
+    }
+    canvas_ = std::move(canvas);
+}
+
+void TPrintPreview::EndDoc() {
+    if (!printing_) throw EPrintPreviewError(QStringLiteral("TPrintPreview.EndDoc: not Printing"));
+    if (canvas_) canvas_->end();
+    canvas_.reset();
+    printing_ = false;
+}
+
+QPainter* TPrintPreview::GetCanvas() {
+    if (!printing_) throw EPrintPreviewError(QStringLiteral("TPrintPreview.GetCanvas: not Printing"));
+    return canvas_.get();
+}
+
+TMetafileEx* TPrintPreview::GetPage(int index) {
+    if (printing_)
+        throw EPrintPreviewError(
+            QStringLiteral("TPrinterPreview.GetPage: Pages cannot be used when printing"));
+    if (index < 0 || index >= PageCount())
+        throw EPrintPreviewError(QStringLiteral("TPrinterCanvas.GetPage: Index is out of Range"));
+    return pages_[size_t(index)].get();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QPicture>
+#include <QPainter>
+#include <QRect>
+#include <memory>
+#include <vector>
+
+class TQzPrinter;
+
+// One recorded page: drawing commands in printer pixels. It answers the
+// printer's resolution to whoever paints on it, so fonts given in points
+// come out at the size they will have on paper.
+class TMetafileEx : public QPicture {
+public:
+    TMetafileEx(int dpiX, int dpiY, QSize pixels);
+    int DpiX() const { return dpiX_; }
+    int DpiY() const { return dpiY_; }
+    // The page in printer pixels.
+    QSize PixelSize() const { return pixels_; }
+    // Draws the page stretched into a rectangle. Whatever clip the target
+    // carries from earlier drawing is lifted for the page and put back.
+    void Draw(QPainter& canvas, const QRect& target) const;
+    // Draws the page 1:1 with its top-left at a point.
+    void DrawAt(QPainter& canvas, QPoint topLeft) const;
+    // Saves in the picture's own format, replacing the file atomically;
+    // loads it back, refusing anything that is not such a file.
+    void SaveToFile(const QString& fileName) const;
+    void LoadFromFile(const QString& fileName);
+
+protected:
+    int metric(PaintDeviceMetric m) const override;
+
+private:
+    int dpiX_, dpiY_;
+    QSize pixels_;
+};
+
+// The page store: composition records the sheets of a job here before
+// anything reaches the printer; playback, the preview and the sheet files
+// read them back.
+class TPrintPreview {
+public:
+    TPrintPreview();
+    ~TPrintPreview();
+    TPrintPreview(const TPrintPreview&) = delete;
+    TPrintPreview& operator=(const TPrintPreview&) = delete;
+
+    // Pages are recorded against this resolution and printable area, in
+    // printer pixels; the composer sets it from the printer before BeginDoc.
+    void SetReference(int dpiX, int dpiY, QSize printablePixels);
+
+    void BeginDoc();
+    void NewPage();
+    void EndDoc();
+    QPainter* GetCanvas();
+    TMetafileEx* GetPage(int index);
+    int PageCount() const { return int(pages_.size()); }
+    bool Printing() const { return printing_; }
+
+private:
+    bool printing_ = false;
+    std::vector<std::unique_ptr<TMetafileEx>> pages_;
+    std::unique_ptr<QPainter> canvas_;
+    int dpiX_ = 600, dpiY_ = 600;
+    QSize pixels_{4960, 7015};
+};

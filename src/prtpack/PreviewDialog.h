@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QPushButton;
+class TPrintPreview;
+
+// The print preview: one sheet at a time at its size on screen, with the
+// printer's printable area drawn as a dotted frame.
+class TfrmPrintPreviewDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmPrintPreviewDialog(QWidget* parent = nullptr);
+    void SetPreview(TPrintPreview* store) { preview_ = store; }
+    void SetLeftSpace(int v) { leftSpace_ = v; }
+    void SetTopSpace(int v) { topSpace_ = v; }
+    void SetRectColor(uint32_t v) { rectColor_ = v; }
+    void SetOnePaper(bool v) { onePaper_ = v; }
+    QStringList& PrintFileList() { return files_; }
+    // Sizes the page and resets the navigation for the paper (W, H) and the
+    // unprintable margins (left, top, right, bottom), all screen pixels.
+    void LayOut(QSize paper, const QRect& margins);
+    int PageIndex() const { return index_; }
+    int Total() const;
+
+    void SpeedButton_TopClick();
+    void SpeedButton_PrevClick();
+    void SpeedButton_NextClick();
+    void SpeedButton_LastClick();
+    // The page as shown, for painting and for tests.
+    void PaintPage(QPainter& p, QSize box);
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void updateStatus();
+    void placePage();
+
+    TPrintPreview* preview_ = nullptr;
+    int leftSpace_ = 0, topSpace_ = 0;
+    uint32_t rectColor_ = 0x0000FF;
+    bool onePaper_ = true;
+    QStringList files_;
+    int index_ = 0;
+    QRect margins_;
+    QSize paper_;
+    QLabel* status_;
+    QToolButton* top_;
+    QToolButton* prev_;
+    QToolButton* next_;
+    QToolButton* last_;
+    QScrollArea* scroll_;
+    QWidget* page_;
+};

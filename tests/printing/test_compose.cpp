@@ -1,0 +1,283 @@
+// Composition and playback: where cells and objects land in printer
+// pixels, offsets, page ranges, cancelling, sheet files and failing
+// printers.
+
+#include "PrintFakes.h"
+#include "objects/PriShape.h"
+#include "platform/Rounding.h"
+#include "printing/PrintComposer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A black filled rectangle at a paper position (0.1 mm).
+void addBox(DocumentCore& doc, int left, int top, int width, int height) {
+    auto box = std::make_unique<TPriShape>();
+    box->SetShape(RectAngle);
+    box->Brush().Color = 0x000000;
+    box->Pen().Color = 0x000000;
+    box->SetMmLeft(left);
+    box->SetMmTop(top);
+    box->SetMmWidth(width);
+    box->SetMmHeight(height);
+    doc.AppendObject(std::move(box));
+}
+
+void setPaper(DocumentCore& doc, int w, int h, int columns = 1, int rows = 1, int cellW = 0,
+              int cellH = 0) {
+    TPriPaper& p = doc.PrintPaper();
+    p.SetPaperVec(1);
+    p.SetXSize(w);
+    p.SetYSize(h);
+    p.SetXCount(columns);
+    p.SetYCount(rows);
+    p.SetXObjSize(cellW ? cellW : w);
+    p.SetYObjSize(cellH ? cellH : h);
+    doc.SetPagePixelSize(p.PagePixelSize(96));
+    doc.FitToView(0, 0, 2000, 2000);
+}
+
+// First dark column and row of a picture, scanning from its top-left.
+QPoint firstDark(const QImage& img, QPoint from = {0, 0}) {
+    int x0 = -1, y0 = -1;
+    for (int y = from.y(); y < img.height() && y0 < 0; ++y)
+        for (int x = from.x(); x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 128) {
+                y0 = y;
+                break;
+            }
+    for (int x = from.x(); x < img.width() && x0 < 0; ++x)
+        for (int y = from.y(); y < img.height(); ++y)
+            if (qGray(img.pixel(x, y)) < 128) {
+                x0 = x;
+                break;
+            }
+    return {x0, y0};
+}
+
+struct Rig {
+    FakeOutput out;
+    std::unique_ptr<TQzPrinter> kit;
+    explicit Rig(FakePrinterSpec spec) {
+        auto src = std::make_unique<FakeSource>();
+        src->printers.push_back(fakePrinter(spec, &out));
+        kit = std::make_unique<TQzPrinter>(std::move(src));
+    }
+    TPrinterInfo info() {
+        TPrinterInfo i;
+        kit->GetPrinterInfo(i);
+        return i;
+    }
+};
+
+FakePrinterSpec smallPaper(int dpi, std::array<int, 4> margins) {
+    FakePrinterSpec s;
+    s.Papers = {{1001, "sq", "sq", {600, 600}}};
+    s.DefaultPaper = 1001;
+    s.Dpi = dpi;
+    s.Margins = margins;
+    return s;
+}
+
+TEST(Compose, ASinglePageObjectLandsAtItsPaperPositionWithinOneDot) {
+    Rig s(smallPaper(600, {43, 51, 20, 20}));
+    DocumentCore doc;
+    setPaper(doc, 600, 600);
+    addBox(doc, 123, 217, 100, 80);
+    TPrintPreview store;
+    TPrintComposer composer(doc, store);
+    ASSERT_TRUE(composer.Print(*s.kit, {}, nullptr, false));
+    ASSERT_EQ(s.out.jobs.size(), 1u);
+    ASSERT_EQ(s.out.jobs[0].size(), 1u);
+    EXPECT_EQ(s.out.titles[0], QStringLiteral("Lumbrick"));
+    EXPECT_EQ(store.PageCount(), 1);
+    const TPrinterInfo i = s.info();
+    EXPECT_EQ(store.GetPage(0)->PixelSize(), QSize(i.PrintableWidthPx, i.PrintableHeightPx));
+    const QPoint at = firstDark(s.out.jobs[0][0]);
+    EXPECT_NEAR(at.x(), 123 / 254.0 * 600, 1.0);
+    EXPECT_NEAR(at.y(), 217 / 254.0 * 600, 1.0);
+}
+
+TEST(Compose, CardCellsFollowTheIntegerGridAndTheSheetOffset) {
+    // 2 x 5 cards of 20 x 10 mm with 3 and 2 mm gaps, 10 mm left margin.
+    Rig s(smallPaper(300, {50, 50, 0, 0}));
+    DocumentCore doc;
+    setPaper(doc, 600, 600, 2, 5, 200, 100);
+    doc.PrintPaper().SetXSpace(30);
+    doc.PrintPaper().SetYSpace(20);
+    doc.PrintPaper().SetLeftSpace(100);
+    doc.PrintPaper().SetTopSpace(60);
+    addBox(doc, 0, 0, 40, 40);
+    TPrintPreview store;
+    TPrintComposer composer(doc, store);
+    ASSERT_TRUE(composer.Print(*s.kit, {}, nullptr, false));
+    const TPrinterInfo i = s.info();
+    const QSize cell = TPrintComposer::CellSize(doc.PrintPaper(), i);
+    EXPECT_EQ(cell, QSize(truncToInt(200 / 254.0 * 300), truncToInt(100 / 254.0 * 300)));
+    const int gx = truncToInt(30 / 254.0 * 300), gy = truncToInt(20 / 254.0 * 300);
+    const QPoint sheet = TPrintComposer::PlaybackOffset(doc.PrintPaper(), i, 0, 0);
+    EXPECT_EQ(sheet, QPoint(truncToInt(100 / 254.0 * 300) - i.LeftOffsetPx,
+                            truncToInt(60 / 254.0 * 300) - i.TopOffsetPx));
+    const QImage& page = s.out.jobs[0][0];
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 2; ++c) {
+            // Paper position = printable origin + sheet offset + cell place.
+            const QPoint expect(i.LeftOffsetPx + sheet.x() + c * (cell.width() + gx),
+                                i.TopOffsetPx + sheet.y() + r * (cell.height() + gy));
+            EXPECT_EQ(firstDark(page, expect), expect) << r << "," << c;
+        }
+}
+
+TEST(Compose, PlaybackOffsetsFromMillimetresAndSheetMargins) {
+    TPrinterInfo i = makePrinterInfo(4960, 7015, 4860, 6915, 50, 50, 600, 600, 100);
+    TPriPaper single;
+    single.SetXCount(1);
+    single.SetYCount(1);
+    EXPECT_EQ(TPrintComposer::PlaybackOffset(single, i, -3, 0), QPoint(-70, 0));
+    EXPECT_EQ(TPrintComposer::PlaybackOffset(single, i, 0, 999), QPoint(0, 23598));
+    TPriPaper cards;
+    cards.SetXCount(2);
+    cards.SetYCount(5);
+    cards.SetLeftSpace(100);
+    EXPECT_EQ(TPrintComposer::PlaybackOffset(cards, i, 0, 0), QPoint(186, -50));
+    EXPECT_EQ(TPrintComposer::PlaybackOffset(cards, i, -3, 0), QPoint(116, -50));
+}
+
+TEST(Compose, RectInsideNeedsRoomOnTheFarSides) {
+    const QRect p(10, 10, 100, 50);
+    EXPECT_TRUE(TPrintComposer::RectInside(p, QRect(10, 10, 99, 49)));
+    EXPECT_FALSE(TPrintComposer::RectInside(p, QRect(10, 10, 100, 10)));
+    EXPECT_FALSE(TPrintComposer::RectInside(p, QRect(9, 10, 5, 5)));
+    EXPECT_FALSE(TPrintComposer::RectInside(p, QRect(20, 20, 5, 40)));
+}
+
+class CancelAfter : public TComposeProgress {
+public:
+    explicit CancelAfter(int n) : n_(n) {}
+    void start(int max) override { maximum = max; }
+    bool step() override { return ++steps < n_; }
+    void finish() override { finished = true; }
+    int maximum = 0, steps = 0;
+    bool finished = false;
+
+private:
+    int n_;
+};
+
+TEST(Compose, CancellingPrintsNothingEvenAfterMostCells) {
+    Rig s(smallPaper(100, {0, 0, 0, 0}));
+    DocumentCore doc;
+    setPaper(doc, 600, 600, 2, 5, 200, 100);
+    addBox(doc, 0, 0, 40, 40);
+    TPrintPreview store;
+    TPrintComposer composer(doc, store);
+    CancelAfter cancel(9);
+    EXPECT_FALSE(composer.Print(*s.kit, {}, &cancel, false));
+    EXPECT_EQ(cancel.maximum, 10);
+    EXPECT_EQ(cancel.steps, 9);
+    EXPECT_TRUE(cancel.finished);
+    EXPECT_FALSE(store.Printing());
+    EXPECT_TRUE(s.out.jobs.empty());
+    EXPECT_FALSE(s.kit->Printing());
+}
+
+// A store of n pages, page p filled with grey level 10 * p.
+void fillStore(TPrintPreview& store, int n, QSize size) {
+    store.SetReference(100, 100, size);
+    store.BeginDoc();
+    for (int p = 1; p <= n; ++p) {
+        if (p > 1) store.NewPage();
+        store.GetCanvas()->fillRect(QRect(QPoint(0, 0), size), QColor(10 * p, 10 * p, 10 * p));
+    }
+    store.EndDoc();
+}
+
+TEST(Compose, PageRangesAreClampedToThePages) {
+    struct Case {
+        TPrintRequest req;
+        std::vector<int> pages;
+    } cases[] = {
+        {{true, 1, 1, 0, 0}, {1, 2, 3}},
+        {{false, 2, 9, 0, 0}, {2, 3}},
+        {{false, 3, 2, 0, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        Rig s(smallPaper(100, {0, 0, 0, 0}));
+        DocumentCore doc;
+        setPaper(doc, 600, 600);
+        TPrintPreview store;
+        fillStore(store, 3, {50, 50});
+        TPrintComposer composer(doc, store);
+        ASSERT_TRUE(composer.Playback(*s.kit, c.req));
+        ASSERT_EQ(s.out.jobs.size(), 1u); // one job, even without pages
+        std::vector<int> got;
+        for (const QImage& page : s.out.jobs[0])
+            if (page.pixelColor(10, 10) != QColor(Qt::white)) got.push_back(page.pixelColor(10, 10).red() / 10);
+        EXPECT_EQ(got, c.pages);
+    }
+}
+
+TEST(Compose, ParkedSheetsPrintAsOneJobEachAndLeaveNothingBehind) {
+    Rig s(smallPaper(100, {0, 0, 0, 0}));
+    DocumentCore doc;
+    setPaper(doc, 600, 600);
+    TPrintPreview store;
+    TPrintComposer composer(doc, store);
+    fillStore(store, 3, {50, 50});
+    QString folder;
+    for (int i = 0; i < 3; ++i) {
+        const QString name = composer.NextTempFile();
+        EXPECT_EQ(QFileInfo(name).fileName(), QStringLiteral("PTemp%1.TMP").arg(i));
+        store.GetPage(i)->SaveToFile(name);
+        folder = QFileInfo(name).absolutePath();
+    }
+    // The folder is made for this job and only its owner may enter it.
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+    ASSERT_TRUE(composer.Playback(*s.kit, {}));
+    ASSERT_EQ(s.out.jobs.size(), 3u);
+    EXPECT_EQ(s.out.jobs[2][0].pixelColor(10, 10).red(), 30);
+    for (const QString& f : composer.TempFiles()) EXPECT_FALSE(QFile::exists(f));
+    composer.RemoveTempFiles();
+    EXPECT_FALSE(QDir(folder).exists());
+}
+
+TEST(Compose, APrinterErrorAbortsTheJobAndIsRaised) {
+    FakePrinterSpec spec = smallPaper(100, {0, 0, 0, 0});
+    spec.FailOnFinish = QStringLiteral("TQzPrinter.EndDoc: the printer fake is stopped");
+    Rig s(spec);
+    DocumentCore doc;
+    setPaper(doc, 600, 600);
+    addBox(doc, 0, 0, 40, 40);
+    TPrintPreview store;
+    TPrintComposer composer(doc, store);
+    try {
+        composer.Print(*s.kit, {}, nullptr, false);
+        ADD_FAILURE() << "no error";
+    } catch (const EQzPrinter& e) {
+        EXPECT_EQ(e.message(), spec.FailOnFinish);
+    }
+    EXPECT_FALSE(s.kit->Printing());
+    // Printing again works: the kit was left clean.
+    s.kit->Current();
+    EXPECT_THROW(composer.Playback(*s.kit, {}), EQzPrinter);
+}
+
+TEST(Compose, PagesComposedAtOneResolutionKeepTheirSizeOnAnother) {
+    Rig s(smallPaper(200, {0, 0, 0, 0}));
+    DocumentCore doc;
+    setPaper(doc, 600, 600);
+    addBox(doc, 254, 254, 100, 100); // 1 inch from the corner
+    TPrintPreview store;
+    TPrintComposer composer(doc, store);
+    TPrinterInfo at100 = makePrinterInfo(236, 236, 236, 236, 0, 0, 100, 100, 100);
+    ASSERT_TRUE(composer.BuildPages(at100, nullptr));
+    ASSERT_TRUE(composer.Playback(*s.kit, {}));
+    const QPoint at = firstDark(s.out.jobs[0][0]);
+    EXPECT_NEAR(at.x(), 200, 2);
+    EXPECT_NEAR(at.y(), 200, 2);
+}
+
+} // namespace
