@@ -112,6 +112,8 @@ public:
     virtual void PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cellRect,
                          const TMargins& canvasMargins, QPoint cellOrigin, bool singlePage);
     virtual void DrawOnPage(TBltMode mode, QPainter& canvas);
+    // Lets go of what was made only for printing, once a composition is done.
+    virtual void DropPrintCache() {}
     virtual void MoveBy(int dx, int dy);
     virtual void SizeBy(int dx, int dy);
     virtual bool LoadFromStream(BinaryReader& stream, int version);

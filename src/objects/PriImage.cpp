@@ -119,7 +119,8 @@ bool TPriImage::LoadFromStream(BinaryReader& s, int version) {
         blueNum_ = s.readI32();
         sideReverse_ = s.readFlag();
         longReverse_ = s.readFlag();
-        for (int& v : further_) v = s.readI32();
+        for (int& v : further_)
+            v = s.readI32();
     }
     return true;
 }
@@ -145,7 +146,8 @@ bool TPriImage::SaveToStream(BinaryWriter& s, int version) {
         s.writeI32(blueNum_);
         s.writeFlag(sideReverse_);
         s.writeFlag(longReverse_);
-        for (int v : further_) s.writeI32(v);
+        for (int v : further_)
+            s.writeI32(v);
     }
     return true;
 }
@@ -168,6 +170,7 @@ void TPriImage::DescribeProperties(QJsonObject& o) const {
     o.insert("SideReverse", sideReverse_);
     o.insert("LongReverse", longReverse_);
     QJsonArray further;
-    for (int v : further_) further.append(v);
+    for (int v : further_)
+        further.append(v);
     o.insert("FurtherValues", further);
 }

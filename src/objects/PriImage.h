@@ -62,9 +62,11 @@ public:
     // Draws the picture into a rectangle (x, y, w, h): on screen the ready
     // copy, in print the displayed picture stretched; key-colour pixels of
     // a transparent picture are left out.
-    virtual void DrawPicture(QPainter& canvas, const QRect& rect, TBltMode mode,
-                             const QRect& clip);
+    virtual void DrawPicture(QPainter& canvas, const QRect& rect, TBltMode mode, const QRect& clip);
 
+    void DropPrintCache() override;
+    // The picture to print into a rectangle of this many device pixels.
+    const QImage& PrintCopy(QSize size);
     void AssignFrom(const TPriBase& source, bool geometryOnly) override;
     void MmToScreen(QSize current, QSize base, int dpi) override;
     void ApplyDrag() override;
@@ -88,6 +90,13 @@ protected:
     // The screen copy with the key colour cut out, made when first needed.
     QImage lightMasked_;
     TColor lightMaskColor_ = 0;
+    // The picture as printed at the last print size: every cell of a sheet
+    // then draws the very same picture, which a PDF embeds once.
+    QImage printCopy_;
+    qint64 printSource_ = 0;
+    QSize printSize_;
+    bool printKeyed_ = false;
+    TColor printKey_ = 0;
 
 private:
     bool center_ = true;

@@ -62,11 +62,10 @@ void TPriImage::DrawPicture(QPainter& canvas, const QRect& rect, TBltMode mode, 
             if (lightMasked_.isNull() || lightMaskColor_ != Color()) {
                 // Scaled without blending, so the key colour stays exact at
                 // the edges of what it keys out.
-                const QImage plain =
-                    bltBmp_.size() == lightImage_.size()
-                        ? bltBmp_
-                        : bltBmp_.scaled(lightImage_.size(), Qt::IgnoreAspectRatio,
-                                         Qt::FastTransformation);
+                const QImage plain = bltBmp_.size() == lightImage_.size()
+                                         ? bltBmp_
+                                         : bltBmp_.scaled(lightImage_.size(), Qt::IgnoreAspectRatio,
+                                                          Qt::FastTransformation);
                 lightMasked_ = cutOutKey(plain, Color());
                 lightMaskColor_ = Color();
             }
@@ -79,10 +78,30 @@ void TPriImage::DrawPicture(QPainter& canvas, const QRect& rect, TBltMode mode, 
     if (bltBmp_.isNull() || rect.width() <= 0 || rect.height() <= 0) return;
     ClipScope scope(canvas, clip, true);
     canvas.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    if (TransParent())
-        canvas.drawImage(rect, cutOutKey(bltBmp_, Color()));
-    else
-        canvas.drawImage(rect, bltBmp_);
+    canvas.drawImage(rect, PrintCopy(rect.size()));
+}
+
+const QImage& TPriImage::PrintCopy(QSize size) {
+    const bool keyed = TransParent();
+    if (!printCopy_.isNull() && printSource_ == bltBmp_.cacheKey() && printSize_ == size &&
+        printKeyed_ == keyed && (!keyed || printKey_ == Color()))
+        return printCopy_;
+    // More pixels than the device prints there only make the job larger and
+    // slower: a larger picture is brought down to the printed size once.
+    QImage copy = keyed ? cutOutKey(bltBmp_, Color()) : bltBmp_;
+    if (copy.width() > size.width() && copy.height() > size.height())
+        copy = copy.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    printCopy_ = copy;
+    printSource_ = bltBmp_.cacheKey();
+    printSize_ = size;
+    printKeyed_ = keyed;
+    printKey_ = Color();
+    return printCopy_;
+}
+
+void TPriImage::DropPrintCache() {
+    printCopy_ = QImage();
+    printSource_ = 0;
 }
 
 void TPriImage::DrawOnPage(TBltMode mode, QPainter& canvas) {

@@ -5,7 +5,8 @@
 
 #include <QFile>
 
-TPrintComposer::TPrintComposer(DocumentCore& doc, TPrintPreview& store) : doc_(doc), store_(store) {}
+TPrintComposer::TPrintComposer(DocumentCore& doc, TPrintPreview& store)
+    : doc_(doc), store_(store) {}
 
 TPrintComposer::~TPrintComposer() {
     RemoveTempFiles();
@@ -51,6 +52,9 @@ bool TPrintComposer::BuildPages(const TPrinterInfo& info, TComposeProgress* prog
     // prints the page itself, as mode 0 does.
     const bool ok = ComposeSheet(info, cell.width(), cell.height(), progress);
     if (!ok) RemoveTempFiles();
+    // The pages hold what they drew; the objects need not keep print copies.
+    for (auto& o : doc_.ObjectList())
+        o->DropPrintCache();
     return ok;
 }
 
@@ -62,7 +66,8 @@ void TPrintComposer::drawCell(QPainter& canvas, const TPrinterInfo& info, const 
     const TMargins margins{m.Left, m.Top, m.Right, m.Bottom};
     for (auto& o : doc_.ObjectList()) {
         if (!o->PrintCheck() || o->UndoCheck()) continue;
-        QRect r = o->GetPrintRect(single, info.DpiX, info.DpiY, info.LeftOffsetMm, info.TopOffsetMm);
+        QRect r =
+            o->GetPrintRect(single, info.DpiX, info.DpiY, info.LeftOffsetMm, info.TopOffsetMm);
         r.moveTo(r.left() + cell.left(), r.top() + cell.top());
         canvas.save();
         o->PrintTo(canvas, r, cell, margins, cell.topLeft(), single);
@@ -203,14 +208,14 @@ QString TPrintComposer::NextTempFile() {
             throw Exception(QStringLiteral("TPrintComposer: cannot make a folder for the sheets"));
         }
     }
-    const QString name =
-        tempDir_->filePath(QStringLiteral("PTemp%1.TMP").arg(tempFiles_.size()));
+    const QString name = tempDir_->filePath(QStringLiteral("PTemp%1.TMP").arg(tempFiles_.size()));
     tempFiles_ << name;
     return name;
 }
 
 void TPrintComposer::RemoveTempFiles() {
-    for (const QString& f : std::as_const(tempFiles_)) QFile::remove(f);
+    for (const QString& f : std::as_const(tempFiles_))
+        QFile::remove(f);
     tempFiles_.clear();
     tempDir_.reset(); // removes the folder and anything left in it
 }

@@ -5,22 +5,14 @@
 #include <QFile>
 #include <QSaveFile>
 
-Q_GUI_EXPORT int qt_defaultDpiX();
-Q_GUI_EXPORT int qt_defaultDpiY();
-
-namespace {
-// Playing a picture scales it by the target's resolution over the screen's;
-// pages are in the target's own pixels already, so that is undone first.
-void undoPlaybackScale(QPainter& canvas) {
-    const QPaintDevice* d = canvas.device();
-    if (!d || d->logicalDpiX() <= 0 || d->logicalDpiY() <= 0) return;
-    canvas.scale(qreal(qt_defaultDpiX()) / d->logicalDpiX(), qreal(qt_defaultDpiY()) / d->logicalDpiY());
-}
-} // namespace
-
 TMetafileEx::TMetafileEx(int dpiX, int dpiY, QSize pixels)
-    : dpiX_(dpiX > 0 ? dpiX : 600), dpiY_(dpiY > 0 ? dpiY : 600), pixels_(pixels) {
-    setBoundingRect(QRect(QPoint(0, 0), pixels));
+    : dpiX_(dpiX > 0 ? dpiX : 600), dpiY_(dpiY > 0 ? dpiY : 600), pixels_(pixels),
+      engine_(std::make_unique<TRecordingEngine>(recording_)) {}
+
+TMetafileEx::~TMetafileEx() = default;
+
+void TMetafileEx::play(QPainter& canvas) const {
+    recording_.play(canvas, dpiY_);
 }
 
 int TMetafileEx::metric(PaintDeviceMetric m) const {
@@ -39,8 +31,14 @@ int TMetafileEx::metric(PaintDeviceMetric m) const {
         return int(pixels_.width() * 25.4 / dpiX_);
     case PdmHeightMM:
         return int(pixels_.height() * 25.4 / dpiY_);
+    case PdmDepth:
+        return 32;
+    case PdmDevicePixelRatio:
+        return 1;
+    case PdmDevicePixelRatioScaled:
+        return int(QPaintDevice::devicePixelRatioFScale());
     default:
-        return QPicture::metric(m);
+        return 0;
     }
 }
 
@@ -51,8 +49,7 @@ void TMetafileEx::Draw(QPainter& canvas, const QRect& target) const {
     canvas.translate(target.topLeft());
     canvas.scale(double(target.width()) / pixels_.width(),
                  double(target.height()) / pixels_.height());
-    undoPlaybackScale(canvas);
-    canvas.drawPicture(0, 0, *this);
+    play(canvas);
     canvas.restore();
 }
 
@@ -60,15 +57,15 @@ void TMetafileEx::DrawAt(QPainter& canvas, QPoint topLeft) const {
     canvas.save();
     canvas.setClipping(false);
     canvas.translate(topLeft);
-    undoPlaybackScale(canvas);
-    canvas.drawPicture(0, 0, *this);
+    play(canvas);
     canvas.restore();
 }
 
 namespace {
-// A sheet file: our mark, the page's resolution and size, then the picture.
+// A sheet file: our mark, the page's resolution and size, then the
+// recorded commands.
 constexpr char kSheetMagic[8] = {'V', 'L', 'M', 'S', 'H', 'E', 'E', 'T'};
-constexpr quint32 kSheetVersion = 1;
+constexpr quint32 kSheetVersion = 2;
 } // namespace
 
 void TMetafileEx::SaveToFile(const QString& fileName) const {
@@ -78,7 +75,7 @@ void TMetafileEx::SaveToFile(const QString& fileName) const {
         s.writeRawData(kSheetMagic, sizeof kSheetMagic);
         s << kSheetVersion << qint32(dpiX_) << qint32(dpiY_) << qint32(pixels_.width())
           << qint32(pixels_.height());
-        s << static_cast<const QPicture&>(*this);
+        recording_.write(s);
     }
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
@@ -103,16 +100,14 @@ void TMetafileEx::LoadFromFile(const QString& fileName) {
         dy <= 0 || dx > 9600 || dy > 9600 || w <= 0 || h <= 0 || w > 200000 || h > 200000)
         throw EPrintPreviewError(
             QStringLiteral("TMetafileEx.LoadFromFile: %1 is not a sheet file").arg(fileName));
-    QPicture picture;
-    s >> picture;
-    if (s.status() != QDataStream::Ok || picture.isNull())
+    TPageRecording loaded;
+    if (!loaded.read(s) || !s.atEnd())
         throw EPrintPreviewError(
             QStringLiteral("TMetafileEx.LoadFromFile: %1 is damaged").arg(fileName));
-    QPicture::operator=(picture);
+    recording_ = std::move(loaded);
     dpiX_ = dx;
     dpiY_ = dy;
     pixels_ = QSize(w, h);
-    setBoundingRect(QRect(QPoint(0, 0), pixels_));
 }
 
 TPrintPreview::TPrintPreview() = default;
@@ -128,7 +123,8 @@ void TPrintPreview::SetReference(int dpiX, int dpiY, QSize pixels) {
 }
 
 void TPrintPreview::BeginDoc() {
-    if (printing_) throw EPrintPreviewError(QStringLiteral("TPrintPreview: BeginDoc: Already Printing"));
+    if (printing_)
+        throw EPrintPreviewError(QStringLiteral("TPrintPreview: BeginDoc: Already Printing"));
     pages_.clear();
     printing_ = true;
     NewPage();
@@ -161,7 +157,8 @@ void TPrintPreview::EndDoc() {
 }
 
 QPainter* TPrintPreview::GetCanvas() {
-    if (!printing_) throw EPrintPreviewError(QStringLiteral("TPrintPreview.GetCanvas: not Printing"));
+    if (!printing_)
+        throw EPrintPreviewError(QStringLiteral("TPrintPreview.GetCanvas: not Printing"));
     return canvas_.get();
 }
 

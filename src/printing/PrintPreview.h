@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QPicture>
+#include "printing/PageRecording.h"
+
+#include <QPaintDevice>
 #include <QPainter>
 #include <QRect>
 #include <memory>
@@ -11,9 +13,12 @@ class TQzPrinter;
 // One recorded page: drawing commands in printer pixels. It answers the
 // printer's resolution to whoever paints on it, so fonts given in points
 // come out at the size they will have on paper.
-class TMetafileEx : public QPicture {
+class TMetafileEx : public QPaintDevice {
 public:
     TMetafileEx(int dpiX, int dpiY, QSize pixels);
+    ~TMetafileEx() override;
+    QPaintEngine* paintEngine() const override { return engine_.get(); }
+    bool isEmpty() const { return recording_.isEmpty(); }
     int DpiX() const { return dpiX_; }
     int DpiY() const { return dpiY_; }
     // The page in printer pixels.
@@ -32,8 +37,14 @@ protected:
     int metric(PaintDeviceMetric m) const override;
 
 private:
+    // Plays the page with the target already placed: page pixel (0, 0) at
+    // the painter's origin.
+    void play(QPainter& canvas) const;
+
     int dpiX_, dpiY_;
     QSize pixels_;
+    TPageRecording recording_;
+    std::unique_ptr<TRecordingEngine> engine_;
 };
 
 // The page store: composition records the sheets of a job here before

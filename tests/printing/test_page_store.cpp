@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -35,8 +37,10 @@ TEST(PageStore, MisuseRaisesItsMessageAndLeavesTheState) {
         {false, [](TPrintPreview& s) { s.GetCanvas(); }, "TPrintPreview.GetCanvas: not Printing"},
         {true, [](TPrintPreview& s) { s.GetPage(0); },
          "TPrinterPreview.GetPage: Pages cannot be used when printing"},
-        {false, [](TPrintPreview& s) { s.GetPage(1); }, "TPrinterCanvas.GetPage: Index is out of Range"},
-        {false, [](TPrintPreview& s) { s.GetPage(-1); }, "TPrinterCanvas.GetPage: Index is out of Range"},
+        {false, [](TPrintPreview& s) { s.GetPage(1); },
+         "TPrinterCanvas.GetPage: Index is out of Range"},
+        {false, [](TPrintPreview& s) { s.GetPage(-1); },
+         "TPrinterCanvas.GetPage: Index is out of Range"},
     };
     store.BeginDoc();
     store.EndDoc();
@@ -52,7 +56,8 @@ TEST(PageStore, MisuseRaisesItsMessageAndLeavesTheState) {
 TEST(PageStore, BeginDocStartsAfreshAndPagesStayAfterEndDoc) {
     TPrintPreview store;
     store.BeginDoc();
-    for (int i = 0; i < 3; ++i) store.NewPage();
+    for (int i = 0; i < 3; ++i)
+        store.NewPage();
     store.EndDoc();
     EXPECT_EQ(store.PageCount(), 4);
     EXPECT_NE(store.GetPage(3), nullptr);
@@ -150,4 +155,143 @@ TEST(PageStore, APageSavedToAFileLoadsBackIntoPageZero) {
     EXPECT_THROW(store.GetPage(1)->LoadFromFile(dir.filePath("missing")), EPrintPreviewError);
 }
 
+// Everything the objects draw with, in one scene: pens and brushes, a
+// turned frame, nested and intersected clips, opacity, a picture drawn from
+// part of itself, and text.
+void drawScene(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(Qt::darkBlue, 3, Qt::DashLine));
+    p.setBrush(QBrush(Qt::yellow, Qt::Dense4Pattern));
+    p.drawRect(10, 10, 120, 60);
+    p.save();
+    p.translate(200, 80);
+    p.rotate(30);
+    p.setClipRect(-40, -30, 90, 50);
+    p.setBrush(Qt::red);
+    p.drawEllipse(QRectF(-60, -40, 120, 80));
+    p.restore();
+    p.save();
+    p.setClipRect(20, 100, 200, 80);
+    p.setClipRect(100, 120, 200, 100, Qt::IntersectClip);
+    p.fillRect(0, 0, 400, 300, QColor(0, 160, 80));
+    p.restore();
+    QImage picture(40, 20, QImage::Format_RGB32);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            picture.setPixel(x, y, qRgb(x * 6, y * 12, 200));
+    p.setOpacity(0.6);
+    p.drawImage(QRect(250, 150, 120, 90), picture, QRect(10, 0, 30, 20));
+    p.setOpacity(1);
+    p.setPen(QPen(Qt::black, 1));
+    const QPointF zigzag[] = {{20, 280}, {60, 220}, {100, 280}, {140, 220}};
+    p.drawPolyline(zigzag, 4);
+    QFont f = p.font();
+    f.setPointSize(12);
+    f.setUnderline(true);
+    p.setFont(f);
+    p.drawText(QPointF(160, 280), QStringLiteral("年月 Aa"));
+    p.save();
+    p.translate(380, 20);
+    p.rotate(90);
+    p.drawText(QPointF(0, 0), QStringLiteral("縦"));
+    p.restore();
+}
+
+TEST(PageStore, APlayedPageLooksLikeTheDrawingItRecorded) {
+    const QSize size(400, 300);
+    QImage direct(size, QImage::Format_RGB32);
+    direct.setDotsPerMeterX(qRound(150 / 0.0254));
+    direct.setDotsPerMeterY(qRound(150 / 0.0254));
+    direct.fill(Qt::white);
+    {
+        QPainter p(&direct);
+        drawScene(p);
+    }
+    TPrintPreview store;
+    store.SetReference(150, 150, size);
+    store.BeginDoc();
+    drawScene(*store.GetCanvas());
+    store.EndDoc();
+    QImage played(size, QImage::Format_RGB32);
+    played.setDotsPerMeterX(direct.dotsPerMeterX());
+    played.setDotsPerMeterY(direct.dotsPerMeterY());
+    played.fill(Qt::white);
+    {
+        QPainter p(&played);
+        store.GetPage(0)->DrawAt(p, QPoint(0, 0));
+    }
+    int differing = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb a = direct.pixel(x, y), b = played.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) > 8 || std::abs(qGreen(a) - qGreen(b)) > 8 ||
+                std::abs(qBlue(a) - qBlue(b)) > 8)
+                ++differing;
+        }
+    EXPECT_LE(differing, 20) << "of " << size.width() * size.height();
+    // And after a trip through a sheet file.
+    QTemporaryDir dir;
+    store.GetPage(0)->SaveToFile(dir.filePath("sheet"));
+    store.GetPage(0)->LoadFromFile(dir.filePath("sheet"));
+    QImage reloaded(played);
+    reloaded.fill(Qt::white);
+    {
+        QPainter p(&reloaded);
+        store.GetPage(0)->DrawAt(p, QPoint(0, 0));
+    }
+    EXPECT_EQ(reloaded, played);
+}
+
+TEST(PageStore, RecordingAPhotoKeepsThePictureItself) {
+    QImage photo(3000, 2000, QImage::Format_RGB32);
+    photo.fill(qRgb(10, 20, 30));
+    TPrintPreview store;
+    store.SetReference(300, 300, {3000, 2000});
+    store.BeginDoc();
+    store.GetCanvas()->drawImage(QRect(0, 0, 1500, 1000), photo);
+    store.GetCanvas()->drawImage(QRect(1500, 1000, 1500, 1000), photo);
+    store.EndDoc();
+    // Played back, the target is handed the same picture both times, so a
+    // PDF embeds it once; nothing was copied or encoded on the way.
+    struct Catcher : QPaintEngine {
+        Catcher() : QPaintEngine(AllFeatures) {}
+        std::vector<qint64> keys;
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawImage(const QRectF&, const QImage& image, const QRectF&,
+                       Qt::ImageConversionFlags) override {
+            keys.push_back(image.cacheKey());
+        }
+        Type type() const override { return User; }
+    };
+    struct Device : QPaintDevice {
+        Catcher engine;
+        QPaintEngine* paintEngine() const override { return const_cast<Catcher*>(&engine); }
+        int metric(PaintDeviceMetric m) const override {
+            switch (m) {
+            case PdmWidth:
+                return 3000;
+            case PdmHeight:
+                return 2000;
+            case PdmDepth:
+                return 32;
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return int(devicePixelRatioFScale());
+            default:
+                return 300;
+            }
+        }
+    } device;
+    {
+        QPainter p(&device);
+        store.GetPage(0)->DrawAt(p, QPoint(0, 0));
+    }
+    ASSERT_EQ(device.engine.keys.size(), 2u);
+    EXPECT_EQ(device.engine.keys[0], photo.cacheKey());
+    EXPECT_EQ(device.engine.keys[1], photo.cacheKey());
+}
 } // namespace

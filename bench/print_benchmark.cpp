@@ -1,0 +1,188 @@
+// Printing to PDF at 600 dpi, as the print command does it (through
+// velmora-tool print, one process per job): the A4 photo template with a
+// 24-megapixel photo, and a 2 x 5 card sheet with the photo in every card.
+// Reported per job: time, peak memory, PDF size and the pictures embedded
+// per page, against what decoding the photo and encoding it again takes in
+// this same run.
+//
+// Targets: time at most 2 x (decode + encode), peak memory under 4 x the
+// decoded photo, the photo embedded once per page as JPEG, and for the A4
+// page a PDF of at most 1.3 x the photo's own file.
+
+#include "platform/codecs/Codecs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// A photograph-like picture: smooth light with fine grain, which JPEG
+// compresses about as well as it does a real photo.
+QByteArray photoJpeg() {
+    QImage img(6000, 4000, QImage::Format_RGB32);
+    QRandomGenerator rng(7);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const int n = int(rng.bounded(40)) - 20;
+            row[x] = qRgb(qBound(0, 90 + x / 40 + n, 255), qBound(0, 60 + y / 25 + n, 255),
+                          qBound(0, 160 - (x + y) / 80 + n, 255));
+        }
+    }
+    return codec::encodeJpeg(img, 90);
+}
+
+QJsonObject paper(int xCount, int yCount, int objW, int objH, int left, int top) {
+    return QJsonObject{{"PaperVec", 1},      {"ScreenVec", 1},     {"XSize", 2100},
+                       {"YSize", 2970},      {"LeftSpace", left},  {"TopSpace", top},
+                       {"RightSpace", left}, {"BottomSpace", top}, {"XSpace", 0},
+                       {"YSpace", 0},        {"XCount", xCount},   {"YCount", yCount},
+                       {"XObjSize", objW},   {"YObjSize", objH}};
+}
+
+QJsonObject image(const QString& file, int l, int t, int w, int h) {
+    return QJsonObject{{"class", "TPriImage"}, {"MmLeft", l},     {"MmTop", t},
+                       {"MmWidth", w},         {"MmHeight", h},   {"file", file},
+                       {"Proportional", true}, {"Stretch", true}, {"center", true}};
+}
+
+QJsonObject text(const QString& s, int l, int t, int w, int h, int size) {
+    return QJsonObject{{"class", "TPriLabel"}, {"MmLeft", l},   {"MmTop", t},
+                       {"MmWidth", w},         {"MmHeight", h}, {"DataString", s},
+                       {"SameFSize", size}};
+}
+
+bool writeJson(const QString& path, const QJsonObject& o) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(QJsonDocument(o).toJson()) > 0;
+}
+
+struct Run {
+    int status = -1;
+    double ms = 0;
+    long peakKb = 0;
+};
+
+Run run(const std::vector<QByteArray>& args) {
+    std::vector<char*> argv;
+    for (const QByteArray& a : args)
+        argv.push_back(const_cast<char*>(a.constData()));
+    argv.push_back(nullptr);
+    Run r;
+    const auto t0 = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return r;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return r;
+    r.ms = msSince(t0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.peakKb = usage.ru_maxrss;
+    return r;
+}
+
+// Pictures in a PDF written by Qt: each is an XObject of subtype Image.
+int embeddedPictures(const QByteArray& pdf, int* jpegs) {
+    *jpegs = int(pdf.count("/DCTDecode"));
+    return int(pdf.count("/Subtype /Image"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QString tool = QCoreApplication::applicationDirPath() + "/velmora-tool";
+    QTemporaryDir dir;
+    const QString photo = dir.filePath("photo.jpg");
+    const QByteArray jpeg = photoJpeg();
+    {
+        QFile f(photo);
+        f.open(QIODevice::WriteOnly);
+        f.write(jpeg);
+    }
+
+    // The baseline: the photo decoded and encoded once.
+    const auto t0 = Clock::now();
+    const QImage decoded = codec::decodeJpeg(jpeg);
+    const double decodeMs = msSince(t0);
+    const auto t1 = Clock::now();
+    const QByteArray again = codec::encodeJpeg(decoded, 90);
+    const double encodeMs = msSince(t1);
+    const double baseline = decodeMs + encodeMs;
+    const double decodedMb = decoded.sizeInBytes() / 1048576.0;
+    std::printf("photo 6000 x 4000: file %.1f MB, decoded %.1f MB; decode %.0f ms + encode %.0f ms "
+                "= %.0f ms\n",
+                jpeg.size() / 1048576.0, decodedMb, decodeMs, encodeMs, baseline);
+
+    struct Job {
+        const char* name;
+        QJsonObject spec;
+    } jobs[] = {
+        {"A4 photo page",
+         QJsonObject{
+             {"paper", paper(1, 1, 2100, 2970, 0, 0)},
+             {"front",
+              QJsonObject{{"objects", QJsonArray{image(photo, 100, 100, 1900, 1425),
+                                                 text("2027 夏", 100, 1600, 1900, 300, 48)}}}}}},
+        {"2 x 5 card sheet",
+         QJsonObject{{"paper", paper(2, 5, 910, 550, 140, 110)},
+                     {"front", QJsonObject{{"objects", QJsonArray{image(photo, 30, 30, 500, 490),
+                                                                  text("名刺の見本", 560, 60, 320,
+                                                                       80, 9)}}}}}},
+    };
+    bool allMet = true;
+    for (const Job& job : jobs) {
+        const QString spec = dir.filePath("spec.json"), doc = dir.filePath("doc.tda"),
+                      pdf = dir.filePath("out.pdf");
+        QFile::remove(pdf);
+        if (!writeJson(spec, job.spec)) return 1;
+        if (run({tool.toLocal8Bit(), "build", spec.toLocal8Bit(), doc.toLocal8Bit()}).status != 0) {
+            std::fprintf(stderr, "%s: build failed\n", job.name);
+            return 1;
+        }
+        const Run r = run({tool.toLocal8Bit(), "print", doc.toLocal8Bit(), "--pdf",
+                           pdf.toLocal8Bit(), "--dpi", "600"});
+        QFile out(pdf);
+        if (r.status != 0 || !out.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "%s: print failed (%d)\n", job.name, r.status);
+            return 1;
+        }
+        const QByteArray bytes = out.readAll();
+        int jpegs = 0;
+        const int pictures = embeddedPictures(bytes, &jpegs);
+        const double sizeRatio = double(bytes.size()) / jpeg.size();
+        const double timeRatio = r.ms / baseline;
+        const double memRatio = r.peakKb / 1024.0 / decodedMb;
+        std::printf("%-17s %6.0f ms (%.2f x baseline)   peak %6.1f MB (%.2f x decoded photo)   "
+                    "PDF %5.2f MB (%.2f x photo file)   pictures %d (%d JPEG)\n",
+                    job.name, r.ms, timeRatio, r.peakKb / 1024.0, memRatio,
+                    bytes.size() / 1048576.0, sizeRatio, pictures, jpegs);
+        allMet = allMet && timeRatio <= 2.0 && memRatio < 4.0 && pictures == 1 && jpegs == 1;
+        if (job.spec["paper"].toObject()["XCount"].toInt() == 1)
+            allMet = allMet && sizeRatio <= 1.3;
+    }
+    std::printf("targets %s\n", allMet ? "met" : "NOT met");
+    (void)again;
+    return 0;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainterPath>
+#include <QPen>
+#include <QPixmap>
+#include <QPolygonF>
+#include <QRegion>
+#include <QTransform>
+#include <vector>
+
+class QDataStream;
+
+// The drawing of one page kept as a list of painter commands. Pictures are
+// held as they were given (shared, not copied or encoded), so recording a
+// page with a photograph costs next to nothing and playing it back hands the
+// very same picture to the target: a PDF then embeds it once however often
+// it is drawn.
+class TPageRecording {
+public:
+    struct Op;
+    TPageRecording();
+    ~TPageRecording();
+    TPageRecording(TPageRecording&&) noexcept;
+    TPageRecording& operator=(TPageRecording&&) noexcept;
+
+    void clear();
+    bool isEmpty() const { return ops_.empty(); }
+    // Plays the commands on a painter whose transform places the page; fonts
+    // were measured at recordDpiY and are resized for the target's
+    // resolution so the text keeps its size in page pixels.
+    void play(QPainter& target, int recordDpiY) const;
+
+    // The commands in a stream (pictures as PNG). Reading checks every count
+    // and kind and fails on anything else.
+    void write(QDataStream& s) const;
+    bool read(QDataStream& s);
+
+    std::vector<Op>& ops() { return ops_; }
+
+private:
+    std::vector<Op> ops_;
+};
+
+// The paint engine that fills a recording; a device returns it from
+// paintEngine() and answers its resolution through metric().
+class TRecordingEngine : public QPaintEngine {
+public:
+    explicit TRecordingEngine(TPageRecording& target);
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+
+    void updateState(const QPaintEngineState& state) override;
+    void drawRects(const QRect* rects, int count) override;
+    void drawRects(const QRectF* rects, int count) override;
+    void drawLines(const QLine* lines, int count) override;
+    void drawLines(const QLineF* lines, int count) override;
+    void drawEllipse(const QRectF& r) override;
+    void drawEllipse(const QRect& r) override;
+    void drawPath(const QPainterPath& path) override;
+    void drawPoints(const QPointF* points, int count) override;
+    void drawPoints(const QPoint* points, int count) override;
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override;
+    void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override;
+    void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override;
+    void drawTiledPixmap(const QRectF& r, const QPixmap& pm, const QPointF& s) override;
+    void drawImage(const QRectF& r, const QImage& image, const QRectF& sr,
+                   Qt::ImageConversionFlags flags) override;
+    void drawTextItem(const QPointF& p, const QTextItem& textItem) override;
+
+private:
+    TPageRecording& rec_;
+};
