@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "printing/PdfPrinter.h"
 
 #include "app/CarendarSelectDlg.h"
 #include "app/IniFile.h"
@@ -26,6 +27,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -37,7 +39,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QKeyEvent>
 #include <QWheelEvent>
 
 namespace {
@@ -50,12 +51,18 @@ bool askYesNo(QWidget* parent, const QString& text) {
                                     QMessageBox::Yes) == QMessageBox::Yes;
 }
 
-void tell(QWidget* parent, const QString& text) { QMessageBox::information(parent, QString(), text); }
+void tell(QWidget* parent, const QString& text) {
+    QMessageBox::information(parent, QString(), text);
+}
 
 // The file name of a path without folder and extension.
-QString fileTitle(const QString& path) { return TCarendarSelectDlg::NameWithoutExtension(path); }
+QString fileTitle(const QString& path) {
+    return TCarendarSelectDlg::NameWithoutExtension(path);
+}
 
-QString appPath(const QString& relative) { return applicationFolder() + relative; }
+QString appPath(const QString& relative) {
+    return applicationFolder() + relative;
+}
 
 constexpr int kRulerThickness = 25;
 
@@ -202,17 +209,18 @@ void TPrintMainForm::createActions() {
     on("Action_NextForcus", [this] {
         if (canvas_) canvas_->SelectNext();
     });
-    for (const char* n : {"Grid", "Margin", "Ruler", "Zoom100", "Zoom200", "Zoom300", "ZoomFit", "SideBar"})
+    for (const char* n :
+         {"Grid", "Margin", "Ruler", "Zoom100", "Zoom200", "Zoom300", "ZoomFit", "SideBar"})
         actions_.value(QString::fromLatin1(n))->setCheckable(true);
 
     const struct {
         const char* name;
         TObjectMode mode;
-    } kinds[] = {{"Action_AddNone", omNone},           {"Action_AddText", omLabel},
-                 {"Action_AddImage", omImage},         {"Action_AddField", omField},
-                 {"Action_AddShape", omSquare},        {"Action_AddRoundShape", omRoundRect},
-                 {"Action_AddEllipse", omEllipse},     {"Action_AddLine", omLine},
-                 {"Action_AddPortal", omPortal},       {"Action_AddCarendar", omCarendar}};
+    } kinds[] = {{"Action_AddNone", omNone},       {"Action_AddText", omLabel},
+                 {"Action_AddImage", omImage},     {"Action_AddField", omField},
+                 {"Action_AddShape", omSquare},    {"Action_AddRoundShape", omRoundRect},
+                 {"Action_AddEllipse", omEllipse}, {"Action_AddLine", omLine},
+                 {"Action_AddPortal", omPortal},   {"Action_AddCarendar", omCarendar}};
     auto* group = new QActionGroup(this);
     group->setExclusive(true);
     for (const auto& k : kinds) {
@@ -293,7 +301,8 @@ void TPrintMainForm::createToolBars() {
     toolBar1_->setObjectName(QStringLiteral("ToolBar1"));
     toolBar1_->setMovable(false);
     toolBar1_->setIconSize(QSize(16, 16));
-    for (const char* n : {"Action_NewFile", "Action_Open", "Action_Save"}) toolBar1_->addAction(a(n));
+    for (const char* n : {"Action_NewFile", "Action_Open", "Action_Save"})
+        toolBar1_->addAction(a(n));
     toolBar1_->addSeparator();
     QAction* scan = toolBar1_->addAction(a("Action_Twain")->icon(), QString());
     scan->setToolTip(QStringLiteral("スキャン"));
@@ -301,13 +310,15 @@ void TPrintMainForm::createToolBars() {
     toolBar1_->addAction(a("Action_Preview"));
     toolBar1_->addAction(a("Action_Print"));
     toolBar1_->addSeparator();
-    for (const char* n : {"Action_Copy", "Action_Cut", "Action_Paste"}) toolBar1_->addAction(a(n));
+    for (const char* n : {"Action_Copy", "Action_Cut", "Action_Paste"})
+        toolBar1_->addAction(a(n));
     toolBar1_->addSeparator();
     toolBar1_->addAction(a("Action_Delete"));
     toolBar1_->addAction(a("Action1_Undo"));
     toolBar1_->addSeparator();
     toolBar1_->addSeparator();
-    for (QAction* k : kindActions_) toolBar1_->addAction(k);
+    for (QAction* k : kindActions_)
+        toolBar1_->addAction(k);
     toolBar1_->addSeparator();
     QAction* side = toolBar1_->addAction(art::icon(33), QString());
     side->setToolTip(QStringLiteral("サイドバー表示"));
@@ -337,8 +348,10 @@ void TPrintMainForm::createToolBars() {
     fontBar_->addWidget(fontSize_);
     fontBar_->addSeparator();
     fontBar_->addWidget(fontStyle_);
-    connect(fontName_, &QComboBox::activated, this, [this](int) { ApplyFontName(fontName_->currentText()); });
-    connect(fontSize_, &QComboBox::activated, this, [this](int) { ApplyFontSize(fontSize_->currentText()); });
+    connect(fontName_, &QComboBox::activated, this,
+            [this](int) { ApplyFontName(fontName_->currentText()); });
+    connect(fontSize_, &QComboBox::activated, this,
+            [this](int) { ApplyFontSize(fontSize_->currentText()); });
     connect(fontStyle_, &QComboBox::activated, this, [this](int i) { ApplyFontStyle(i); });
 }
 
@@ -402,9 +415,8 @@ void TPrintMainForm::createSideBar() {
         sideButtonReleased(printButton_);
         actions_.value(QStringLiteral("Action_Print"))->trigger();
     });
-    connect(closeButton_, &TImage_Ex::mousePressed, this, [this] {
-        sideButtonPressed(closeButton_, closeButton_->Tag + 1);
-    });
+    connect(closeButton_, &TImage_Ex::mousePressed, this,
+            [this] { sideButtonPressed(closeButton_, closeButton_->Tag + 1); });
     connect(closeButton_, &TImage_Ex::mouseReleased, this, [this] {
         if (!buttonPressed_) return;
         buttonPressed_ = false;
@@ -473,7 +485,9 @@ void TPrintMainForm::createWorkArea() {
 
 // ------------------------------------------------------------------ start
 
-bool TPrintMainForm::Start() { return Start(StartOptions{}); }
+bool TPrintMainForm::Start() {
+    return Start(StartOptions{});
+}
 
 bool TPrintMainForm::Start(const StartOptions& options) {
     toolBar3_->setEnabled(false);
@@ -607,7 +621,8 @@ bool TPrintMainForm::LoadSideImages() {
         BinaryReader r(data);
         const int32_t n = r.readI32();
         if (n < 0 || n > 1000) throw EStreamError(QStringLiteral("bad picture count"));
-        for (int i = 0; i < n; ++i) sideImages_ << QImage();
+        for (int i = 0; i < n; ++i)
+            sideImages_ << QImage();
         for (int i = 0; i < n; ++i) {
             const int64_t length = r.readI64();
             sideImages_[i] = codec::decodeJpeg(r.readView(length));
@@ -626,7 +641,9 @@ bool TPrintMainForm::AssignSideImages() {
     return true;
 }
 
-int TPrintMainForm::GuideStep() const { return back1_->Tag - 3; }
+int TPrintMainForm::GuideStep() const {
+    return back1_->Tag - 3;
+}
 
 void TPrintMainForm::ShowGuideStep(int step) {
     switch (step) {
@@ -653,9 +670,12 @@ void TPrintMainForm::ShowGuideStep(int step) {
 
 void TPrintMainForm::GuideMouseAt(int y) {
     int step = 0;
-    if (y >= 150 && y <= 269) step = 1;
-    else if (y >= 281 && y <= 401) step = 2;
-    else if (y >= 412 && y <= 531) step = 3;
+    if (y >= 150 && y <= 269)
+        step = 1;
+    else if (y >= 281 && y <= 401)
+        step = 2;
+    else if (y >= 412 && y <= 531)
+        step = 3;
     if (step == 0 || step == GuideStep()) return;
     back1_->Tag = step + 3;
     ShowGuideStep(step);
@@ -688,7 +708,8 @@ void TPrintMainForm::LayoutWorkArea() {
     // layout; only the guide's own height follows the side bar here.
     const int h = std::max(610, sideBox_->height() - 5);
     sidePanel_->resize(210, h);
-    for (TImage_Ex* img : {back1_, back2_, back3_}) img->resize(211, h);
+    for (TImage_Ex* img : {back1_, back2_, back3_})
+        img->resize(211, h);
 }
 
 void TPrintMainForm::PlacePage() {
@@ -714,8 +735,10 @@ QRect TPrintMainForm::VisibleArea() const {
     const int l = t - left >= 0 ? t - left : 0;
     const int tp = t - top >= 0 ? t - top : 0;
     const QSize area = workAreaSize();
-    const int w = canvas_->width() + t + 10 > area.width() ? area.width() - t + 10 : canvas_->width();
-    const int h = canvas_->height() + t + 10 > area.height() ? area.height() - t + 10 : canvas_->height();
+    const int w =
+        canvas_->width() + t + 10 > area.width() ? area.width() - t + 10 : canvas_->width();
+    const int h =
+        canvas_->height() + t + 10 > area.height() ? area.height() - t + 10 : canvas_->height();
     return QRect(l, tp, w, h);
 }
 
@@ -723,11 +746,20 @@ void TPrintMainForm::SetupRulers() {
     if (!canvas_) return;
     const DocumentCore& core = canvas_->Core();
     switch (core.BltSizeCheck) {
-    case bsNormal: rulerSide_->SetBltUnit(bu25mm), rulerLong_->SetBltUnit(bu25mm); break;
-    case bsStretch: rulerSide_->SetBltUnit(bu100mm), rulerLong_->SetBltUnit(bu100mm); break;
-    case bs200: rulerSide_->SetBltUnit(bu20mm), rulerLong_->SetBltUnit(bu20mm); break;
-    case bs300: rulerSide_->SetBltUnit(bu10mm), rulerLong_->SetBltUnit(bu10mm); break;
-    default: break;
+    case bsNormal:
+        rulerSide_->SetBltUnit(bu25mm), rulerLong_->SetBltUnit(bu25mm);
+        break;
+    case bsStretch:
+        rulerSide_->SetBltUnit(bu100mm), rulerLong_->SetBltUnit(bu100mm);
+        break;
+    case bs200:
+        rulerSide_->SetBltUnit(bu20mm), rulerLong_->SetBltUnit(bu20mm);
+        break;
+    case bs300:
+        rulerSide_->SetBltUnit(bu10mm), rulerLong_->SetBltUnit(bu10mm);
+        break;
+    default:
+        break;
     }
     const int t = rulerCheck_ ? kRulerThickness : 0;
     const QRect c = canvas_->geometry();
@@ -737,20 +769,22 @@ void TPrintMainForm::SetupRulers() {
     rulerSide_->SetBackSize(c.width());
     rulerSide_->SetBltStart(c.x() - rulerSide_->x());
     rulerSide_->resize(area.width() < c.width() + t + 20 ? c.width() + rulerSide_->x()
-                                                          : area.width() - rulerSide_->x() - 5,
+                                                         : area.width() - rulerSide_->x() - 5,
                        t);
     rulerLong_->move(rulerLong_->x(), t);
     rulerLong_->SetBltmmSize(core.PrintPaper().PageHeight());
     rulerLong_->SetBltSameSize(core.PagePixelSize().height());
     rulerLong_->SetBackSize(c.height());
     rulerLong_->SetBltStart(c.y() - rulerLong_->y());
-    rulerLong_->resize(t, area.height() < c.height() + t + 20 ? c.height() + rulerLong_->y()
-                                                              : area.height() - rulerLong_->y() - 5);
+    rulerLong_->resize(t, area.height() < c.height() + t + 20
+                              ? c.height() + rulerLong_->y()
+                              : area.height() - rulerLong_->y() - 5);
 }
 
 void TPrintMainForm::applyWorkAreaColor() {
-    for (QWidget* w : {static_cast<QWidget*>(workArea_), workArea_->viewport(), workArea_->content(),
-                       static_cast<QWidget*>(labelRight_), static_cast<QWidget*>(labelBottom_)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(workArea_), workArea_->viewport(), workArea_->content(),
+          static_cast<QWidget*>(labelRight_), static_cast<QWidget*>(labelBottom_)}) {
         if (!w) continue;
         QPalette pal = w->palette();
         pal.setColor(QPalette::Window, mainColor_);
@@ -838,7 +872,8 @@ void TPrintMainForm::UpdateEditMenu() {
     const bool selection = !canvas_->Core().SelectList().empty();
     actions_.value(QStringLiteral("Action_PrevForcus"))->setEnabled(selection);
     actions_.value(QStringLiteral("Action_NextForcus"))->setEnabled(selection);
-    actions_.value(QStringLiteral("Action_AllSelect"))->setEnabled(canvas_->Core().HasVisibleObjects());
+    actions_.value(QStringLiteral("Action_AllSelect"))
+        ->setEnabled(canvas_->Core().HasVisibleObjects());
 }
 
 // ------------------------------------------------------------------ files
@@ -875,8 +910,9 @@ void TPrintMainForm::OpenFile() {
         else
             SaveAs();
     }
-    const QString path = QFileDialog::getOpenFileName(
-        this, QString(), appPath(QStringLiteral("UserData")), QStringLiteral("テンプレートファイル(*.tda)"));
+    const QString path =
+        QFileDialog::getOpenFileName(this, QString(), appPath(QStringLiteral("UserData")),
+                                     QStringLiteral("テンプレートファイル(*.tda)"));
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     OpenPath(path);
 }
@@ -909,7 +945,8 @@ void TPrintMainForm::Reload() {
 void TPrintMainForm::Save() {
     if (!canvas_) return;
     if (hasUserFile_ && QFileInfo::exists(canvas_->TempLatePath())) {
-        if (canvas_->SaveTempLateFile(canvas_->TempLatePath(), 0)) tell(this, outMess_.GetMessageText(6));
+        if (canvas_->SaveTempLateFile(canvas_->TempLatePath(), 0))
+            tell(this, outMess_.GetMessageText(6));
         return;
     }
     SaveAs();
@@ -974,13 +1011,16 @@ void TPrintMainForm::ShowVersion() {
 
 // ------------------------------------------------------------------ settings
 
-QString TPrintMainForm::SettingsPath() { return appPath(QStringLiteral("settings/settings.ini")); }
+QString TPrintMainForm::SettingsPath() {
+    return appPath(QStringLiteral("settings/settings.ini"));
+}
 
 bool TPrintMainForm::ReadSettings() {
     IniFile ini;
     if (!ini.load(SettingsPath())) return false;
     const QString mf = QStringLiteral("MainForm"), sc = QStringLiteral("Screen");
-    setGeometry(ini.readInt(mf, QStringLiteral("Left"), x()), ini.readInt(mf, QStringLiteral("Top"), y()),
+    setGeometry(ini.readInt(mf, QStringLiteral("Left"), x()),
+                ini.readInt(mf, QStringLiteral("Top"), y()),
                 ini.readInt(mf, QStringLiteral("Width"), width()),
                 ini.readInt(mf, QStringLiteral("Height"), height()));
     sideBar_ = ini.readInt(mf, QStringLiteral("ToolBar"), 1) != 0;
@@ -988,19 +1028,27 @@ bool TPrintMainForm::ReadSettings() {
     DocumentCore& core = canvas_->Core();
     core.BltGridCheck = ini.readInt(sc, QStringLiteral("GridCheck"), 0) != 0;
     core.BltMarginCheck = ini.readInt(sc, QStringLiteral("MarginCheck"), 1) != 0;
-    mainColor_ = toQColor(static_cast<TColor>(ini.readInt(sc, QStringLiteral("MainColor"), 13160660)));
+    mainColor_ =
+        toQColor(static_cast<TColor>(ini.readInt(sc, QStringLiteral("MainColor"), 13160660)));
     applyWorkAreaColor();
     rulerLong_->SetBltStrCheck(ini.readInt(sc, QStringLiteral("RulerStrCheck"), 1) != 0);
-    rulerLong_->SetColor(toQColor(static_cast<TColor>(ini.readInt(sc, QStringLiteral("RulerBackColor"), 13160660))));
-    rulerLong_->SetTextColor(toQColor(static_cast<TColor>(ini.readInt(sc, QStringLiteral("RulerTextColor"), 0))));
+    rulerLong_->SetColor(
+        toQColor(static_cast<TColor>(ini.readInt(sc, QStringLiteral("RulerBackColor"), 13160660))));
+    rulerLong_->SetTextColor(
+        toQColor(static_cast<TColor>(ini.readInt(sc, QStringLiteral("RulerTextColor"), 0))));
     rulerSide_->SetBltStrCheck(rulerLong_->BltStrCheck());
     rulerSide_->SetColor(rulerLong_->Color());
     rulerSide_->SetTextColor(rulerLong_->TextColor());
     core.GridColor = static_cast<TColor>(ini.readInt(sc, QStringLiteral("GridColor"), 8421504));
-    core.MarginColor = static_cast<TColor>(ini.readInt(sc, QStringLiteral("MarginColor"), 0xFF0000));
-    core.DefaultFont().Name = ini.readString(sc, QStringLiteral("FontName"), QStringLiteral("ＭＳ Ｐゴシック"));
+    core.MarginColor =
+        static_cast<TColor>(ini.readInt(sc, QStringLiteral("MarginColor"), 0xFF0000));
+    core.DefaultFont().Name =
+        ini.readString(sc, QStringLiteral("FontName"), QStringLiteral("ＭＳ Ｐゴシック"));
     core.DefaultFont().Color = static_cast<TColor>(ini.readInt(sc, QStringLiteral("FontColor"), 0));
     core.DefaultFont().Size = ini.readInt(sc, QStringLiteral("FontSize"), 10);
+    // The built-in PDF printer prints to the edge unless told otherwise
+    // (0.1 mm on every side).
+    setPdfMargin(ini.readInt(QStringLiteral("Printer"), QStringLiteral("PdfMargin"), 0));
     return true;
 }
 
@@ -1019,8 +1067,10 @@ void TPrintMainForm::WriteSettings() {
     ini.writeInt(sc, QStringLiteral("GridCheck"), core.BltGridCheck ? 1 : 0);
     ini.writeInt(sc, QStringLiteral("MarginCheck"), core.BltMarginCheck ? 1 : 0);
     ini.writeInt(sc, QStringLiteral("RulerCheck"), rulerCheck_ ? 1 : 0);
-    ini.writeInt(sc, QStringLiteral("RulerBackColor"), static_cast<int>(fromQColor(rulerLong_->Color())));
-    ini.writeInt(sc, QStringLiteral("RulerTextColor"), static_cast<int>(fromQColor(rulerLong_->TextColor())));
+    ini.writeInt(sc, QStringLiteral("RulerBackColor"),
+                 static_cast<int>(fromQColor(rulerLong_->Color())));
+    ini.writeInt(sc, QStringLiteral("RulerTextColor"),
+                 static_cast<int>(fromQColor(rulerLong_->TextColor())));
     ini.writeInt(sc, QStringLiteral("RulerStrCheck"), rulerLong_->BltStrCheck() ? 1 : 0);
     ini.writeInt(sc, QStringLiteral("MainColor"), static_cast<int>(fromQColor(mainColor_)));
     ini.writeInt(sc, QStringLiteral("GridColor"), static_cast<int>(core.GridColor));
@@ -1028,6 +1078,7 @@ void TPrintMainForm::WriteSettings() {
     ini.writeString(sc, QStringLiteral("FontName"), canvas_->Core().DefaultFont().Name);
     ini.writeInt(sc, QStringLiteral("FontColor"), static_cast<int>(core.DefaultFont().Color));
     ini.writeInt(sc, QStringLiteral("FontSize"), core.DefaultFont().Size);
+    ini.writeInt(QStringLiteral("Printer"), QStringLiteral("PdfMargin"), pdfMargin());
     QDir().mkpath(QFileInfo(SettingsPath()).absolutePath());
     ini.save(SettingsPath());
 }
@@ -1065,8 +1116,9 @@ void TPrintMainForm::UpdateEditButtons() {
     const bool selection = canvas_ && !canvas_->Core().SelectList().empty();
     QAction* undo = actions_.value(QStringLiteral("Action1_Undo"));
     undo->setEnabled(canvas_ && !canvas_->Core().UndoList().empty());
-    const QString caption = canvas_ && canvas_->Core().UndoState == usEnter ? QStringLiteral("やり直し")
-                                                                             : QStringLiteral("元に戻す");
+    const QString caption = canvas_ && canvas_->Core().UndoState == usEnter
+                                ? QStringLiteral("やり直し")
+                                : QStringLiteral("元に戻す");
     undo->setText(caption);
     undo->setToolTip(caption);
     actions_.value(QStringLiteral("Action_Paste"))->setEnabled(canvas_ && canvas_->CanPaste());
@@ -1076,26 +1128,33 @@ void TPrintMainForm::UpdateEditButtons() {
 
 void TPrintMainForm::UpdateFontBar(TPriBase* object) {
     auto* label = dynamic_cast<TPriLabel*>(object);
-    for (QComboBox* c : {fontName_, fontSize_, fontStyle_}) c->setEnabled(label != nullptr);
+    for (QComboBox* c : {fontName_, fontSize_, fontStyle_})
+        c->setEnabled(label != nullptr);
     if (!label) return;
     const int name = fontName_->findText(label->Font().Name);
     if (name >= 0) fontName_->setCurrentIndex(name);
     const int size = fontSize_->findText(QString::number(label->SameFSize()));
     if (size >= 0) fontSize_->setCurrentIndex(size);
     const TFont& f = label->Font();
-    const int style = f.Underline || f.StrikeOut ? 3 : f.Bold && f.Italic ? 3 : f.Bold ? 1 : f.Italic ? 2 : 0;
+    const int style = f.Underline || f.StrikeOut ? 3
+                      : f.Bold && f.Italic       ? 3
+                      : f.Bold                   ? 1
+                      : f.Italic                 ? 2
+                                                 : 0;
     fontStyle_->setCurrentIndex(style);
 }
 
 void TPrintMainForm::ResetObjectButtons() {
     actions_.value(QStringLiteral("Action_AddNone"))->setChecked(true);
-    for (QAction* a : toolBar3Kinds_) a->setChecked(a->data().toInt() == omNone && toolBar3_->isEnabled());
+    for (QAction* a : toolBar3Kinds_)
+        a->setChecked(a->data().toInt() == omNone && toolBar3_->isEnabled());
 }
 
 void TPrintMainForm::SetObjectMode(TObjectMode mode) {
     for (QAction* a : kindActions_)
         if (a->data().toInt() == mode) a->setChecked(true);
-    for (QAction* a : toolBar3Kinds_) a->setChecked(a->data().toInt() == mode);
+    for (QAction* a : toolBar3Kinds_)
+        a->setChecked(a->data().toInt() == mode);
     if (!canvas_) return;
     canvas_->Core().ObjectMode = mode;
     canvas_->Core().SelectCheck = mnNone;
@@ -1109,8 +1168,12 @@ void TPrintMainForm::ShowRulerCursor(QPoint p) {
     rulerLong_->SetCursorPoint(p);
 }
 
-void TPrintMainForm::SetStatusText(const QString& text) { status_->setText(text); }
-QString TPrintMainForm::statusText() const { return status_->text(); }
+void TPrintMainForm::SetStatusText(const QString& text) {
+    status_->setText(text);
+}
+QString TPrintMainForm::statusText() const {
+    return status_->text();
+}
 
 void TPrintMainForm::FillFontNames() {
     fontName_->clear();

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "printing/PdfPrinter.h"
 
 #include "app/CarendarSelectDlg.h"
 #include "app/IniFile.h"
@@ -26,11 +27,16 @@ void press(QWidget* dialog, const QString& text) {
             b->click();
             return;
         }
-    ADD_FAILURE() << "no button " << text.toStdString() << " on " << dialog->windowTitle().toStdString();
+    ADD_FAILURE() << "no button " << text.toStdString() << " on "
+                  << dialog->windowTitle().toStdString();
 }
 
-void answerYes(QWidget* w) { static_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click(); }
-void answerNo(QWidget* w) { static_cast<QMessageBox*>(w)->button(QMessageBox::No)->click(); }
+void answerYes(QWidget* w) {
+    static_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click();
+}
+void answerNo(QWidget* w) {
+    static_cast<QMessageBox*>(w)->button(QMessageBox::No)->click();
+}
 
 TPrintMainForm::StartOptions templateStart(const QString& path, int year, int month) {
     TPrintMainForm::StartOptions o;
@@ -84,7 +90,8 @@ TEST(AppStart, ThroughTheStartChoiceAndTheWizardToACalendarOnTheCanvas) {
     ASSERT_FALSE(page.isNull());
     bool ink = false;
     for (int y = 0; y < page.height() && !ink; y += 2)
-        for (int x = 0; x < page.width() && !ink; x += 2) ink = qGray(page.pixel(x, y)) < 100;
+        for (int x = 0; x < page.width() && !ink; x += 2)
+            ink = qGray(page.pixel(x, y)) < 100;
     EXPECT_TRUE(ink);
 }
 
@@ -200,6 +207,10 @@ TEST(AppSettings, WrittenAtTheEndAndReadBackUnderTheSameKeys) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains(QByteArray("FontName=\x82\x6c\x82\x72 \x82\x6f", 14)));
     f.close();
+    EXPECT_EQ(ini.readInt("Printer", "PdfMargin", -1), 0);
+    // A border for the PDF printer set by hand in the file is taken.
+    ini.writeInt("Printer", "PdfMargin", 50);
+    ASSERT_TRUE(ini.save(TPrintMainForm::SettingsPath()));
 
     TPrintMainForm again;
     ASSERT_TRUE(again.Start(templateStart(t, 2027, 1)));
@@ -208,6 +219,8 @@ TEST(AppSettings, WrittenAtTheEndAndReadBackUnderTheSameKeys) {
     EXPECT_TRUE(again.Canvas()->Core().BltGridCheck);
     EXPECT_EQ(again.Canvas()->Core().MarginColor, 0x00123456u);
     EXPECT_EQ(again.Canvas()->Core().DefaultFont().Size, 11);
+    EXPECT_EQ(pdfMargin(), 50);
+    setPdfMargin(0);
 }
 
 TEST(AppSettings, MissingOrBadKeysTakeTheirDefaults) {
@@ -275,10 +288,13 @@ TEST(AppFiles, UserFileTestKnowsTheTemplateFolders) {
     struct Case {
         QString path;
         bool user;
-    } cases[] = {{root + "Template/A4/a.tda", false},    {root + "Template/Meishi/a.tda", false},
-                 {root + "Template/A4/sub/a.tda", true}, {root + "UserData/a.tda", true},
+    } cases[] = {{root + "Template/A4/a.tda", false},
+                 {root + "Template/Meishi/a.tda", false},
+                 {root + "Template/A4/sub/a.tda", true},
+                 {root + "UserData/a.tda", true},
                  {"/tmp/a.tda", true}};
-    for (const Case& c : cases) EXPECT_EQ(TPrintMainForm::IsUserFile(c.path), c.user) << c.path.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(TPrintMainForm::IsUserFile(c.path), c.user) << c.path.toStdString();
 }
 
 TEST(AppWizard, TabsWithoutTemplatesCannotBeChosen) {
