@@ -1187,6 +1187,11 @@ void TPrintMainForm::FillFontNames() {
     else
         names = TMainSettingDlg::InstalledFontNames();
     fontName_->addItems(names);
+    // Until a text is selected the bar shows the font new texts get.
+    const int standard = fontName_->findText(QStringLiteral("ＭＳ Ｐゴシック"));
+    if (standard >= 0) fontName_->setCurrentIndex(standard);
+    const int size = fontSize_ ? fontSize_->findText(QStringLiteral("10")) : -1;
+    if (size >= 0) fontSize_->setCurrentIndex(size);
 }
 
 void TPrintMainForm::ApplyFontName(const QString& name) {
