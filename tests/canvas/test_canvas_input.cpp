@@ -345,3 +345,40 @@ TEST(CanvasClipboard, TextAndPictureFromElsewhereBecomeObjectsAndForeignDataIsRe
         EXPECT_EQ(c.paint.Core().ObjectList().size(), 2u) << b.what;
     }
 }
+
+TEST(CanvasInput, EditsLandAtTheSamePaperPositionsAtEveryZoom) {
+    struct Case {
+        TBltSize zoom;
+        int scale;
+    } cases[] = {{bsNormal, 1}, {bs200, 2}, {bs300, 3}};
+    std::vector<QRect> results;
+    for (const Case& k : cases) {
+        Canvas c;
+        c.paint.Core().BltSizeCheck = k.zoom;
+        c.paint.FitToView(0, 0, 1000, 700);
+        c.paint.SetVisibleRect(0, 0, c.paint.width(), c.paint.height());
+        TPriShape* s = c.addRect(QRect(100, 100, 100, 50));
+        // The same rectangle on paper at every zoom.
+        s->SetMmLeft(300);
+        s->SetMmTop(300);
+        s->SetMmWidth(500);
+        s->SetMmHeight(250);
+        s->MmToScreen(c.paint.size(), c.paint.Core().PagePixelSize(), screenDpi());
+        s->UpdateHandles();
+        const QPoint inside = s->BoundsRect().center();
+        c.click(inside);
+        // A move and a resize by the same paper distance at each zoom.
+        c.drag(inside, inside + QPoint(40, 20) * k.scale);
+        const QPoint corner = s->BoundsRect().bottomRight() + QPoint(1, 1);
+        c.drag(corner, corner + QPoint(20, 40) * k.scale);
+        results.push_back(QRect(s->MmLeft(), s->MmTop(), s->MmWidth(), s->MmHeight()));
+    }
+    for (size_t i = 1; i < results.size(); ++i) {
+        EXPECT_NEAR(results[i].x(), results[0].x(), 1) << i;
+        EXPECT_NEAR(results[i].y(), results[0].y(), 1) << i;
+        EXPECT_NEAR(results[i].width(), results[0].width(), 1) << i;
+        EXPECT_NEAR(results[i].height(), results[0].height(), 1) << i;
+    }
+    EXPECT_GT(results[0].x(), 300);
+    EXPECT_GT(results[0].width(), 500);
+}
