@@ -107,6 +107,9 @@ TfrmPrintPreviewDialog::TfrmPrintPreviewDialog(QWidget* parent)
     page_.setAttribute(Qt::WA_OpaquePaintEvent);
     page_.installEventFilter(this);
     scroll_.setWidget(&holder_);
+    // The page is centred in the viewport as the viewport gets its size,
+    // which happens after the form's own resize while it is laid out.
+    scroll_.viewport()->installEventFilter(this);
     root_.addWidget(&scroll_, 1);
     statusBar_.setSizeGripEnabled(false);
     root_.addWidget(&statusBar_);
@@ -236,6 +239,7 @@ void TfrmPrintPreviewDialog::PaintPage(QPainter& p, QSize box) {
 }
 
 bool TfrmPrintPreviewDialog::eventFilter(QObject* o, QEvent* e) {
+    if (o == scroll_.viewport() && e->type() == QEvent::Resize && !paper_.isEmpty()) placePage();
     if (o == &page_ && e->type() == QEvent::Paint) {
         QPainter p(&page_);
         PaintPage(p, page_.size());
