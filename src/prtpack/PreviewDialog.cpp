@@ -117,6 +117,10 @@ TfrmPrintPreviewDialog::TfrmPrintPreviewDialog(QWidget* parent)
 }
 
 TfrmPrintPreviewDialog::~TfrmPrintPreviewDialog() {
+    // The members go one by one from here on; none may call back into the
+    // form while the others are already gone.
+    scroll_.viewport()->removeEventFilter(this);
+    page_.removeEventFilter(this);
     // The page holder is a member; the scroll area must not free it.
     scroll_.takeWidget();
 }
