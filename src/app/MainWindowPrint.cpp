@@ -10,8 +10,11 @@
 #include <QAction>
 
 void TPrintMainForm::connectPrinting() {
-    // The PDF printer asks for its file when a job starts.
-    setPdfOutputProvider([this] { return askPdfFileName(this); });
+    // The PDF printer asks for its file when a job starts, proposing the
+    // name of the user's own document.
+    setPdfOutputProvider([this] {
+        return askPdfFileName(this, canvas_ && hasUserFile_ ? canvas_->TempLatePath() : QString());
+    });
     auto on = [this](const char* name, void (TPrintMainForm::*fn)()) {
         connect(actions_.value(QString::fromLatin1(name)), &QAction::triggered, this,
                 [this, fn] { (this->*fn)(); });
@@ -37,6 +40,7 @@ void TPrintMainForm::PrinterSettingCommand() {
     if (!canvas_ || busy_) return;
     TQzPrinterSetupDialog dialog(this);
     if (dialog.Execute()) {
+        QzPrinter().Refresh();
         canvas_->UpdatePrinterPaper();
         canvas_->RenderPage(nullptr, true, true);
     }

@@ -2,7 +2,6 @@
 // runs it modally inside the program's application, copies the answer out
 // and frees the form before it returns.
 
-#include "dlgpack/AllocationCounter.h"
 #include "dlgpack/CategoryForm.h"
 #include "dlgpack/DlgPackApi.h"
 #include "dlgpack/NameInputForm.h"
@@ -10,6 +9,7 @@
 #include "dlgpack/PositionEditForm.h"
 #include "dlgpack/ScanTargetForm.h"
 #include "dlgpack/StartCheckForm.h"
+#include "modules/common/AllocationCounter.h"
 #include "modules/common/ModuleText.h"
 #include "platform/ModuleLoader.h"
 
@@ -81,7 +81,7 @@ DLGPACK_EXPORT int16_t PositionEditDlg(std::vector<TPriBase*>* list) {
 }
 
 DLGPACK_EXPORT int32_t DlgPackLiveAllocations() {
-    return liveAllocations();
+    return modules::liveAllocations();
 }
 
 // The program calls these through the pointer types of DlgPackApi.h.

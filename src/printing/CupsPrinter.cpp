@@ -13,13 +13,20 @@ namespace {
 // Paper numbers for the papers everybody knows; the rest get numbers of
 // their own from 1000 on, in the queue's order.
 int16_t knownPaperNumber(const QString& pwg) {
-    static const QHash<QString, int16_t> numbers = {
-        {QStringLiteral("na_letter_8.5x11in"), 1}, {QStringLiteral("na_legal_8.5x14in"), 5},
-        {QStringLiteral("iso_a3_297x420mm"), 8},   {QStringLiteral("iso_a4_210x297mm"), 9},
-        {QStringLiteral("iso_a5_148x210mm"), 11},  {QStringLiteral("jis_b4_257x364mm"), 12},
-        {QStringLiteral("jis_b5_182x257mm"), 13},  {QStringLiteral("jpn_hagaki_100x148mm"), 43},
+    // A plain table, not a hash: this code also runs inside the print
+    // utility library, whose allocation counter would take a hash built on
+    // first use for a block that is never freed.
+    static constexpr struct {
+        const char* pwg;
+        int16_t number;
+    } numbers[] = {
+        {"na_letter_8.5x11in", 1}, {"na_legal_8.5x14in", 5},  {"iso_a3_297x420mm", 8},
+        {"iso_a4_210x297mm", 9},   {"iso_a5_148x210mm", 11},  {"jis_b4_257x364mm", 12},
+        {"jis_b5_182x257mm", 13},  {"jpn_hagaki_100x148mm", 43},
     };
-    return numbers.value(pwg, 0);
+    for (const auto& n : numbers)
+        if (pwg == QLatin1String(n.pwg)) return n.number;
+    return 0;
 }
 
 QString knownPaperName(int16_t number, QSize size) {

@@ -60,8 +60,11 @@ class PdfPrinter : public TPrinterDevice {
 public:
     QString name() const override { return QString::fromLatin1(kPdfPrinterName); }
     QString port() const override { return QStringLiteral("FILE:"); }
+    // Made afresh for each caller rather than kept in a static: this code
+    // also runs inside the print utility library, whose allocation counter
+    // must see every block it made freed again.
     std::vector<TPaperEntry> papers() const override {
-        static const std::vector<TPaperEntry> list = {
+        return {
             {9, QStringLiteral("A4"), QStringLiteral("iso_a4_210x297mm"), {2100, 2970}},
             {11, QStringLiteral("A5"), QStringLiteral("iso_a5_148x210mm"), {1480, 2100}},
             {8, QStringLiteral("A3"), QStringLiteral("iso_a3_297x420mm"), {2970, 4200}},
@@ -75,7 +78,6 @@ public:
             {5, QStringLiteral("Legal"), QStringLiteral("na_legal_8.5x14in"), {2159, 3556}},
             {TDevMode::kUserPaper, QStringLiteral("ユーザー定義サイズ"), QStringLiteral("custom"), {0, 0}},
         };
-        return list;
     }
     bool customPaper() const override { return true; }
     QList<int> resolutions() const override { return {300, 600, 1200}; }
@@ -110,8 +112,11 @@ public:
 } // namespace
 
 std::shared_ptr<TPrinterDevice> pdfPrinter() {
-    static const auto printer = std::make_shared<PdfPrinter>();
-    return printer;
+    // One printer for the process, handed out without owning it: a static
+    // shared pointer would keep a block that the print utility library's
+    // allocation counter never sees freed while the library is loaded.
+    static PdfPrinter printer;
+    return std::shared_ptr<TPrinterDevice>(std::shared_ptr<TPrinterDevice>(), &printer);
 }
 
 void setPdfOutputProvider(std::function<QString()> provider) {

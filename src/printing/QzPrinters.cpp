@@ -432,11 +432,26 @@ public:
 
 extern "C" void* VelmoraPrinterKit();
 
-TQzPrinter& QzPrinter() {
-    using KitFn = void* (*)();
+namespace {
+
+using KitFn = void* (*)();
+
+// The program's kit when this code runs inside a module of a program that
+// lends it; null otherwise.
+KitFn lentKit() {
     static const auto shared = reinterpret_cast<KitFn>(dlsym(RTLD_DEFAULT, "VelmoraPrinterKit"));
-    if (shared && shared != &VelmoraPrinterKit) return *static_cast<TQzPrinter*>(shared());
+    return shared && shared != &VelmoraPrinterKit ? shared : nullptr;
+}
+
+} // namespace
+
+TQzPrinter& QzPrinter() {
+    if (const KitFn lent = lentKit()) return *static_cast<TQzPrinter*>(lent());
     return *static_cast<TQzPrinter*>(VelmoraPrinterKit());
+}
+
+void releaseModuleQzPrinter() {
+    if (!lentKit()) processKit().reset();
 }
 
 void setQzPrinterSource(std::unique_ptr<TPrinterSource> source) {

@@ -109,6 +109,10 @@ private:
 // The kit of this process: made on first use with the CUPS queues and the
 // PDF printer, or from a source given before that.
 TQzPrinter& QzPrinter();
+// Inside a dialog module: drops the kit the module made for itself when the
+// program did not lend it its own, so nothing of the module outlives a call.
+// The program's kit is never touched.
+void releaseModuleQzPrinter();
 // Replaces the process kit (tests, the command line tool); nullptr falls
 // back to the system's printers on next use.
 void setQzPrinterSource(std::unique_ptr<TPrinterSource> source);

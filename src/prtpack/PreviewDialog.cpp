@@ -1,8 +1,8 @@
 #include "prtpack/PreviewDialog.h"
 
-#include "printing/PrintPreview.h"
 #include "objects/Types.h"
 #include "platform/Exception.h"
+#include "printing/PrintPreview.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -21,73 +21,108 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-TfrmPrintPreviewDialog::TfrmPrintPreviewDialog(QWidget* parent) : QDialog(parent) {
+TfrmPrintPreviewDialog::TfrmPrintPreviewDialog(QWidget* parent)
+    : QDialog(parent), status_(QStringLiteral("印刷プレビュー")), print_(QStringLiteral("印刷")),
+      close_(QStringLiteral("閉じる")) {
     setObjectName(QStringLiteral("TfrmPrintPreviewDialog"));
     setWindowTitle(QStringLiteral("印刷プレビュー"));
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
-    panel->setFixedHeight(41);
-    auto* bar = new QHBoxLayout(panel);
-    bar->setContentsMargins(8, 4, 8, 4);
-    status_ = new QLabel(QStringLiteral("印刷プレビュー"), panel);
-    status_->setObjectName(QStringLiteral("Label1"));
-    status_->setFixedSize(153, 24);
-    status_->setAlignment(Qt::AlignCenter);
-    status_->setAutoFillBackground(true);
-    status_->setStyleSheet(QStringLiteral("background:#fff8dc;"));
-    QFont f = status_->font();
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setLayout(&root_);
+    root_.setContentsMargins(0, 0, 0, 0);
+    root_.setSpacing(0);
+    panel_.setObjectName(QStringLiteral("Panel1"));
+    panel_.setFixedHeight(41);
+    panel_.setLayout(&bar_);
+    bar_.setContentsMargins(8, 4, 8, 4);
+    bar_.setSpacing(0);
+    status_.setObjectName(QStringLiteral("Label1"));
+    status_.setFixedSize(153, 24);
+    status_.setAlignment(Qt::AlignCenter);
+    status_.setAutoFillBackground(true);
+    QPalette cream = status_.palette();
+    cream.setColor(QPalette::Window, QColor(0xff, 0xfb, 0xf0));
+    cream.setColor(QPalette::WindowText, Qt::black);
+    status_.setPalette(cream);
+    status_.setFrameShape(QFrame::Panel);
+    status_.setFrameShadow(QFrame::Sunken);
+    QFont f = status_.font();
     f.setPixelSize(16);
-    status_->setFont(f);
-    bar->addWidget(status_);
-    auto nav = [&](const char* name, QStyle::StandardPixmap icon, const QString& tip, QKeySequence key) {
-        auto* b = new QToolButton(panel);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(style()->standardIcon(icon));
-        b->setFixedSize(32, 32);
-        b->setToolTip(tip);
-        b->setShortcut(key);
-        bar->addWidget(b);
-        return b;
+    status_.setFont(f);
+    bar_.addWidget(&status_);
+    bar_.addSpacing(14);
+    struct Nav {
+        QToolButton* button;
+        const char* name;
+        QStyle::StandardPixmap icon;
+        QString tip;
+        QKeySequence key;
+    } navs[] = {
+        {&top_, "SpeedButton_Top", QStyle::SP_MediaSkipBackward,
+         QStringLiteral("最初のページ (Home)"), QKeySequence(Qt::Key_Home)},
+        {&prev_, "SpeedButton_Prev", QStyle::SP_MediaSeekBackward,
+         QStringLiteral("前のページ (PageUp)"), QKeySequence(Qt::Key_PageUp)},
+        {&next_, "SpeedButton_Next", QStyle::SP_MediaSeekForward,
+         QStringLiteral("次のページ (PageDown)"), QKeySequence(Qt::Key_PageDown)},
+        {&last_, "SpeedButton_Last", QStyle::SP_MediaSkipForward,
+         QStringLiteral("最後のページ (End)"), QKeySequence(Qt::Key_End)},
     };
-    top_ = nav("SpeedButton_Top", QStyle::SP_MediaSkipBackward, QStringLiteral("最初のページ"), QKeySequence(Qt::Key_Home));
-    prev_ = nav("SpeedButton_Prev", QStyle::SP_MediaSeekBackward, QStringLiteral("前のページ"), QKeySequence(Qt::Key_PageUp));
-    next_ = nav("SpeedButton_Next", QStyle::SP_MediaSeekForward, QStringLiteral("次のページ"), QKeySequence(Qt::Key_PageDown));
-    last_ = nav("SpeedButton_Last", QStyle::SP_MediaSkipForward, QStringLiteral("最後のページ"), QKeySequence(Qt::Key_End));
-    connect(top_, &QToolButton::clicked, this, [this] { SpeedButton_TopClick(); });
-    connect(prev_, &QToolButton::clicked, this, [this] { SpeedButton_PrevClick(); });
-    connect(next_, &QToolButton::clicked, this, [this] { SpeedButton_NextClick(); });
-    connect(last_, &QToolButton::clicked, this, [this] { SpeedButton_LastClick(); });
-    auto* print = new QPushButton(QStringLiteral("印刷"), panel);
-    print->setObjectName(QStringLiteral("PrintButton"));
-    print->setFixedSize(74, 32);
-    print->setAutoDefault(false);
-    connect(print, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-    auto* close = new QPushButton(QStringLiteral("閉じる"), panel);
-    close->setObjectName(QStringLiteral("CloseButton"));
-    close->setFixedSize(74, 32);
-    close->setAutoDefault(false);
+    for (const Nav& n : navs) {
+        n.button->setObjectName(QString::fromLatin1(n.name));
+        n.button->setIcon(style()->standardIcon(n.icon));
+        n.button->setIconSize(QSize(20, 20));
+        n.button->setFixedSize(32, 32);
+        n.button->setAutoRaise(true);
+        n.button->setToolTip(n.tip);
+        n.button->setShortcut(n.key);
+        n.button->setFocusPolicy(Qt::NoFocus);
+        bar_.addWidget(n.button);
+    }
+    connect(&top_, &QToolButton::clicked, this, [this] { SpeedButton_TopClick(); });
+    connect(&prev_, &QToolButton::clicked, this, [this] { SpeedButton_PrevClick(); });
+    connect(&next_, &QToolButton::clicked, this, [this] { SpeedButton_NextClick(); });
+    connect(&last_, &QToolButton::clicked, this, [this] { SpeedButton_LastClick(); });
+    print_.setObjectName(QStringLiteral("PrintButton"));
+    print_.setFixedSize(74, 32);
+    print_.setDefault(true);
+    connect(&print_, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    close_.setObjectName(QStringLiteral("CloseButton"));
+    close_.setFixedSize(74, 32);
+    close_.setAutoDefault(false);
     // No is its own answer, apart from closing the window.
-    connect(close, &QPushButton::clicked, this, [this] { done(2); });
-    bar->addSpacing(8);
-    bar->addWidget(print);
-    bar->addSpacing(8);
-    bar->addWidget(close);
-    bar->addStretch();
-    root->addWidget(panel);
+    connect(&close_, &QPushButton::clicked, this, [this] { done(2); });
+    bar_.addSpacing(16);
+    bar_.addWidget(&print_);
+    bar_.addSpacing(14);
+    bar_.addWidget(&close_);
+    bar_.addStretch();
+    root_.addWidget(&panel_);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("ScrollBox1"));
-    scroll_->setWidgetResizable(false);
-    auto* holder = new QWidget;
-    page_ = new QWidget(holder);
-    page_->setObjectName(QStringLiteral("PaintBox1"));
-    page_->setAttribute(Qt::WA_OpaquePaintEvent);
-    page_->installEventFilter(this);
-    scroll_->setWidget(holder);
-    root->addWidget(scroll_, 1);
-    root->addWidget(new QStatusBar(this));
+    scroll_.setObjectName(QStringLiteral("ScrollBox1"));
+    scroll_.setWidgetResizable(false);
+    scroll_.setFrameShape(QFrame::NoFrame);
+    scroll_.setBackgroundRole(QPalette::Dark);
+    page_.setParent(&holder_);
+    page_.setObjectName(QStringLiteral("PaintBox1"));
+    page_.setAttribute(Qt::WA_OpaquePaintEvent);
+    page_.installEventFilter(this);
+    scroll_.setWidget(&holder_);
+    // The page is centred in the viewport as the viewport gets its size,
+    // which happens after the form's own resize while it is laid out.
+    scroll_.viewport()->installEventFilter(this);
+    root_.addWidget(&scroll_, 1);
+    statusBar_.setSizeGripEnabled(false);
+    root_.addWidget(&statusBar_);
+    print_.setFocus();
+}
+
+TfrmPrintPreviewDialog::~TfrmPrintPreviewDialog() {
+    // The members go one by one from here on; none may call back into the
+    // form while the others are already gone.
+    scroll_.viewport()->removeEventFilter(this);
+    page_.removeEventFilter(this);
+    // The page holder is a member; the scroll area must not free it.
+    scroll_.takeWidget();
 }
 
 int TfrmPrintPreviewDialog::Total() const {
@@ -99,22 +134,22 @@ void TfrmPrintPreviewDialog::LayOut(QSize paper, const QRect& margins) {
     index_ = 0;
     margins_ = margins;
     paper_ = paper;
-    page_->resize(paper);
+    page_.resize(paper);
     placePage();
-    top_->setEnabled(false);
-    prev_->setEnabled(false);
-    next_->setEnabled(Total() > 1);
-    last_->setEnabled(Total() > 1);
+    top_.setEnabled(false);
+    prev_.setEnabled(false);
+    next_.setEnabled(Total() > 1);
+    last_.setEnabled(Total() > 1);
     updateStatus();
 }
 
 void TfrmPrintPreviewDialog::placePage() {
-    const QSize view = scroll_->viewport()->size();
+    const QSize view = scroll_.viewport()->size();
     const int left = view.width() < paper_.width() ? 25 : (view.width() - paper_.width()) / 2;
     const int top = view.height() < paper_.height() ? 25 : (view.height() - paper_.height()) / 2;
-    page_->move(left, top);
-    scroll_->widget()->resize(std::max(view.width(), left + paper_.width() + 25),
-                              std::max(view.height(), top + paper_.height() + 25));
+    page_.move(left, top);
+    holder_.resize(std::max(view.width(), left + paper_.width() + 25),
+                   std::max(view.height(), top + paper_.height() + 25));
 }
 
 void TfrmPrintPreviewDialog::resizeEvent(QResizeEvent* e) {
@@ -123,43 +158,43 @@ void TfrmPrintPreviewDialog::resizeEvent(QResizeEvent* e) {
 }
 
 void TfrmPrintPreviewDialog::updateStatus() {
-    status_->setText(QStringLiteral("ページ数 %1 / %2").arg(index_ + 1).arg(Total()));
-    page_->update();
+    status_.setText(QStringLiteral("ページ数 %1 / %2").arg(index_ + 1).arg(Total()));
+    page_.update();
 }
 
 void TfrmPrintPreviewDialog::SpeedButton_TopClick() {
     index_ = 0;
-    top_->setEnabled(false);
-    prev_->setEnabled(false);
-    next_->setEnabled(Total() > 1);
-    last_->setEnabled(Total() > 1);
+    top_.setEnabled(false);
+    prev_.setEnabled(false);
+    next_.setEnabled(Total() > 1);
+    last_.setEnabled(Total() > 1);
     updateStatus();
 }
 
 void TfrmPrintPreviewDialog::SpeedButton_PrevClick() {
     if (index_ > 0) --index_;
-    next_->setEnabled(Total() > 1);
-    last_->setEnabled(Total() > 1);
-    top_->setEnabled(index_ > 0);
-    prev_->setEnabled(index_ > 0);
+    next_.setEnabled(Total() > 1);
+    last_.setEnabled(Total() > 1);
+    top_.setEnabled(index_ > 0);
+    prev_.setEnabled(index_ > 0);
     updateStatus();
 }
 
 void TfrmPrintPreviewDialog::SpeedButton_NextClick() {
     if (index_ < Total() - 1) ++index_;
-    top_->setEnabled(true);
-    prev_->setEnabled(true);
-    next_->setEnabled(index_ < Total() - 1);
-    last_->setEnabled(index_ < Total() - 1);
+    top_.setEnabled(true);
+    prev_.setEnabled(true);
+    next_.setEnabled(index_ < Total() - 1);
+    last_.setEnabled(index_ < Total() - 1);
     updateStatus();
 }
 
 void TfrmPrintPreviewDialog::SpeedButton_LastClick() {
     index_ = std::max(0, Total() - 1);
-    top_->setEnabled(Total() > 1);
-    prev_->setEnabled(Total() > 1);
-    next_->setEnabled(false);
-    last_->setEnabled(false);
+    top_.setEnabled(Total() > 1);
+    prev_.setEnabled(Total() > 1);
+    next_.setEnabled(false);
+    last_.setEnabled(false);
     updateStatus();
 }
 
@@ -167,11 +202,12 @@ void TfrmPrintPreviewDialog::PaintPage(QPainter& p, QSize box) {
     const int w = box.width(), h = box.height();
     p.fillRect(QRect(QPoint(0, 0), box), Qt::white);
     const QRect& m = margins_;
-    const QRect page = onePaper_ ? QRect(QPoint(leftSpace_ + m.left(), topSpace_ + m.top()),
-                                         QPoint(leftSpace_ + w - m.right(), topSpace_ + h - m.bottom()))
-                                 : QRect(QPoint(leftSpace_, topSpace_),
-                                         QPoint(leftSpace_ - m.left() + w - m.right(),
-                                                topSpace_ - m.top() + h - m.bottom()));
+    const QRect page =
+        onePaper_
+            ? QRect(QPoint(leftSpace_ + m.left(), topSpace_ + m.top()),
+                    QPoint(leftSpace_ + w - m.right(), topSpace_ + h - m.bottom()))
+            : QRect(QPoint(leftSpace_, topSpace_), QPoint(leftSpace_ - m.left() + w - m.right(),
+                                                          topSpace_ - m.top() + h - m.bottom()));
     if (preview_) {
         p.save();
         p.setRenderHint(QPainter::Antialiasing, true);
@@ -179,20 +215,25 @@ void TfrmPrintPreviewDialog::PaintPage(QPainter& p, QSize box) {
         try {
             if (files_.isEmpty()) {
                 if (index_ < preview_->PageCount()) preview_->GetPage(index_)->Draw(p, page);
-            } else if (QFile::exists(files_[index_])) {
-                if (preview_->PageCount() == 0) {
-                    preview_->BeginDoc();
-                    preview_->EndDoc();
+            } else if (QFile::exists(files_[index_]) && failedSheet_ != index_) {
+                if (sheetIndex_ != index_) {
+                    sheetIndex_ = -1;
+                    if (!sheet_) sheet_.emplace(600, 600, QSize(1, 1));
+                    sheet_->LoadFromFile(files_[index_]);
+                    sheetIndex_ = index_;
                 }
-                preview_->GetPage(0)->LoadFromFile(files_[index_]);
-                preview_->GetPage(0)->Draw(p, page);
+                sheet_->Draw(p, page);
             }
         } catch (const Exception& e) {
             p.restore();
             p.save();
-            QMetaObject::invokeMethod(this, [this, text = e.message()] {
-                QMessageBox::critical(this, QStringLiteral("エラー"), text);
-            }, Qt::QueuedConnection);
+            if (!files_.isEmpty()) failedSheet_ = index_;
+            QMetaObject::invokeMethod(
+                this,
+                [this, text = e.message()] {
+                    QMessageBox::critical(this, QStringLiteral("エラー"), text);
+                },
+                Qt::QueuedConnection);
         }
         p.restore();
     }
@@ -202,16 +243,17 @@ void TfrmPrintPreviewDialog::PaintPage(QPainter& p, QSize box) {
 }
 
 bool TfrmPrintPreviewDialog::eventFilter(QObject* o, QEvent* e) {
-    if (o == page_ && e->type() == QEvent::Paint) {
-        QPainter p(page_);
-        PaintPage(p, page_->size());
+    if (o == scroll_.viewport() && e->type() == QEvent::Resize && !paper_.isEmpty()) placePage();
+    if (o == &page_ && e->type() == QEvent::Paint) {
+        QPainter p(&page_);
+        PaintPage(p, page_.size());
         return true;
     }
     return QDialog::eventFilter(o, e);
 }
 
 void TfrmPrintPreviewDialog::wheelEvent(QWheelEvent* e) {
-    QScrollBar* bar = scroll_->verticalScrollBar();
+    QScrollBar* bar = scroll_.verticalScrollBar();
     bar->setValue(bar->value() + (e->angleDelta().y() < 0 ? 10 : -10));
     e->accept();
 }

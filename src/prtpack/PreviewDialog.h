@@ -1,20 +1,26 @@
 #pragma once
 
-#include <QDialog>
-#include <QStringList>
+#include "printing/PrintPreview.h"
 
-class QLabel;
-class QScrollArea;
-class QToolButton;
-class QPushButton;
-class TPrintPreview;
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QStringList>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <optional>
 
 // The print preview: one sheet at a time at its size on screen, with the
-// printer's printable area drawn as a dotted frame.
+// printer's printable area drawn as a dotted frame. Widgets and layouts are
+// members, so the library frees every block it made itself.
 class TfrmPrintPreviewDialog : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmPrintPreviewDialog(QWidget* parent = nullptr);
+    ~TfrmPrintPreviewDialog() override;
     void SetPreview(TPrintPreview* store) { preview_ = store; }
     void SetLeftSpace(int v) { leftSpace_ = v; }
     void SetTopSpace(int v) { topSpace_ = v; }
@@ -51,11 +57,20 @@ private:
     int index_ = 0;
     QRect margins_;
     QSize paper_;
-    QLabel* status_;
-    QToolButton* top_;
-    QToolButton* prev_;
-    QToolButton* next_;
-    QToolButton* last_;
-    QScrollArea* scroll_;
-    QWidget* page_;
+    // A parked sheet is read into a page of the dialog's own, so the
+    // caller's store is only ever read.
+    std::optional<TMetafileEx> sheet_;
+    int sheetIndex_ = -1;
+    // A sheet that could not be read is told once and then left white.
+    int failedSheet_ = -1;
+    QVBoxLayout root_;
+    QWidget panel_;
+    QHBoxLayout bar_;
+    QLabel status_;
+    QToolButton top_, prev_, next_, last_;
+    QPushButton print_, close_;
+    QScrollArea scroll_;
+    QWidget holder_;
+    QWidget page_;
+    QStatusBar statusBar_;
 };

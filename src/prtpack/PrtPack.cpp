@@ -2,6 +2,7 @@
 // it modally inside the program's application, hands the answer back and
 // frees the form before it returns.
 
+#include "modules/common/AllocationCounter.h"
 #include "modules/common/ModuleText.h"
 #include "platform/ModuleLoader.h"
 #include "printing/PrinterChoiceFile.h"
@@ -12,8 +13,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -28,64 +29,89 @@ using modules::haveWidgets;
 
 namespace {
 
-// Picks one of the printers that are not hidden.
+// Picks one of the printers that are not hidden. Widgets and layouts are
+// members, so the module frees every block it made itself.
 class TFrmPrinterSettingDlg : public QDialog {
 public:
-    TFrmPrinterSettingDlg() {
+    TFrmPrinterSettingDlg()
+        : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+          group_(QStringLiteral(" プリンタ選択 ")), label_(QStringLiteral("プリンタ名")),
+          ok_(QStringLiteral("OK")), cancel_(QStringLiteral("キャンセル")) {
         setObjectName(QStringLiteral("TFrmPrinterSettingDlg"));
         setWindowTitle(QStringLiteral("プリンタ設定ダイアログ"));
-        auto* root = new QVBoxLayout(this);
-        auto* group = new QGroupBox(QStringLiteral(" プリンタ選択 "), this);
-        auto* g = new QVBoxLayout(group);
-        auto* label = new QLabel(QStringLiteral("プリンタ名(&N)"), group);
-        list_ = new QListWidget(group);
-        list_->setObjectName(QStringLiteral("PrinterBox"));
-        label->setBuddy(list_);
-        g->addWidget(label);
-        g->addWidget(list_);
-        root->addWidget(group);
-        auto* buttons = new QDialogButtonBox(this);
-        ok_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-        ok_->setDefault(true);
-        ok_->setEnabled(false);
-        buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
-        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        root->addWidget(buttons);
+        setLayout(&root_);
+        list_.setObjectName(QStringLiteral("PrinterBox"));
+        label_.setBuddy(&list_);
+        group_.setLayout(&column_);
+        column_.addWidget(&label_);
+        column_.addWidget(&list_, 1);
+        root_.addWidget(&group_, 1);
+        ok_.setObjectName(QStringLiteral("OKBtn"));
+        ok_.setDefault(true);
+        ok_.setEnabled(false);
+        cancel_.setObjectName(QStringLiteral("CancelBtn"));
+        cancel_.setAutoDefault(false);
+        connect(&ok_, &QPushButton::clicked, this, &QDialog::accept);
+        connect(&cancel_, &QPushButton::clicked, this, &QDialog::reject);
+        buttons_.addStretch();
+        buttons_.addWidget(&ok_);
+        buttons_.addWidget(&cancel_);
+        root_.addLayout(&buttons_);
         TQzPrinter& kit = QzPrinter();
         kit.CheckPrinterSetChange();
         for (int i = 0; i < kit.EnumeratedCount(); ++i)
             if (!(kit.EnumeratedAttributes(i) & TPrinterDevice::kHidden)) {
-                auto* item = new QListWidgetItem(kit.EnumeratedName(i), list_);
-                item->setData(Qt::UserRole, i);
+                list_.addItem(kit.EnumeratedName(i));
+                list_.item(list_.count() - 1)->setData(Qt::UserRole, i);
             }
-        connect(list_, &QListWidget::itemSelectionChanged, this,
-                [this] { ok_->setEnabled(list_->currentRow() >= 0 && !list_->selectedItems().isEmpty()); });
-        connect(list_, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+        // OK only once a printer is chosen; the arrow keys choose too.
+        connect(&list_, &QListWidget::itemSelectionChanged, this, [this] {
+            ok_.setEnabled(list_.currentRow() >= 0 && !list_.selectedItems().isEmpty());
+        });
+        connect(&list_, &QListWidget::itemActivated, this, [this] {
+            if (ok_.isEnabled()) accept();
+        });
+        list_.setFocus();
+        resize(339, 290);
+        setFixedSize(size().expandedTo(sizeHint()));
     }
     // Position in the whole enumeration, hidden printers counted; -1 none.
     int chosenIndex() const {
-        const QListWidgetItem* item = list_->currentItem();
-        if (!item) return -1;
+        const QListWidgetItem* item = list_.currentItem();
+        if (!item || !item->isSelected()) return -1;
         QApplication::clipboard()->setText(item->text());
         return item->data(Qt::UserRole).toInt();
     }
 
 private:
-    QListWidget* list_;
-    QPushButton* ok_;
+    QVBoxLayout root_;
+    QGroupBox group_;
+    QVBoxLayout column_;
+    QLabel label_;
+    QListWidget list_;
+    QHBoxLayout buttons_;
+    QPushButton ok_, cancel_;
+};
+
+// A printer kit the module made for itself (when the program does not lend
+// its own) lives for one call only, like everything else the module makes.
+struct OwnKitRelease {
+    ~OwnKitRelease() { releaseModuleQzPrinter(); }
 };
 
 } // namespace
 
-PRTPACK_EXPORT int16_t PrintPreviewDlg(TPrintPreview* store, const QRect* margins, const QPoint* paper,
-                                       uint32_t rectColor, int16_t onePaper, int32_t leftSpace,
-                                       int32_t topSpace, const QStringList* files) {
+PRTPACK_EXPORT int16_t PrintPreviewDlg(TPrintPreview* store, const QRect* margins,
+                                       const QPoint* paper, uint32_t rectColor, int16_t onePaper,
+                                       int32_t leftSpace, int32_t topSpace,
+                                       const QStringList* files) {
     try {
         if (!store || !margins || !paper || !haveWidgets()) return kModuleFalse;
         TfrmPrintPreviewDialog form;
         if (files) form.PrintFileList() << *files;
-        if (QScreen* screen = QGuiApplication::primaryScreen()) form.setGeometry(screen->availableGeometry());
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            form.setGeometry(screen->availableGeometry());
         form.SetTopSpace(topSpace);
         form.SetLeftSpace(leftSpace);
         form.SetPreview(store);
@@ -98,7 +124,9 @@ PRTPACK_EXPORT int16_t PrintPreviewDlg(TPrintPreview* store, const QRect* margin
     }
 }
 
-PRTPACK_EXPORT int16_t PrintDlg(void*, int32_t* first, int32_t* last, uint8_t* all, int32_t* offsets) {
+PRTPACK_EXPORT int16_t PrintDlg(void*, int32_t* first, int32_t* last, uint8_t* all,
+                                int32_t* offsets) {
+    const OwnKitRelease release;
     try {
         if (!first || !last || !all || !offsets || !haveWidgets()) return kModuleFalse;
         TPrintDlgSX form(true);
@@ -118,6 +146,7 @@ PRTPACK_EXPORT int16_t PrintDlg(void*, int32_t* first, int32_t* last, uint8_t* a
 }
 
 PRTPACK_EXPORT int16_t PrinterSettingDlg(const char* fileName, int32_t mode) {
+    const OwnKitRelease release;
     try {
         if (!fileName) return kModuleFalse;
         const QString file = fromCp932(fileName);
@@ -142,6 +171,11 @@ PRTPACK_EXPORT int16_t PrinterSettingDlg(const char* fileName, int32_t mode) {
     }
 }
 
+PRTPACK_EXPORT int32_t PrtPackLiveAllocations() {
+    return modules::liveAllocations();
+}
+
 static_assert(std::is_same_v<decltype(&PrintPreviewDlg), PrintPreviewDlgFn>);
 static_assert(std::is_same_v<decltype(&PrintDlg), PrintDlgFn>);
 static_assert(std::is_same_v<decltype(&PrinterSettingDlg), PrinterSettingDlgFn>);
+static_assert(std::is_same_v<decltype(&PrtPackLiveAllocations), PrtPackLiveAllocationsFn>);

@@ -14,6 +14,7 @@ inline constexpr char kModule[] = "prtpack";
 inline constexpr char kPrintPreviewDlg[] = "PrintPreviewDlg";
 inline constexpr char kPrintDlg[] = "PrintDlg";
 inline constexpr char kPrinterSettingDlg[] = "PrinterSettingDlg";
+inline constexpr char kLiveAllocations[] = "PrtPackLiveAllocations";
 } // namespace prtpack
 
 // PrintPreviewDlg(store, &margins, &paperSize, rectColor, onePaper, leftSpace,
@@ -24,3 +25,6 @@ using PrintPreviewDlgFn = int16_t (*)(TPrintPreview*, const QRect*, const QPoint
 using PrintDlgFn = int16_t (*)(void*, int32_t*, int32_t*, uint8_t*, int32_t*);
 // PrinterSettingDlg(fileName, mode): 0 choose and write, 1 read and apply.
 using PrinterSettingDlgFn = int16_t (*)(const char*, int32_t);
+// PrtPackLiveAllocations(): blocks the module allocated and has not yet
+// released; zero between calls.
+using PrtPackLiveAllocationsFn = int32_t (*)();

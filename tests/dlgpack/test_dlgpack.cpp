@@ -3,8 +3,8 @@
 // timer that finds the modal form, checks it and answers it like a user.
 
 #include "dlgpack/DlgPackApi.h"
-#include "dlgpack/LeakReport.h"
 #include "dlgpack/PositionAlign.h"
+#include "modules/common/LeakReport.h"
 #include "objects/PriBase.h"
 #include "platform/Cp932.h"
 #include "platform/ModuleLoader.h"
@@ -695,7 +695,7 @@ TEST(DlgPackLeakReport, WarnsWithTheCountAndWritesItToStderr) {
         ownerless = box->parentWidget() == nullptr;
         box->accept();
     });
-    dlgpack::reportLeaks(3);
+    modules::reportLeaks(3, "libdlgpack");
     EXPECT_TRUE(driver.drove());
     EXPECT_EQ(title, QStringLiteral("メモリーリークエラー"));
     EXPECT_EQ(text, QStringLiteral("3 回メモリーを解放し忘れています"));
@@ -718,7 +718,7 @@ TEST(DlgPackLeakReport, QuietBelowOneAndBoxlessWhenSwitchedOff) {
             qunsetenv("VELMORA_NO_LEAK_BOX");
         StderrCapture err;
         FormDriver driver([](QDialog& form) { form.reject(); });
-        dlgpack::reportLeaks(c.live);
+        modules::reportLeaks(c.live, "libdlgpack");
         QApplication::processEvents();
         EXPECT_FALSE(driver.drove()) << c.live;
         EXPECT_EQ(err.text().contains(QStringLiteral("回メモリーを解放し忘れています")), c.written)

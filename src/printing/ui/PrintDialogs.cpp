@@ -4,216 +4,298 @@
 #include "printing/QzPrinters.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
+#include <QFileInfo>
 #include <QKeyEvent>
-#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
+#include <QRegularExpression>
 #include <QStandardPaths>
-#include <QVBoxLayout>
+#include <QStyle>
 
 namespace {
-
-QSpinBox* spin(QWidget* parent, const char* name, int min, int max, int value) {
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QString::fromLatin1(name));
-    s->setRange(min, max);
-    s->setValue(value);
-    s->setAccelerated(true);
-    return s;
-}
 
 void showError(QWidget* parent, const QString& text) {
     QMessageBox::critical(parent, QStringLiteral("エラー"), text);
 }
 
+// Millimetres for a paper size given in tenths.
+QString mm(int tenths) {
+    return tenths % 10 == 0 ? QString::number(tenths / 10) : QString::number(tenths / 10.0, 'f', 1);
+}
+
 } // namespace
+
+// --- the number box ---
+
+TSpinEditSX::TSpinEditSX(int min, int max, int value) {
+    setRange(min, max);
+    setValue(value);
+    setAccelerated(true);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setKeyboardTracking(true);
+}
+
+QValidator::State TSpinEditSX::validate(QString& text, int&) const {
+    static const QRegularExpression digits(QStringLiteral("^\\d{0,6}$"));
+    static const QRegularExpression signedDigits(QStringLiteral("^-?\\d{0,6}$"));
+    if (!(minimum() < 0 ? signedDigits : digits).match(text).hasMatch()) return QValidator::Invalid;
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok && v >= minimum() && v <= maximum() ? QValidator::Acceptable
+                                                  : QValidator::Intermediate;
+}
+
+void TSpinEditSX::correct() {
+    const QString text = lineEdit()->text();
+    if (text == QLatin1String("-")) return; // the user is about to type a number
+    bool ok = false;
+    int v = text.toInt(&ok);
+    if (!ok || v < minimum()) v = 0;
+    if (v > maximum()) v = maximum();
+    const int cursor = lineEdit()->cursorPosition();
+    setValue(std::clamp(v, minimum(), maximum()));
+    // setValue leaves the text alone when the value did not change.
+    const QString shown = textFromValue(value());
+    if (lineEdit()->text() != shown) lineEdit()->setText(shown);
+    lineEdit()->setCursorPosition(std::min(cursor, int(shown.size())));
+}
+
+void TSpinEditSX::keyReleaseEvent(QKeyEvent* e) {
+    QSpinBox::keyReleaseEvent(e);
+    if (!e->text().isEmpty() || e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete)
+        correct();
+}
+
+void TSpinEditSX::focusOutEvent(QFocusEvent* e) {
+    if (lineEdit()->text() == QLatin1String("-")) lineEdit()->setText(QStringLiteral("0"));
+    correct();
+    QSpinBox::focusOutEvent(e);
+}
 
 // --- the print dialog ---
 
-TPrintDlgSX::TPrintDlgSX(bool library, QWidget* parent) : QDialog(parent), library_(library) {
+TPrintDlgSX::TPrintDlgSX(bool library, QWidget* parent)
+    : QDialog(parent), library_(library), info_(QStringLiteral(" プリンタ情報 ")),
+      nameCaption_(QStringLiteral("プリンタ名")), paperCaption_(QStringLiteral("用紙設定")),
+      portCaption_(QStringLiteral("使用ポート")), setup_(QStringLiteral("プリンタ設定")),
+      shift_(QStringLiteral(" 印刷開始位置 ")), rightCaption_(QStringLiteral("右に")),
+      rightUnit_(QStringLiteral("mm")), downCaption_(QStringLiteral("下に")),
+      downUnit_(QStringLiteral("mm")), marginRight_(-999, 999, 0), marginBottom_(-999, 999, 0),
+      copiesBox_(QStringLiteral(" 印刷部数 ")), copiesCaption_(QStringLiteral("部数(&C)")),
+      copies_(1, 999, 1), seatGroup_(QStringLiteral("印刷開始シート位置")), seatY_Box(1, 1, 1),
+      seatX_Box(1, 1, 1), rowCaption_(QStringLiteral("行目から")),
+      columnCaption_(QStringLiteral("列目から")), rangeBox_(QStringLiteral("印刷範囲")),
+      all_(QStringLiteral("すべて")), range_(QStringLiteral("ページ指定")), pageFirst_(1, 9999, 1),
+      pageLast_(1, 9999, 1), fromCaption_(QStringLiteral("ページから")),
+      toCaption_(QStringLiteral("ページまで")), qualityBox_(QStringLiteral(" 印刷品位 ")),
+      fine_(QStringLiteral("きれい")), normal_(QStringLiteral("ふつう")), ok_(QStringLiteral("OK")),
+      cancel_(QStringLiteral("キャンセル")) {
     setObjectName(QStringLiteral("TPrintDlgSX"));
     setWindowTitle(QStringLiteral("印刷ダイアログ"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    auto* root = new QVBoxLayout(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setLayout(&root_);
+    root_.setSizeConstraint(QLayout::SetFixedSize);
 
-    auto* info = new QGroupBox(QStringLiteral(" プリンタ情報 "), this);
-    auto* form = new QFormLayout(info);
-    printerName_ = new QLabel(info);
-    printerName_->setObjectName(QStringLiteral("Lbl_PrinterName"));
-    printerPaper_ = new QLabel(info);
-    printerPaper_->setObjectName(QStringLiteral("Lbl_PrinterPaper"));
-    printerPort_ = new QLabel(info);
-    printerPort_->setObjectName(QStringLiteral("Lbl_PrinterPort"));
-    printerPort_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    form->addRow(QStringLiteral("プリンタ名"), printerName_);
-    form->addRow(QStringLiteral("用紙設定"), printerPaper_);
-    form->addRow(QStringLiteral("使用ポート"), printerPort_);
-    auto* setup = new QPushButton(QStringLiteral("プリンタ設定(&P)..."), info);
-    setup->setObjectName(QStringLiteral("Btn_PrintSetting"));
-    setup->setAutoDefault(false);
-    connect(setup, &QPushButton::clicked, this, [this] { Btn_PrintSettingClick(); });
-    form->addRow(QString(), setup);
-    root->addWidget(info);
+    // The printer: names on the left, what the printer says on the right,
+    // the setup button under them.
+    printerName_.setObjectName(QStringLiteral("Lbl_PrinterName"));
+    printerPaper_.setObjectName(QStringLiteral("Lbl_PrinterPaper"));
+    printerPort_.setObjectName(QStringLiteral("Lbl_PrinterPort"));
+    for (QLabel* l : {&printerName_, &printerPaper_, &printerPort_}) {
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        l->setMinimumWidth(240);
+        l->setWordWrap(true);
+    }
+    info_.setLayout(&infoGrid_);
+    infoGrid_.addWidget(&nameCaption_, 0, 0);
+    infoGrid_.addWidget(&printerName_, 0, 1);
+    infoGrid_.addWidget(&paperCaption_, 1, 0);
+    infoGrid_.addWidget(&printerPaper_, 1, 1);
+    infoGrid_.addWidget(&portCaption_, 2, 0);
+    infoGrid_.addWidget(&printerPort_, 2, 1);
+    infoGrid_.addWidget(&setup_, 3, 1, Qt::AlignRight);
+    infoGrid_.setColumnStretch(1, 1);
+    setup_.setObjectName(QStringLiteral("Btn_PrintSetting"));
+    setup_.setAutoDefault(false);
+    connect(&setup_, &QPushButton::clicked, this, [this] { Btn_PrintSettingClick(); });
+    root_.addWidget(&info_);
 
-    auto* middle = new QHBoxLayout;
-    auto* shift = new QGroupBox(QStringLiteral(" 印刷開始位置 "), this);
-    auto* sg = new QGridLayout(shift);
-    marginRight_ = spin(shift, "SpinEdit_MarginRight", -999, 999, 0);
-    marginBottom_ = spin(shift, "SpinEdit_MarginBottom", -999, 999, 0);
-    sg->addWidget(new QLabel(QStringLiteral("右に"), shift), 0, 0);
-    sg->addWidget(marginRight_, 0, 1);
-    sg->addWidget(new QLabel(QStringLiteral("mm"), shift), 0, 2);
-    sg->addWidget(new QLabel(QStringLiteral("下に"), shift), 1, 0);
-    sg->addWidget(marginBottom_, 1, 1);
-    sg->addWidget(new QLabel(QStringLiteral("mm"), shift), 1, 2);
-    middle->addWidget(shift);
+    // Shift and copies side by side.
+    marginRight_.setObjectName(QStringLiteral("SpinEdit_MarginRight"));
+    marginBottom_.setObjectName(QStringLiteral("SpinEdit_MarginBottom"));
+    rightCaption_.setBuddy(&marginRight_);
+    downCaption_.setBuddy(&marginBottom_);
+    shift_.setLayout(&shiftGrid_);
+    shiftGrid_.addWidget(&rightCaption_, 0, 0);
+    shiftGrid_.addWidget(&marginRight_, 0, 1);
+    shiftGrid_.addWidget(&rightUnit_, 0, 2);
+    shiftGrid_.addWidget(&downCaption_, 1, 0);
+    shiftGrid_.addWidget(&marginBottom_, 1, 1);
+    shiftGrid_.addWidget(&downUnit_, 1, 2);
+    shiftGrid_.setColumnStretch(1, 1);
+    middle_.addWidget(&shift_, 1);
 
-    auto* copiesBox = new QGroupBox(QStringLiteral(" 印刷部数 "), this);
-    auto* cg = new QFormLayout(copiesBox);
-    copies_ = spin(copiesBox, "SpinEdit_PrintCount", 1, 999, 1);
-    auto* copiesLabel = new QLabel(QStringLiteral("部数(&C)"), copiesBox);
-    copiesLabel->setBuddy(copies_);
-    cg->addRow(copiesLabel, copies_);
-    middle->addWidget(copiesBox);
-    root->addLayout(middle);
+    copies_.setObjectName(QStringLiteral("SpinEdit_PrintCount"));
+    copiesCaption_.setBuddy(&copies_);
+    copiesPicture_.setPixmap(
+        style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
+    copiesBox_.setLayout(&copiesRow_);
+    copiesRow_.addWidget(&copiesCaption_);
+    copiesRow_.addWidget(&copies_, 1);
+    copiesRow_.addWidget(&copiesPicture_);
+    middle_.addWidget(&copiesBox_, 1);
+    root_.addLayout(&middle_);
 
-    seatGroup_ = new QGroupBox(QStringLiteral("印刷開始シート位置"), this);
-    auto* seat = new QHBoxLayout(seatGroup_);
-    seatY_Box = spin(seatGroup_, "SpinEdt_SeatY", 1, 1, 1);
-    seatX_Box = spin(seatGroup_, "SpinEdt_SeatX", 1, 1, 1);
-    seat->addWidget(seatY_Box);
-    seat->addWidget(new QLabel(QStringLiteral("行目から"), seatGroup_));
-    seat->addWidget(seatX_Box);
-    seat->addWidget(new QLabel(QStringLiteral("列目から"), seatGroup_));
-    root->addWidget(seatGroup_);
-    if (library_) seatGroup_->hide();
+    seatGroup_.setObjectName(QStringLiteral("SeatGroup"));
+    seatY_Box.setObjectName(QStringLiteral("SpinEdt_SeatY"));
+    seatX_Box.setObjectName(QStringLiteral("SpinEdt_SeatX"));
+    seatGroup_.setLayout(&seatRow_);
+    seatRow_.addWidget(&seatY_Box, 1);
+    seatRow_.addWidget(&rowCaption_);
+    seatRow_.addSpacing(12);
+    seatRow_.addWidget(&seatX_Box, 1);
+    seatRow_.addWidget(&columnCaption_);
+    root_.addWidget(&seatGroup_);
+    if (library_) seatGroup_.hide();
 
-    auto* lower = new QHBoxLayout;
-    auto* rangeBox = new QGroupBox(QStringLiteral("印刷範囲"), this);
-    auto* rg = new QGridLayout(rangeBox);
-    all_ = new QRadioButton(QStringLiteral("すべて"), rangeBox);
-    all_->setObjectName(QStringLiteral("RadioButton_PrintAll"));
-    range_ = new QRadioButton(QStringLiteral("ページ指定"), rangeBox);
-    range_->setObjectName(QStringLiteral("RadioButton_PageSet"));
-    pageFirst_ = spin(rangeBox, "Edt_PageFirst", 1, 9999, 1);
-    pageLast_ = spin(rangeBox, "Edt_PageLast", 1, 9999, 1);
-    rg->addWidget(all_, 0, 0, 1, 2);
-    rg->addWidget(range_, 1, 0, 1, 2);
-    rg->addWidget(pageFirst_, 2, 0);
-    rg->addWidget(new QLabel(QStringLiteral("ページから"), rangeBox), 2, 1);
-    rg->addWidget(pageLast_, 3, 0);
-    rg->addWidget(new QLabel(QStringLiteral("ページまで"), rangeBox), 3, 1);
-    connect(all_, &QRadioButton::toggled, this, [this] { updatePageEdits(); });
-    lower->addWidget(rangeBox);
+    // Page range and quality side by side.
+    all_.setObjectName(QStringLiteral("RadioButton_PrintAll"));
+    range_.setObjectName(QStringLiteral("RadioButton_PageSet"));
+    pageFirst_.setObjectName(QStringLiteral("Edt_PageFirst"));
+    pageLast_.setObjectName(QStringLiteral("Edt_PageLast"));
+    rangeBox_.setLayout(&rangeGrid_);
+    rangeGrid_.addWidget(&all_, 0, 0, 1, 2);
+    rangeGrid_.addWidget(&range_, 1, 0, 1, 2);
+    rangeGrid_.addWidget(&pageFirst_, 2, 0);
+    rangeGrid_.addWidget(&fromCaption_, 2, 1);
+    rangeGrid_.addWidget(&pageLast_, 3, 0);
+    rangeGrid_.addWidget(&toCaption_, 3, 1);
+    rangeGrid_.setColumnStretch(0, 1);
+    connect(&all_, &QRadioButton::toggled, this, [this] { updatePageEdits(); });
+    lower_.addWidget(&rangeBox_, 1);
 
-    auto* qualityBox = new QGroupBox(QStringLiteral(" 印刷品位 "), this);
-    qualityBox->setObjectName(QStringLiteral("RadioGroup_PQuality"));
-    auto* qg = new QVBoxLayout(qualityBox);
-    quality_ = new QButtonGroup(this);
-    auto* fine = new QRadioButton(QStringLiteral("きれい"), qualityBox);
-    auto* normal = new QRadioButton(QStringLiteral("ふつう"), qualityBox);
-    quality_->addButton(fine, 0);
-    quality_->addButton(normal, 1);
-    normal->setChecked(true);
-    qg->addWidget(fine);
-    qg->addWidget(normal);
-    qg->addStretch();
-    lower->addWidget(qualityBox);
-    root->addLayout(lower);
+    qualityBox_.setObjectName(QStringLiteral("RadioGroup_PQuality"));
+    fine_.setObjectName(QStringLiteral("Quality_Fine"));
+    normal_.setObjectName(QStringLiteral("Quality_Normal"));
+    quality_.addButton(&fine_, 0);
+    quality_.addButton(&normal_, 1);
+    normal_.setChecked(true);
+    qualityBox_.setLayout(&qualityColumn_);
+    qualityColumn_.addWidget(&fine_);
+    qualityColumn_.addWidget(&normal_);
+    qualityColumn_.addStretch();
+    lower_.addWidget(&qualityBox_, 1);
+    root_.addLayout(&lower_);
 
-    auto* buttons = new QDialogButtonBox(this);
-    auto* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    auto* cancel = buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
-    connect(ok, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    root->addWidget(buttons);
+    ok_.setObjectName(QStringLiteral("OKBtn"));
+    ok_.setDefault(true);
+    cancel_.setObjectName(QStringLiteral("CancelBtn"));
+    cancel_.setAutoDefault(false);
+    connect(&ok_, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(&cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    buttons_.addStretch();
+    buttons_.addWidget(&ok_);
+    buttons_.addWidget(&cancel_);
+    root_.addLayout(&buttons_);
+
+    // Tab goes down the form as it reads: setup, shift, copies, start cell,
+    // range, quality, then the buttons.
+    QWidget* order[] = {&setup_,    &marginRight_, &marginBottom_, &copies_,    &seatY_Box,
+                        &seatX_Box, &all_,         &range_,        &pageFirst_, &pageLast_,
+                        &fine_,     &normal_,      &ok_,           &cancel_};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     FillPrinterInfo();
-    copies_->setFocus();
+    copies_.setFocus();
+    copies_.selectAll();
 }
 
 void TPrintDlgSX::updatePageEdits() {
-    pageFirst_->setEnabled(range_->isChecked());
-    pageLast_->setEnabled(range_->isChecked());
+    pageFirst_.setEnabled(range_.isChecked());
+    pageLast_.setEnabled(range_.isChecked());
 }
 
 void TPrintDlgSX::FillPrinterInfo() {
     TQzPrinter& kit = QzPrinter();
     kit.CheckPrinterSetChange();
     const TDevMode& mode = kit.DevMode();
+    // The driver's copy limit is read with the printer's other facts; read
+    // them now, or a printer met for the first time would allow one copy.
+    try {
+        kit.UpdateInfo();
+    } catch (const Exception&) {
+        // No printer: the labels below say so.
+    }
     const int max = mode.has(TDevMode::dmCopies) ? 999 : std::max(1, kit.MaxCopies());
-    copies_->setMaximum(max);
-    copies_->setValue(std::clamp<int>(mode.Copies, 1, max));
+    copies_.setMaximum(max);
+    copies_.setValue(std::clamp<int>(copies_.value(), 1, max));
     // Each label shows what could be read; an error is told once and the
     // dialog still opens with the rest.
     try {
         const QStringList names = kit.Printers();
         const int i = kit.GetIndex();
-        printerName_->setText(i >= 0 && i < names.size() ? names[i] : QString());
-        printerPort_->setText(kit.Port());
+        printerName_.setText(i >= 0 && i < names.size() ? names[i] : QString());
+        printerPort_.setText(kit.Port());
         const QStringList papers = kit.GetPaperSizeNames();
         const int p = kit.GetPaperSizeIndex();
         QString paper = p >= 0 && p < papers.size() ? papers[p] : QString();
         if (mode.PaperSize == TDevMode::kUserPaper)
-            paper += QStringLiteral(" %1 × %2 mm").arg(kit.PaperSize().width() / 10.0).arg(kit.PaperSize().height() / 10.0);
-        paper += mode.Orientation == TDevMode::kLandscape ? QStringLiteral("（横）") : QStringLiteral("（縦）");
-        printerPaper_->setText(QStringLiteral("%1  %2 dpi").arg(paper).arg(mode.Dpi));
+            paper = QStringLiteral("%1 × %2 mm")
+                        .arg(mm(kit.PaperSize().width()), mm(kit.PaperSize().height()));
+        paper += mode.Orientation == TDevMode::kLandscape ? QStringLiteral("（横）")
+                                                          : QStringLiteral("（縦）");
+        printerPaper_.setText(QStringLiteral("%1  %2 dpi").arg(paper).arg(mode.Dpi));
     } catch (const Exception& e) {
         showError(this, e.message());
     }
-    all_->setChecked(true);
+    all_.setChecked(true);
     updatePageEdits();
 }
 
 void TPrintDlgSX::SetOffsets(int right, int down) {
-    marginRight_->setValue(right);
-    marginBottom_->setValue(down);
-    rightOffset_ = marginRight_->value();
-    downOffset_ = marginBottom_->value();
+    marginRight_.setValue(right);
+    marginBottom_.setValue(down);
+    rightOffset_ = marginRight_.value();
+    downOffset_ = marginBottom_.value();
 }
 
 void TPrintDlgSX::SetSeatRange(int columns, int rows) {
     if (columns == 0 && rows == 0) {
-        seatGroup_->hide();
+        seatGroup_.hide();
         return;
     }
-    seatX_Box->setMaximum(std::max(1, columns));
-    seatY_Box->setMaximum(std::max(1, rows));
-    seatGroup_->setVisible(!library_);
+    seatX_Box.setMaximum(std::max(1, columns));
+    seatY_Box.setMaximum(std::max(1, rows));
+    seatGroup_.setVisible(!library_);
 }
 
 void TPrintDlgSX::OKBtnClick() {
+    // A number still being typed counts as the user sees it corrected.
+    for (TSpinEditSX* box :
+         {&marginRight_, &marginBottom_, &copies_, &seatY_Box, &seatX_Box, &pageFirst_, &pageLast_})
+        box->correct();
     TQzPrinter& kit = QzPrinter();
     TDevMode& mode = kit.BeginModifyDevMode();
-    const int copies = copies_->value();
-    if (copies > 0 && copies <= copies_->maximum() && mode.has(TDevMode::dmCopies))
+    const int copies = copies_.value();
+    if (copies > 0 && copies <= copies_.maximum() && mode.has(TDevMode::dmCopies))
         mode.Copies = int16_t(copies);
-    mode.PrintQuality = quality_->checkedId() == 0 ? TDevMode::kQualityHigh : TDevMode::kQualityMedium;
+    mode.PrintQuality =
+        quality_.checkedId() == 0 ? TDevMode::kQualityHigh : TDevMode::kQualityMedium;
     mode.Fields |= TDevMode::dmPrintQuality;
-    rightOffset_ = marginRight_->value();
-    downOffset_ = marginBottom_->value();
-    pageAll_ = all_->isChecked();
+    rightOffset_ = marginRight_.value();
+    downOffset_ = marginBottom_.value();
+    pageAll_ = all_.isChecked();
     if (!pageAll_) {
-        firstPage_ = pageFirst_->value();
-        lastPage_ = pageLast_->value();
+        firstPage_ = pageFirst_.value();
+        lastPage_ = pageLast_.value();
     }
-    seatX_ = seatX_Box->value();
-    seatY_ = seatY_Box->value();
+    seatX_ = seatX_Box.value();
+    seatY_ = seatY_Box.value();
     kit.EndModifyDevMode(true);
     accept();
 }
@@ -225,36 +307,44 @@ void TPrintDlgSX::Btn_PrintSettingClick() {
 
 // --- progress ---
 
-TPrintProgressDlg::TPrintProgressDlg(QWidget* parent) : QDialog(parent) {
+TPrintProgressDlg::TPrintProgressDlg(QWidget* parent)
+    : QDialog(parent), label_(QStringLiteral("ページを作成中")),
+      cancelButton_(QStringLiteral("キャンセル")) {
     setObjectName(QStringLiteral("TPrintProgressDlg"));
     setWindowTitle(QStringLiteral("転送中"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    auto* root = new QVBoxLayout(this);
-    label_ = new QLabel(QStringLiteral("ページを作成中"), this);
-    label_->setAlignment(Qt::AlignCenter);
-    QFont f = label_->font();
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setLayout(&root_);
+    label_.setObjectName(QStringLiteral("Label1"));
+    label_.setAlignment(Qt::AlignCenter);
+    QFont f = label_.font();
     f.setPixelSize(16);
-    label_->setFont(f);
-    bar_ = new QProgressBar(this);
-    bar_->setTextVisible(false);
-    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        cancel_ = true;
-        label_->setText(QStringLiteral("取り消し中..."));
-    });
-    root->addWidget(label_);
-    root->addWidget(bar_);
-    root->addWidget(cancel, 0, Qt::AlignHCenter);
+    label_.setFont(f);
+    bar_.setObjectName(QStringLiteral("ProgressBar1"));
+    bar_.setTextVisible(false);
+    cancelButton_.setObjectName(QStringLiteral("CancelBtn"));
+    cancelButton_.setDefault(true);
+    connect(&cancelButton_, &QPushButton::clicked, this, [this] { cancelClick(); });
+    root_.addWidget(&label_);
+    root_.addWidget(&bar_);
+    root_.addWidget(&cancelButton_, 0, Qt::AlignHCenter);
+    root_.setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(254);
 }
 
+void TPrintProgressDlg::cancelClick() {
+    cancel_ = true;
+    label_.setText(QStringLiteral("取り消し中..."));
+    cancelButton_.setEnabled(false);
+}
+
 void TPrintProgressDlg::start(int maximum) {
-    bar_->setRange(0, maximum);
-    bar_->setValue(0);
+    bar_.setRange(0, maximum);
+    bar_.setValue(0);
     show();
     raise();
     activateWindow();
+    cancelButton_.setFocus();
     QApplication::processEvents();
 }
 
@@ -263,7 +353,7 @@ bool TPrintProgressDlg::step() {
     // while the pages are made.
     QApplication::processEvents();
     if (cancel_) return false;
-    bar_->setValue(bar_->value() + 1);
+    bar_.setValue(bar_.value() + 1);
     QApplication::processEvents();
     return !cancel_;
 }
@@ -278,8 +368,7 @@ void TPrintProgressDlg::closeEvent(QCloseEvent* e) {
 
 void TPrintProgressDlg::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
-        cancel_ = true;
-        label_->setText(QStringLiteral("取り消し中..."));
+        if (!cancel_) cancelClick();
         return;
     }
     QDialog::keyPressEvent(e);
@@ -287,47 +376,70 @@ void TPrintProgressDlg::keyPressEvent(QKeyEvent* e) {
 
 // --- printer setup ---
 
-TQzPrinterSetupDialog::TQzPrinterSetupDialog(QWidget* parent) : QDialog(parent) {
+TQzPrinterSetupDialog::TQzPrinterSetupDialog(QWidget* parent)
+    : QDialog(parent), printerCaption_(QStringLiteral("プリンタ名(&N)")),
+      paperCaption_(QStringLiteral("用紙(&S)")),
+      orientationCaption_(QStringLiteral("印刷の向き(&O)")),
+      dpiCaption_(QStringLiteral("解像度(&R)")), ok_(QStringLiteral("OK")),
+      cancel_(QStringLiteral("キャンセル")) {
     setObjectName(QStringLiteral("TQzPrinterSetupDialog"));
     setWindowTitle(QStringLiteral("プリンタの設定"));
-    auto* form = new QFormLayout(this);
-    printer_ = new QComboBox(this);
-    printer_->setObjectName(QStringLiteral("PrinterBox"));
-    paper_ = new QComboBox(this);
-    paper_->setObjectName(QStringLiteral("PaperBox"));
-    orientation_ = new QComboBox(this);
-    orientation_->setObjectName(QStringLiteral("OrientationBox"));
-    orientation_->addItems({QStringLiteral("縦"), QStringLiteral("横")});
-    dpi_ = new QComboBox(this);
-    dpi_->setObjectName(QStringLiteral("ResolutionBox"));
-    note_ = new QLabel(this);
-    form->addRow(QStringLiteral("プリンタ名(&N)"), printer_);
-    form->addRow(QStringLiteral("用紙(&S)"), paper_);
-    form->addRow(QStringLiteral("印刷の向き(&O)"), orientation_);
-    form->addRow(QStringLiteral("解像度(&R)"), dpi_);
-    form->addRow(note_);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    form->addRow(buttons);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setLayout(&root_);
+    root_.setSizeConstraint(QLayout::SetFixedSize);
+    printer_.setObjectName(QStringLiteral("PrinterBox"));
+    port_.setObjectName(QStringLiteral("PortLabel"));
+    paper_.setObjectName(QStringLiteral("PaperBox"));
+    orientation_.setObjectName(QStringLiteral("OrientationBox"));
+    orientation_.addItems({QStringLiteral("縦"), QStringLiteral("横")});
+    dpi_.setObjectName(QStringLiteral("ResolutionBox"));
+    note_.setObjectName(QStringLiteral("NoteLabel"));
+    note_.setWordWrap(true);
+    note_.hide();
+    for (QComboBox* box : {&printer_, &paper_, &orientation_, &dpi_})
+        box->setMinimumWidth(260);
+    printerCaption_.setBuddy(&printer_);
+    paperCaption_.setBuddy(&paper_);
+    orientationCaption_.setBuddy(&orientation_);
+    dpiCaption_.setBuddy(&dpi_);
+    form_.addRow(&printerCaption_, &printer_);
+    form_.addRow(QString(), &port_);
+    form_.addRow(&paperCaption_, &paper_);
+    form_.addRow(&orientationCaption_, &orientation_);
+    form_.addRow(&dpiCaption_, &dpi_);
+    root_.addLayout(&form_);
+    root_.addWidget(&note_);
+    ok_.setObjectName(QStringLiteral("OKBtn"));
+    ok_.setDefault(true);
+    cancel_.setObjectName(QStringLiteral("CancelBtn"));
+    cancel_.setAutoDefault(false);
+    connect(&ok_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(&cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    buttons_.addStretch();
+    buttons_.addWidget(&ok_);
+    buttons_.addWidget(&cancel_);
+    root_.addLayout(&buttons_);
 
     TQzPrinter& kit = QzPrinter();
     kit.CheckPrinterSetChange();
     try {
-        printer_->addItems(kit.Printers());
-        printer_->setCurrentIndex(kit.GetIndex());
+        printer_.addItems(kit.Printers());
+        printer_.setCurrentIndex(kit.GetIndex());
     } catch (const Exception& e) {
-        note_->setText(e.message());
+        note_.setText(e.message());
+        note_.show();
     }
-    printerChanged(printer_->currentIndex());
-    connect(printer_, &QComboBox::currentIndexChanged, this, [this](int i) { printerChanged(i); });
+    ok_.setEnabled(printer_.count() > 0);
+    printerChanged(printer_.currentIndex());
+    connect(&printer_, &QComboBox::currentIndexChanged, this, [this](int i) { printerChanged(i); });
+    printer_.setFocus();
 }
 
 void TQzPrinterSetupDialog::printerChanged(int index) {
-    paper_->clear();
-    dpi_->clear();
+    paper_.clear();
+    dpi_.clear();
+    port_.clear();
     TQzPrinter& kit = QzPrinter();
     if (index < 0) return;
     int full = -1, seen = -1;
@@ -335,36 +447,41 @@ void TQzPrinterSetupDialog::printerChanged(int index) {
         if (!(kit.EnumeratedAttributes(i) & TPrinterDevice::kHidden) && ++seen == index) full = i;
     TPrinterDevice* device = kit.Enumerated(full);
     if (!device) return;
+    port_.setText(QStringLiteral("使用ポート: %1").arg(device->port()));
     // The printer in use shows its settings, another one its defaults.
     const TDevMode shown = full == kit.PrinterIndex() ? kit.DevMode() : device->defaultDevMode();
     for (const TPaperEntry& p : device->papers()) {
         if (p.Number == TDevMode::kUserPaper) continue;
-        paper_->addItem(QStringLiteral("%1 (%2 × %3 mm)")
-                            .arg(p.Name)
-                            .arg(p.Size.width() / 10.0)
-                            .arg(p.Size.height() / 10.0),
-                        int(p.Number));
-        if (p.Number == shown.PaperSize) paper_->setCurrentIndex(paper_->count() - 1);
+        paper_.addItem(
+            QStringLiteral("%1 (%2 × %3 mm)").arg(p.Name, mm(p.Size.width()), mm(p.Size.height())),
+            int(p.Number));
+        if (p.Number == shown.PaperSize) paper_.setCurrentIndex(paper_.count() - 1);
     }
+    // A paper of the document's own size has no entry; nothing is chosen
+    // then, and OK leaves the paper as it is.
+    if (shown.PaperSize == TDevMode::kUserPaper) paper_.setCurrentIndex(-1);
+    paper_.setEnabled(paper_.count() > 0);
     for (int d : device->resolutions()) {
-        dpi_->addItem(QStringLiteral("%1 dpi").arg(d), d);
-        if (d == shown.Dpi) dpi_->setCurrentIndex(dpi_->count() - 1);
+        dpi_.addItem(QStringLiteral("%1 dpi").arg(d), d);
+        if (d == shown.Dpi) dpi_.setCurrentIndex(dpi_.count() - 1);
     }
-    orientation_->setCurrentIndex(shown.Orientation == TDevMode::kLandscape ? 1 : 0);
+    dpi_.setEnabled(dpi_.count() > 0);
+    orientation_.setCurrentIndex(shown.Orientation == TDevMode::kLandscape ? 1 : 0);
 }
 
 bool TQzPrinterSetupDialog::Execute() {
-    if (exec() != QDialog::Accepted || printer_->currentIndex() < 0) return false;
+    if (exec() != QDialog::Accepted || printer_.currentIndex() < 0) return false;
     TQzPrinter& kit = QzPrinter();
     try {
-        if (printer_->currentIndex() != kit.GetIndex()) kit.SetIndex(printer_->currentIndex());
+        if (printer_.currentIndex() != kit.GetIndex()) kit.SetIndex(printer_.currentIndex());
         TDevMode& m = kit.BeginModifyDevMode();
-        if (paper_->currentIndex() >= 0 && m.has(TDevMode::dmPaperSize)) {
-            m.PaperSize = int16_t(paper_->currentData().toInt());
+        if (paper_.currentIndex() >= 0 && m.has(TDevMode::dmPaperSize)) {
+            m.PaperSize = int16_t(paper_.currentData().toInt());
             m.Fields &= ~(TDevMode::dmPaperLength | TDevMode::dmPaperWidth);
         }
-        m.Orientation = orientation_->currentIndex() == 1 ? TDevMode::kLandscape : TDevMode::kPortrait;
-        if (dpi_->currentIndex() >= 0) m.Dpi = dpi_->currentData().toInt();
+        m.Orientation =
+            orientation_.currentIndex() == 1 ? TDevMode::kLandscape : TDevMode::kPortrait;
+        if (dpi_.currentIndex() >= 0) m.Dpi = dpi_.currentData().toInt();
         kit.EndModifyDevMode(true);
         kit.Refresh();
     } catch (const Exception& e) {
@@ -374,9 +491,15 @@ bool TQzPrinterSetupDialog::Execute() {
     return true;
 }
 
-QString askPdfFileName(QWidget* parent) {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("PDFファイルに印刷"),
-                                        dir + QStringLiteral("/calendar.pdf"),
-                                        QStringLiteral("PDF (*.pdf)"));
+QString askPdfFileName(QWidget* parent, const QString& documentName) {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty() || !QFileInfo(dir).isDir()) dir = QDir::homePath();
+    const QString base = documentName.isEmpty() ? QStringLiteral("calendar")
+                                                : QFileInfo(documentName).completeBaseName();
+    QString file =
+        QFileDialog::getSaveFileName(parent, QStringLiteral("PDFファイルに印刷"),
+                                     dir + QLatin1Char('/') + base + QStringLiteral(".pdf"),
+                                     QStringLiteral("PDFファイル (*.pdf)"));
+    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".pdf");
+    return file;
 }

@@ -2,18 +2,41 @@
 
 #include "printing/PrintComposer.h"
 
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
 
-class QButtonGroup;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
-class QComboBox;
+// The forms below are built into the program and into the print utility
+// library. Their widgets and layouts are members, so the library frees every
+// block it made itself and its allocation counter sees them all go.
+
+// A number box that lets the user type freely and puts the number right on
+// key release: an empty text becomes 0, a number below the minimum becomes
+// 0 (then the box's own minimum), one above the maximum the maximum. Only
+// digits are accepted, and a leading minus where negative numbers are
+// allowed; a lone minus waits for its digits.
+class TSpinEditSX : public QSpinBox {
+    Q_OBJECT
+public:
+    explicit TSpinEditSX(int min = 0, int max = 99, int value = 0);
+    // The correction of a key release, also used when the box loses focus.
+    void correct();
+
+protected:
+    QValidator::State validate(QString& text, int& pos) const override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+};
 
 // The print dialog: the current printer, its setup, copies, quality, page
 // range, a shift of the output and, for record jobs, the first cell. OK
@@ -22,7 +45,7 @@ class TPrintDlgSX : public QDialog {
     Q_OBJECT
 public:
     // The smaller variant of the print utility library has no start
-    // position and shows its quality choice.
+    // position.
     explicit TPrintDlgSX(bool libraryVariant = false, QWidget* parent = nullptr);
 
     void SetOffsets(int right, int down);
@@ -44,20 +67,38 @@ private:
     void updatePageEdits();
 
     bool library_;
-    QLabel* printerName_;
-    QLabel* printerPaper_;
-    QLabel* printerPort_;
-    QSpinBox* marginRight_;
-    QSpinBox* marginBottom_;
-    QGroupBox* seatGroup_;
-    QSpinBox* seatY_Box;
-    QSpinBox* seatX_Box;
-    QRadioButton* all_;
-    QRadioButton* range_;
-    QSpinBox* pageFirst_;
-    QSpinBox* pageLast_;
-    QSpinBox* copies_;
-    QButtonGroup* quality_;
+    QVBoxLayout root_;
+    QGroupBox info_;
+    QGridLayout infoGrid_;
+    QLabel nameCaption_, paperCaption_, portCaption_;
+    QLabel printerName_, printerPaper_, printerPort_;
+    QPushButton setup_;
+    QHBoxLayout middle_;
+    QGroupBox shift_;
+    QGridLayout shiftGrid_;
+    QLabel rightCaption_, rightUnit_, downCaption_, downUnit_;
+    TSpinEditSX marginRight_, marginBottom_;
+    QGroupBox copiesBox_;
+    QHBoxLayout copiesRow_;
+    QLabel copiesCaption_;
+    TSpinEditSX copies_;
+    QLabel copiesPicture_;
+    QGroupBox seatGroup_;
+    QHBoxLayout seatRow_;
+    TSpinEditSX seatY_Box, seatX_Box;
+    QLabel rowCaption_, columnCaption_;
+    QHBoxLayout lower_;
+    QGroupBox rangeBox_;
+    QGridLayout rangeGrid_;
+    QRadioButton all_, range_;
+    TSpinEditSX pageFirst_, pageLast_;
+    QLabel fromCaption_, toCaption_;
+    QGroupBox qualityBox_;
+    QVBoxLayout qualityColumn_;
+    QRadioButton fine_, normal_;
+    QButtonGroup quality_;
+    QHBoxLayout buttons_;
+    QPushButton ok_, cancel_;
     bool pageAll_ = true;
     int firstPage_ = 1, lastPage_ = 1;
     int rightOffset_ = 0, downOffset_ = 0;
@@ -80,8 +121,11 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    QLabel* label_;
-    QProgressBar* bar_;
+    void cancelClick();
+    QVBoxLayout root_;
+    QLabel label_;
+    QProgressBar bar_;
+    QPushButton cancelButton_;
     bool cancel_ = false;
 };
 
@@ -95,12 +139,19 @@ public:
 
 private:
     void printerChanged(int index);
-    QComboBox* printer_;
-    QComboBox* paper_;
-    QComboBox* orientation_;
-    QComboBox* dpi_;
-    QLabel* note_;
+    QVBoxLayout root_;
+    QFormLayout form_;
+    QLabel printerCaption_, paperCaption_, orientationCaption_, dpiCaption_;
+    QComboBox printer_;
+    QLabel port_;
+    QComboBox paper_;
+    QComboBox orientation_;
+    QComboBox dpi_;
+    QLabel note_;
+    QHBoxLayout buttons_;
+    QPushButton ok_, cancel_;
 };
 
-// Asks where a PDF goes; empty when the user declined.
-QString askPdfFileName(QWidget* parent);
+// Asks where a PDF goes; empty when the user declined. The name proposed is
+// the document's (without folder or extension), or "calendar".
+QString askPdfFileName(QWidget* parent, const QString& documentName = QString());

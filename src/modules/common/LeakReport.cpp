@@ -1,15 +1,15 @@
-#include "dlgpack/LeakReport.h"
+#include "modules/common/LeakReport.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QThread>
 #include <cstdio>
 
-void dlgpack::reportLeaks(int32_t live) {
+void modules::reportLeaks(int32_t live, const char* module) {
     if (live <= 0) return;
     const QString title = QStringLiteral("メモリーリークエラー");
     const QString text = QString::number(live) + QStringLiteral(" 回メモリーを解放し忘れています");
-    std::fprintf(stderr, "libdlgpack: %s: %s\n", title.toUtf8().constData(),
+    std::fprintf(stderr, "%s: %s: %s\n", module ? module : "module", title.toUtf8().constData(),
                  text.toUtf8().constData());
     std::fflush(stderr);
     // At process exit the application is already gone; on another thread no
