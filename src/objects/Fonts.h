@@ -24,7 +24,9 @@ public:
     // application folder, where a user can add lines of his own.
     bool loadAliases(const QString& path);
 
-    static QString fallbackFamily() { return QStringLiteral("IPAPGothic"); }
+    // Made at run time, not a literal: the dialog modules use this too, and
+    // Qt's font cache keeps family names after a module is unloaded.
+    static QString fallbackFamily() { return QString::fromLatin1("IPAPGothic"); }
     // The document faces the table knows and whose stand-in is installed:
     // they can be chosen like installed faces.
     QStringList aliasFaces();
