@@ -5,9 +5,11 @@
 #include "modules/ModulesApi.h"
 #include "objects/PriCarendar.h"
 #include "objects/PriLabel.h"
+#include "platform/AppFolder.h"
 #include "platform/Cp932.h"
 #include "platform/ModuleLoader.h"
 
+#include "FormDriver.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -22,13 +24,11 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <functional>
-#include "FormDriver.h"
 
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
-
 
 template <typename Fn, typename... Args>
 int16_t runDialog(const char* module, const char* name, std::function<void(QDialog&)> drive,
@@ -311,6 +311,29 @@ TEST(ModulesCalendar, OkTakesTheSettingsCancelLeavesThemGeometryStays) {
         // The grid follows the new week start: 1 Feb 2026 is a Sunday.
         EXPECT_EQ(cal.DayGrid()[accept ? 0 : 6], 1);
     }
+}
+
+TEST(ModulesCalendar, ThePreviewShowsTheCalendarsHolidays) {
+    // January 2027: New Year's Day and Coming of Age Day fall on weekdays.
+    // The module is loaded, painted and unloaded twice: the second time
+    // must find Qt's font cache as the first one left it.
+    std::vector<QImage> shown;
+    for (const bool withHolidays : {false, true}) {
+        TPriCarendar cal;
+        cal.SetBounds(0, 0, 300, 200);
+        cal.SetYear(2027);
+        cal.SetMonth(1);
+        if (withHolidays) cal.LoadHolidays(applicationFolder() + "HolidayList/holiday.dat");
+        runDialog<CarendarSetDlgFn>(
+            modules::kTxtPack, modules::kCarendarSetDlg,
+            [&](QDialog& f) {
+                shown.push_back(child<QWidget>(f, "Preview")->grab().toImage());
+                cancel(f);
+            },
+            &cal);
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0], shown[1]);
 }
 
 // ---- FontEditDlg ----------------------------------------------------------
