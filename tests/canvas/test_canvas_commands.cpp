@@ -368,3 +368,25 @@ TEST(CanvasMenus, PicturesComeFromTheMaterialFolderAndABadFileChangesNothing) {
     }
     setApplicationFolder(previous);
 }
+
+TEST(CanvasMenus, TheCalendarDialogSeesTheCalendarsHolidays) {
+    std::vector<QImage> previews;
+    for (const bool holidays : {false, true}) {
+        Canvas c;
+        auto cal = std::make_unique<TPriCarendar>();
+        cal->SetBasePageSize(c.paint.Core().PagePixelSize());
+        cal->SetYear(2027);
+        cal->SetMonth(1);
+        if (holidays) cal->LoadHolidays(applicationFolder() + "HolidayList/holiday.dat");
+        c.add(std::move(cal), QRect(100, 100, 300, 200));
+        rightClick(c, QPoint(150, 150));
+        FormDriver driver([&](QDialog& f) {
+            previews.push_back(f.findChild<QWidget*>(QStringLiteral("Preview"))->grab().toImage());
+            press(f, QStringLiteral("キャンセル"));
+        });
+        choose("EditCalendar");
+        EXPECT_TRUE(driver.drove());
+    }
+    ASSERT_EQ(previews.size(), 2u);
+    EXPECT_NE(previews[0], previews[1]);
+}
