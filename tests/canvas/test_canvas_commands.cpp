@@ -390,3 +390,20 @@ TEST(CanvasMenus, TheCalendarDialogSeesTheCalendarsHolidays) {
     ASSERT_EQ(previews.size(), 2u);
     EXPECT_NE(previews[0], previews[1]);
 }
+
+TEST(CanvasMenus, TheBackgroundIsTurnedInTheImageEditDialog) {
+    Canvas c;
+    c.paint.Core().BackObject().SetBackBmp(testPicture(40, 20));
+    for (const bool ok : {false, true}) {
+        rightClick(c, QPoint(500, 500));
+        FormDriver driver([ok](QDialog& f) {
+            press(f, QStringLiteral("右90度回転"));
+            press(f, ok ? QStringLiteral("OK") : QStringLiteral("キャンセル"));
+        });
+        choose("EditBackgroundRotation");
+        EXPECT_TRUE(driver.drove());
+        EXPECT_EQ(c.paint.Core().BackObject().BackBmp().size(), ok ? QSize(20, 40) : QSize(40, 20));
+    }
+    // Background commands leave nothing to undo.
+    EXPECT_FALSE(c.paint.Core().CanUndo());
+}
