@@ -47,16 +47,9 @@ public:
         column_.addWidget(&label_);
         column_.addWidget(&list_, 1);
         root_.addWidget(&group_, 1);
-        ok_.setObjectName(QStringLiteral("OKBtn"));
-        ok_.setDefault(true);
+        addOkCancelRow(*this, buttons_, ok_, cancel_);
         ok_.setEnabled(false);
-        cancel_.setObjectName(QStringLiteral("CancelBtn"));
-        cancel_.setAutoDefault(false);
         connect(&ok_, &QPushButton::clicked, this, &QDialog::accept);
-        connect(&cancel_, &QPushButton::clicked, this, &QDialog::reject);
-        buttons_.addStretch();
-        buttons_.addWidget(&ok_);
-        buttons_.addWidget(&cancel_);
         root_.addLayout(&buttons_);
         TQzPrinter& kit = QzPrinter();
         kit.CheckPrinterSetChange();

@@ -30,6 +30,17 @@ QString mm(int tenths) {
 
 // --- the number box ---
 
+void addOkCancelRow(QDialog& form, QHBoxLayout& row, QPushButton& ok, QPushButton& cancel) {
+    ok.setObjectName(QStringLiteral("OKBtn"));
+    ok.setDefault(true);
+    cancel.setObjectName(QStringLiteral("CancelBtn"));
+    cancel.setAutoDefault(false);
+    QObject::connect(&cancel, &QPushButton::clicked, &form, &QDialog::reject);
+    row.addStretch();
+    row.addWidget(&ok);
+    row.addWidget(&cancel);
+}
+
 TSpinEditSX::TSpinEditSX(int min, int max, int value) {
     setRange(min, max);
     setValue(value);
@@ -191,15 +202,8 @@ TPrintDlgSX::TPrintDlgSX(bool library, QWidget* parent)
     lower_.addWidget(&qualityBox_, 1);
     root_.addLayout(&lower_);
 
-    ok_.setObjectName(QStringLiteral("OKBtn"));
-    ok_.setDefault(true);
-    cancel_.setObjectName(QStringLiteral("CancelBtn"));
-    cancel_.setAutoDefault(false);
+    addOkCancelRow(*this, buttons_, ok_, cancel_);
     connect(&ok_, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(&cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    buttons_.addStretch();
-    buttons_.addWidget(&ok_);
-    buttons_.addWidget(&cancel_);
     root_.addLayout(&buttons_);
 
     // Tab goes down the form as it reads: setup, shift, copies, start cell,
@@ -410,15 +414,8 @@ TQzPrinterSetupDialog::TQzPrinterSetupDialog(QWidget* parent)
     form_.addRow(&dpiCaption_, &dpi_);
     root_.addLayout(&form_);
     root_.addWidget(&note_);
-    ok_.setObjectName(QStringLiteral("OKBtn"));
-    ok_.setDefault(true);
-    cancel_.setObjectName(QStringLiteral("CancelBtn"));
-    cancel_.setAutoDefault(false);
+    addOkCancelRow(*this, buttons_, ok_, cancel_);
     connect(&ok_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(&cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    buttons_.addStretch();
-    buttons_.addWidget(&ok_);
-    buttons_.addWidget(&cancel_);
     root_.addLayout(&buttons_);
 
     TQzPrinter& kit = QzPrinter();

@@ -20,6 +20,10 @@
 // library. Their widgets and layouts are members, so the library frees every
 // block it made itself and its allocation counter sees them all go.
 
+// The OK and Cancel row the print forms end with: OK is the default button,
+// Cancel rejects the form. The caller connects OK.
+void addOkCancelRow(QDialog& form, QHBoxLayout& row, QPushButton& ok, QPushButton& cancel);
+
 // A number box that lets the user type freely and puts the number right on
 // key release: an empty text becomes 0, a number below the minimum becomes
 // 0 (then the box's own minimum), one above the maximum the maximum. Only
