@@ -1,4 +1,5 @@
 #include "modules/gfxpack/PenBrushForm.h"
+#include "modules/common/FormParts.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -78,11 +79,8 @@ PenBrushForm::PenBrushForm(int part, const PenBrush& initial)
     penColor_.onChanged = refresh;
     brushColor_.onChanged = refresh;
 
-    buttons_.button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    buttons_.button(QDialogButtonBox::Ok)->setDefault(true);
+    setUpOkCancel(*this, buttons_);
     buttons_.setOrientation(Qt::Vertical);
-    connect(&buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(&buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     side_.addWidget(&previewTitle_);
     side_.addWidget(&preview_);

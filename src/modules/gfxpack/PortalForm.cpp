@@ -1,4 +1,5 @@
 #include "modules/gfxpack/PortalForm.h"
+#include "modules/common/FormParts.h"
 
 #include <QPushButton>
 #include <algorithm>
@@ -23,10 +24,7 @@ PortalForm::PortalForm(int rows, const QString& dataName, const QStringList& fie
 
     form_.addRow(QStringLiteral("行数"), &rows_);
     form_.addRow(QStringLiteral("データ名"), &dataName_);
-    buttons_.button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    buttons_.button(QDialogButtonBox::Ok)->setDefault(true);
-    connect(&buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(&buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    setUpOkCancel(*this, buttons_);
     setLayout(&layout_);
     layout_.addLayout(&form_);
     layout_.addWidget(&buttons_);

@@ -1,4 +1,5 @@
 #include "modules/txtpack/CalendarForm.h"
+#include "modules/common/FormParts.h"
 
 #include "modules/fontpack/FontFaces.h"
 
@@ -108,17 +109,9 @@ CalendarForm::CalendarForm(const TPriCarendar& calendar)
     left_.addWidget(&transparent_);
     left_.addStretch();
 
-    preview_.setObjectName(QStringLiteral("Preview"));
-    preview_.setFixedSize(320, 260);
     preview_.paint = [this](QPainter& p, QRect area) { paintPreview(p, area); };
-    buttons_.button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    buttons_.button(QDialogButtonBox::Ok)->setDefault(true);
-    connect(&buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(&buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    right_.addWidget(&previewTitle_);
-    right_.addWidget(&preview_);
-    right_.addStretch();
-    right_.addWidget(&buttons_);
+    setUpOkCancel(*this, buttons_);
+    addPreviewColumn(right_, previewTitle_, preview_, QSize(320, 260), buttons_);
 
     setLayout(&layout_);
     layout_.addLayout(&left_);

@@ -1,9 +1,10 @@
 #include "modules/txtpack/FontEditForm.h"
+#include "modules/common/FormParts.h"
 
 #include "modules/fontpack/FontFaces.h"
 
-#include <QLabel>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <algorithm>
@@ -99,17 +100,9 @@ FontEditForm::FontEditForm(const TPriLabel& settings, const TFont& font)
     form_.addRow(QString(), &kinsoku_);
     form_.addRow(QString(), &kanji_);
 
-    preview_.setObjectName(QStringLiteral("Preview"));
-    preview_.setFixedSize(300, 240);
     preview_.paint = [this](QPainter& p, QRect area) { paintPreview(p, area); };
-    buttons_.button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    buttons_.button(QDialogButtonBox::Ok)->setDefault(true);
-    connect(&buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(&buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    right_.addWidget(&previewTitle_);
-    right_.addWidget(&preview_);
-    right_.addStretch();
-    right_.addWidget(&buttons_);
+    setUpOkCancel(*this, buttons_);
+    addPreviewColumn(right_, previewTitle_, preview_, QSize(300, 240), buttons_);
 
     setLayout(&layout_);
     layout_.addLayout(&form_);

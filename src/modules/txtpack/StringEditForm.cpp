@@ -1,4 +1,5 @@
 #include "modules/txtpack/StringEditForm.h"
+#include "modules/common/FormParts.h"
 
 #include <QPushButton>
 
@@ -21,7 +22,7 @@ StringEditForm::StringEditForm(const QString& text, std::function<bool(const QSt
     warning_.setStyleSheet(QStringLiteral("color: #c00000"));
     warning_.hide();
 
-    buttons_.button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    setUpOkCancel(*this, buttons_, false);
     connect(&buttons_, &QDialogButtonBox::accepted, this, [this] {
         if (fits_ && !fits_(this->text())) {
             warning_.setText(QStringLiteral("文字数が多すぎます。短くしてください。"));
@@ -30,7 +31,6 @@ StringEditForm::StringEditForm(const QString& text, std::function<bool(const QSt
         }
         accept();
     });
-    connect(&buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
     setLayout(&layout_);
     layout_.addWidget(&prompt_);
     layout_.addWidget(&edit_, 1);

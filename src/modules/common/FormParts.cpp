@@ -1,0 +1,30 @@
+#include "modules/common/FormParts.h"
+
+#include "modules/common/ColorButton.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace modules {
+
+void setUpOkCancel(QDialog& form, QDialogButtonBox& buttons, bool okAccepts) {
+    buttons.button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    buttons.button(QDialogButtonBox::Ok)->setDefault(true);
+    if (okAccepts) QObject::connect(&buttons, &QDialogButtonBox::accepted, &form, &QDialog::accept);
+    QObject::connect(&buttons, &QDialogButtonBox::rejected, &form, &QDialog::reject);
+}
+
+void addPreviewColumn(QVBoxLayout& column, QLabel& title, PaintBox& preview, QSize size,
+                      QDialogButtonBox& buttons) {
+    preview.setObjectName(QStringLiteral("Preview"));
+    preview.setFixedSize(size);
+    column.addWidget(&title);
+    column.addWidget(&preview);
+    column.addStretch();
+    column.addWidget(&buttons);
+}
+
+} // namespace modules
