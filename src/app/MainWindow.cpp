@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "modules/ModulesApi.h"
 #include "printing/PdfPrinter.h"
 
 #include "app/CarendarSelectDlg.h"
@@ -1180,8 +1181,7 @@ void TPrintMainForm::FillFontNames() {
     QStringList names;
     // The font module fills the list when it is there; otherwise the window
     // lists the faces itself, so the font bar is never empty.
-    using GetTrueTypeFn = void (*)(QStringList*, int32_t, int16_t);
-    ModuleCall<GetTrueTypeFn> call(QStringLiteral("fontpack"), "GetTrueType");
+    ModuleCall<GetTrueTypeFn> call(QString::fromLatin1(modules::kFontPack), modules::kGetTrueType);
     if (call)
         call.fn()(&names, 0, kModuleTrue);
     else

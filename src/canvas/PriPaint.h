@@ -4,15 +4,16 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QMenu;
 
 #include "document/DocumentCore.h"
-#include "printing/PrintComposer.h"
-#include "printing/PrintPreview.h"
 #include "objects/PriLabel.h"
 #include "objects/PriShape.h"
+#include "printing/PrintComposer.h"
+#include "printing/PrintPreview.h"
 
 // What the canvas asks of the window that holds it.
 class TPaintHost {
@@ -172,6 +173,12 @@ private:
     // buttons.
     void CommandDone(bool redraw = true);
     QString PictureFileName(const QString& folder);
+    // The text dialog of txtpack on a text; nothing when it is missing or
+    // cancelled.
+    std::optional<QString> AskText(const QString& current);
+    // Loads a picture file as the background; one that cannot be read
+    // leaves the background as it was.
+    bool LoadBackPicture(const QString& fileName);
     bool OnCanvas(QPoint p) const;
     bool SelectStep(int step);
     bool Nudge(int action, int dx, int dy);

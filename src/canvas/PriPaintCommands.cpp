@@ -27,14 +27,6 @@ const char* const kPictureFilter =
     "すべてのファイル(*.jpg *.jpeg *.bmp *.gif *.png);;JPEG ファイル(*.jpg *.jpeg);;"
     "BITMAPファイル(*.bmp);;GIFファイル(*.gif);;PNGファイル(*.png)";
 
-QColor toColor(TColor c) {
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-TColor fromColor(const QColor& c) {
-    return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
-}
-
 bool isTextKind(const TPriBase* o) {
     return dynamic_cast<const TPriLabel*>(o) != nullptr;
 }
@@ -240,9 +232,9 @@ void TPriPaint::ToggleTransparent() {
 bool TPriPaint::SetTransparentColor() {
     if (!current_) return false;
     const QColor chosen =
-        QColorDialog::getColor(toColor(current_->Color()), window(), QStringLiteral("透過色設定"));
+        QColorDialog::getColor(toQColor(current_->Color()), window(), QStringLiteral("透過色設定"));
     if (!chosen.isValid()) return false;
-    const bool changed = core_.SetTransparentColor(fromColor(chosen));
+    const bool changed = core_.SetTransparentColor(fromQColor(chosen));
     CommandDone(changed);
     return changed;
 }
@@ -296,15 +288,10 @@ bool TPriPaint::EditFont() {
 bool TPriPaint::EditFieldText() {
     auto* f = dynamic_cast<TPriField*>(current_);
     if (!f) return false;
-    ModuleCall<StringEditDlgFn> call(QString::fromLatin1(modules::kTxtPack),
-                                     modules::kStringEditDlg);
-    if (!call) return false;
-    QByteArray buffer(30720, '\0');
-    const QByteArray now = cp932::encode(f->CategoryName());
-    if (!moduleTrue(call.fn()(now.constData(), buffer.data(), static_cast<int32_t>(buffer.size()))))
-        return false;
+    const std::optional<QString> text = AskText(f->CategoryName());
+    if (!text) return false;
     core_.RecordSettings({f});
-    f->SetCategoryName(cp932::decode(QByteArrayView(buffer.constData())));
+    f->SetCategoryName(*text);
     f->RebuildLines();
     f->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
     CommandDone();
@@ -432,15 +419,19 @@ bool TPriPaint::EditPenBrush(int part) {
 bool TPriPaint::ChangeBackground() {
     const QString file = PictureFileName(applicationFolder() + QStringLiteral("sozai"));
     if (file.isEmpty()) return false;
-    // A picture that cannot be read leaves the background as it was.
+    const bool loaded = LoadBackPicture(file);
+    CommandDone();
+    return loaded;
+}
+
+bool TPriPaint::LoadBackPicture(const QString& fileName) {
     bool loaded = false;
     try {
-        loaded = core_.BackObject().LoadBackFile(file);
+        loaded = core_.BackObject().LoadBackFile(fileName);
     } catch (const Exception&) {
         loaded = false;
     }
     core_.UpdateBackClip();
-    CommandDone();
     return loaded;
 }
 
@@ -473,13 +464,7 @@ void TPriPaint::ToggleBackground() {
 
 bool TPriPaint::LoadBackground(const QString& fileName) {
     if (fileName.isEmpty()) return false;
-    bool loaded = false;
-    try {
-        loaded = core_.BackObject().LoadBackFile(fileName);
-    } catch (const Exception&) {
-        loaded = false;
-    }
-    core_.UpdateBackClip();
+    const bool loaded = LoadBackPicture(fileName);
     RenderPage(nullptr, true, true);
     return loaded;
 }

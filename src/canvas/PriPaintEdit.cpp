@@ -180,6 +180,17 @@ bool TPriPaint::CommitAdd(std::unique_ptr<TPriBase> o) {
     return true;
 }
 
+std::optional<QString> TPriPaint::AskText(const QString& current) {
+    ModuleCall<StringEditDlgFn> call(QString::fromLatin1(modules::kTxtPack),
+                                     modules::kStringEditDlg);
+    if (!call) return std::nullopt;
+    QByteArray buffer(30720, '\0');
+    const QByteArray now = cp932::encode(current);
+    if (!moduleTrue(call.fn()(now.constData(), buffer.data(), static_cast<int32_t>(buffer.size()))))
+        return std::nullopt;
+    return cp932::decode(QByteArrayView(buffer.constData()));
+}
+
 bool TPriPaint::AddText() {
     auto label = std::make_unique<TPriLabel>();
     label->SetSmallCheck(true);
@@ -193,12 +204,9 @@ bool TPriPaint::AddText() {
     l->UpdateCharSpace(screenDpi());
     l->FitFontSize(size(), core_.PagePixelSize());
     RenderPage(l, true, false);
-    ModuleCall<StringEditDlgFn> call(QStringLiteral("txtpack"), "StringEditDlg");
-    if (!call) return false;
-    QByteArray buffer(30720, '\0');
-    if (!moduleTrue(call.fn()("", buffer.data(), static_cast<int32_t>(buffer.size()))))
-        return false;
-    l->SetDataString(cp932::decode(QByteArrayView(buffer.constData())));
+    const std::optional<QString> text = AskText(QString());
+    if (!text) return false;
+    l->SetDataString(*text);
     l->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
     return CommitAdd(std::move(o));
 }
@@ -402,17 +410,12 @@ void TPriPaint::EditByKind() {
 bool TPriPaint::EditText() {
     auto* l = dynamic_cast<TPriLabel*>(current_);
     if (!l) return false;
-    ModuleCall<StringEditDlgFn> call(QStringLiteral("txtpack"), "StringEditDlg");
-    if (!call) return false;
-    QByteArray buffer(30720, '\0');
-    const QByteArray current = cp932::encode(l->DataString());
-    if (!moduleTrue(
-            call.fn()(current.constData(), buffer.data(), static_cast<int32_t>(buffer.size()))))
-        return false;
+    const std::optional<QString> text = AskText(l->DataString());
+    if (!text) return false;
     core_.CommitUndo();
     core_.SaveUndo(uaSettings, *l);
     core_.UndoAction = uaSettings;
-    l->SetDataString(cp932::decode(QByteArrayView(buffer.constData())));
+    l->SetDataString(*text);
     l->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
     RenderPage(nullptr, true, true);
     return true;

@@ -88,8 +88,10 @@ bool TPriPaint::PreviewDocument() {
     const int H = truncToInt((paper.PaperVec() == 1 ? paper.YSize() : paper.XSize()) / 254.0 * dpi);
     const int xs = paper.PaperVec() == 1 ? paper.XSize() : paper.YSize();
     const int ys = paper.PaperVec() == 1 ? paper.YSize() : paper.XSize();
-    const int left = paper.LeftSpace() == 0 || xs == 0 ? 0 : truncToInt(double(paper.LeftSpace()) / xs * W);
-    const int top = paper.TopSpace() == 0 || ys == 0 ? 0 : truncToInt(double(paper.TopSpace()) / ys * H);
+    const int left =
+        paper.LeftSpace() == 0 || xs == 0 ? 0 : truncToInt(double(paper.LeftSpace()) / xs * W);
+    const int top =
+        paper.TopSpace() == 0 || ys == 0 ? 0 : truncToInt(double(paper.TopSpace()) / ys * H);
     auto scaled = [](int px, int whole, int screen) {
         return whole > 0 ? truncToInt(double(px) / whole * screen) : 0;
     };
@@ -101,7 +103,8 @@ bool TPriPaint::PreviewDocument() {
     bool result = true;
     bool print = false;
     {
-        ModuleCall<PrintPreviewDlgFn> call(QString::fromLatin1(prtpack::kModule), prtpack::kPrintPreviewDlg);
+        ModuleCall<PrintPreviewDlgFn> call(QString::fromLatin1(prtpack::kModule),
+                                           prtpack::kPrintPreviewDlg);
         const QStringList files = composer_.TempFiles();
         if (call)
             print = moduleTrue(call.fn()(&preview_, &margins, &size, core_.MarginColor,
