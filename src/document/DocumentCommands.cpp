@@ -87,11 +87,18 @@ bool DocumentCore::SetSelectionLock(bool value) {
 
 namespace {
 
-std::vector<TPriImage*> imagesOf(const std::vector<TPriBase*>& objects) {
-    std::vector<TPriImage*> out;
-    for (TPriBase* o : objects)
-        if (auto* image = dynamic_cast<TPriImage*>(o)) out.push_back(image);
-    return out;
+// Records the selected unlocked images as one change of settings, changes
+// each and prepares its screen copy again; true when there was one.
+template <typename Change> bool changeImages(DocumentCore& doc, Change change) {
+    std::vector<TPriImage*> images;
+    for (TPriBase* o : doc.UnlockedSelection())
+        if (auto* image = dynamic_cast<TPriImage*>(o)) images.push_back(image);
+    doc.RecordSettings({images.begin(), images.end()});
+    for (TPriImage* i : images) {
+        change(*i);
+        i->RebuildLight();
+    }
+    return !images.empty();
 }
 
 } // namespace
@@ -99,32 +106,14 @@ std::vector<TPriImage*> imagesOf(const std::vector<TPriBase*>& objects) {
 bool DocumentCore::ToggleProportional(const TPriBase& clicked) {
     const auto* image = dynamic_cast<const TPriImage*>(&clicked);
     const bool value = !(image && image->Proportional());
-    const std::vector<TPriImage*> images = imagesOf(UnlockedSelection());
-    RecordSettings({images.begin(), images.end()});
-    for (TPriImage* i : images) {
-        i->SetProportional(value);
-        i->RebuildLight();
-    }
-    return !images.empty();
+    return changeImages(*this, [value](TPriImage& i) { i.SetProportional(value); });
 }
 
 bool DocumentCore::ToggleTransparent(const TPriBase& clicked) {
     const bool value = !clicked.TransParent();
-    const std::vector<TPriImage*> images = imagesOf(UnlockedSelection());
-    RecordSettings({images.begin(), images.end()});
-    for (TPriImage* i : images) {
-        i->SetTransParent(value);
-        i->RebuildLight();
-    }
-    return !images.empty();
+    return changeImages(*this, [value](TPriImage& i) { i.SetTransParent(value); });
 }
 
 bool DocumentCore::SetTransparentColor(TColor color) {
-    const std::vector<TPriImage*> images = imagesOf(UnlockedSelection());
-    RecordSettings({images.begin(), images.end()});
-    for (TPriImage* i : images) {
-        i->SetColor(color);
-        i->RebuildLight();
-    }
-    return !images.empty();
+    return changeImages(*this, [color](TPriImage& i) { i.SetColor(color); });
 }
