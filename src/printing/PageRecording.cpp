@@ -179,13 +179,16 @@ void TPageRecording::play(QPainter& p, int recordDpiY) const {
 TRecordingEngine::TRecordingEngine(TPageRecording& target)
     : QPaintEngine(QPaintEngine::AllFeatures), rec_(target) {}
 
+namespace {
+Op& pushOp(TPageRecording& rec, Op::Kind k) {
+    rec.ops().emplace_back();
+    rec.ops().back().kind = k;
+    return rec.ops().back();
+}
+} // namespace
+
 void TRecordingEngine::updateState(const QPaintEngineState& s) {
-    auto& ops = rec_.ops();
-    auto push = [&](Op::Kind k) -> Op& {
-        ops.emplace_back();
-        ops.back().kind = k;
-        return ops.back();
-    };
+    auto push = [this](Op::Kind k) -> Op& { return pushOp(rec_, k); };
     const DirtyFlags f = s.state();
     // The order of a painter's own state changes: the transform comes before
     // the clip, which is given in the coordinates of that transform.
@@ -210,14 +213,6 @@ void TRecordingEngine::updateState(const QPaintEngineState& s) {
     if (f & DirtyCompositionMode) push(Op::Composition).mode = s.compositionMode();
     if (f & DirtyOpacity) push(Op::Opacity).value = s.opacity();
 }
-
-namespace {
-Op& pushOp(TPageRecording& rec, Op::Kind k) {
-    rec.ops().emplace_back();
-    rec.ops().back().kind = k;
-    return rec.ops().back();
-}
-} // namespace
 
 void TRecordingEngine::drawRects(const QRect* rects, int count) {
     Op& o = pushOp(rec_, Op::Rects);
