@@ -474,7 +474,6 @@ bool TPriPaint::EditCalendar() {
     if (!call) return false;
     TPriCarendar edited;
     edited.AssignFrom(*c, false);
-    edited.SetHolidays(c->Holidays());
     if (!moduleTrue(call.fn()(&edited))) return false;
     core_.CommitUndo();
     core_.SaveUndo(uaSettings, *c);

@@ -390,7 +390,9 @@ void TPriCarendar::AssignFrom(const TPriBase& source, bool geometryOnly) {
     const auto* s = dynamic_cast<const TPriCarendar*>(&source);
     if (!s || geometryOnly) return;
     // The copy does not recompute the grid: the dialog and undo copies set
-    // what they need.
+    // what they need. It shows the same holidays (the list is shared, not
+    // copied).
+    holidays_ = s->holidays_;
     year_ = s->year_;
     month_ = s->month_;
     dayColor_ = s->dayColor_;

@@ -75,8 +75,6 @@ public:
 
     virtual void LoadHolidays(const QString& path);
     const THolidayList& Holidays() const { return holidays_; }
-    // A detached copy (a dialog's preview) shows the same holidays.
-    void SetHolidays(const THolidayList& h) { holidays_ = h; }
     QSize BasePageSize() const { return basePage_; }
     void SetBasePageSize(QSize s) { basePage_ = s; }
 

@@ -30,7 +30,6 @@ CalendarForm::CalendarForm(const TPriCarendar& calendar)
       buttons_(QDialogButtonBox::Ok | QDialogButtonBox::Cancel) {
     setWindowTitle(QStringLiteral("カレンダーの設定"));
     edited_.AssignFrom(calendar, false);
-    edited_.SetHolidays(calendar.Holidays());
 
     fill(type_, "CarenType", {u"月表", u"横一列", u"縦一列", u"予定表"}, edited_.CarenType());
     fill(start_, "StartYoubi", {u"日曜始まり", u"月曜始まり"}, edited_.StartYoubi());
@@ -159,7 +158,6 @@ void CalendarForm::paintPreview(QPainter& p, QRect area) {
     page.fill(Qt::white);
     TPriCarendar copy;
     copy.AssignFrom(edited_, false);
-    copy.SetHolidays(edited_.Holidays());
     copy.SetBackImage(&page);
     copy.SetBasePageSize(page.size());
     copy.SetBounds(8, 8, page.width() - 16, page.height() - 16);
