@@ -400,8 +400,15 @@ void TQzPrinter::EndDoc() {
     if (!job_) throw EQzPrinter(QStringLiteral("TQzPrinter.EndDoc: not Printing"));
     painter_->end();
     painter_.reset();
-    std::unique_ptr<TPrintJob> job = std::move(job_);
-    job->finish();
+    // The job stays ours until it is handed over: a printer that refuses it
+    // must still be told to drop it, or its spool file and queue entry stay.
+    try {
+        job_->finish();
+    } catch (...) {
+        Abort();
+        throw;
+    }
+    job_.reset();
 }
 
 void TQzPrinter::Abort() {

@@ -2,6 +2,7 @@
 
 #include "printing/QzPrinters.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <functional>
@@ -21,22 +22,34 @@ struct FakePrinterSpec {
                       TDevMode::dmPrintQuality;
     // Thrown by the job's finish, to play a printer that fails.
     QString FailOnFinish;
+    // Thrown by the job's new page.
+    QString FailOnNewPage;
 };
 
 struct FakeOutput {
     std::vector<std::vector<QImage>> jobs; // finished jobs and their pages
     int aborted = 0;
     std::vector<QString> titles;
+    // When set, each job spools into a file in this folder while it runs, as
+    // the real printers do; handing the job over or aborting it removes it.
+    QString spoolFolder;
 };
 
 class FakeJob : public TPrintJob {
 public:
-    FakeJob(FakeOutput& out, QSize pixels, int dpi, QString fail, QString title)
-        : out_(out), pixels_(pixels), dpi_(dpi), fail_(std::move(fail)), title_(std::move(title)) {
+    FakeJob(FakeOutput& out, QSize pixels, int dpi, const FakePrinterSpec& spec, QString title)
+        : out_(out), pixels_(pixels), dpi_(dpi), fail_(spec.FailOnFinish),
+          failNewPage_(spec.FailOnNewPage), title_(std::move(title)) {
         addPage();
+        if (!out_.spoolFolder.isEmpty()) {
+            spool_ = out_.spoolFolder + QStringLiteral("/job%1.spool").arg(++serial());
+            QFile f(spool_);
+            if (f.open(QIODevice::WriteOnly)) f.write("spooled");
+        }
     }
     QPaintDevice* device() override { return &current_; }
     void newPage() override {
+        if (!failNewPage_.isEmpty()) throw EQzPrinter(failNewPage_);
         pages_.push_back(current_.copy());
         addPage();
     }
@@ -45,10 +58,22 @@ public:
         pages_.push_back(current_.copy());
         out_.jobs.push_back(pages_);
         out_.titles.push_back(title_);
+        dropSpool();
     }
-    void abort() override { ++out_.aborted; }
+    void abort() override {
+        ++out_.aborted;
+        dropSpool();
+    }
 
 private:
+    static int& serial() {
+        static int n = 0;
+        return n;
+    }
+    void dropSpool() {
+        if (!spool_.isEmpty()) QFile::remove(spool_);
+        spool_.clear();
+    }
     // A painter stays on one device for the whole job, as on a real
     // printer: each new page is drawn into the same picture after the
     // previous one was kept.
@@ -64,7 +89,8 @@ private:
     FakeOutput& out_;
     QSize pixels_;
     int dpi_;
-    QString fail_, title_;
+    QString fail_, failNewPage_, title_;
+    QString spool_;
     std::vector<QImage> pages_;
     QImage current_;
 };
@@ -90,7 +116,7 @@ public:
     std::unique_ptr<TPrintJob> startJob(const QString& title, const TDevMode& mode,
                                         QSize paper) override {
         const QSize px(int(paper.width() / 254.0 * mode.Dpi), int(paper.height() / 254.0 * mode.Dpi));
-        return std::make_unique<FakeJob>(*out_, px, mode.Dpi, s.FailOnFinish, title);
+        return std::make_unique<FakeJob>(*out_, px, mode.Dpi, s, title);
     }
     FakePrinterSpec s;
 

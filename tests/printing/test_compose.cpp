@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -260,9 +261,89 @@ TEST(Compose, APrinterErrorAbortsTheJobAndIsRaised) {
         EXPECT_EQ(e.message(), spec.FailOnFinish);
     }
     EXPECT_FALSE(s.kit->Printing());
+    EXPECT_EQ(s.out.aborted, 1);
+    EXPECT_TRUE(s.out.jobs.empty());
     // Printing again works: the kit was left clean.
     s.kit->Current();
     EXPECT_THROW(composer.Playback(*s.kit, {}), EQzPrinter);
+    EXPECT_EQ(s.out.aborted, 2);
+}
+
+// Where a job can fail on its way to the printer.
+enum class FailAt { NewPage, Drawing, Finish };
+
+struct FailurePoint {
+    const char* name;
+    FailAt at;
+};
+
+class PrinterFailure : public ::testing::TestWithParam<FailurePoint> {};
+
+// Two pages through the kit as print composition sends them: whatever goes
+// wrong aborts the job and is raised.
+void printTwoPages(TQzPrinter& kit, bool drawingFails) {
+    if (!kit.BeginDoc(QStringLiteral("Lumbrick"))) throw std::runtime_error("declined");
+    try {
+        kit.Canvas()->fillRect(0, 0, 10, 10, Qt::black);
+        kit.NewPage();
+        if (drawingFails) throw EQzPrinter(QStringLiteral("the page cannot be drawn"));
+        kit.Canvas()->fillRect(0, 0, 20, 20, Qt::black);
+        kit.EndDoc();
+    } catch (...) {
+        kit.Abort();
+        throw;
+    }
+}
+
+TEST_P(PrinterFailure, AbortsTheJobOnceAndLeavesThePrinterReady) {
+    const FailurePoint point = GetParam();
+    QTemporaryDir spool;
+    ASSERT_TRUE(spool.isValid());
+    FakeOutput out;
+    out.spoolFolder = spool.path();
+    FakePrinterSpec spec = smallPaper(100, {0, 0, 0, 0});
+    if (point.at == FailAt::NewPage) spec.FailOnNewPage = QStringLiteral("out of paper");
+    if (point.at == FailAt::Finish) spec.FailOnFinish = QStringLiteral("the printer is stopped");
+    auto printer = fakePrinter(spec, &out);
+    auto src = std::make_unique<FakeSource>();
+    src->printers.push_back(printer);
+    TQzPrinter kit(std::move(src));
+
+    EXPECT_THROW(printTwoPages(kit, point.at == FailAt::Drawing), EQzPrinter);
+    EXPECT_EQ(out.aborted, 1);
+    EXPECT_TRUE(out.jobs.empty());
+    EXPECT_FALSE(kit.Printing());
+    EXPECT_EQ(kit.Canvas(), nullptr);
+    EXPECT_TRUE(QDir(spool.path()).isEmpty()) << QDir(spool.path()).entryList().join(' ').toStdString();
+
+    // The printer works again: the next job prints both pages and aborts nothing.
+    printer->s.FailOnNewPage.clear();
+    printer->s.FailOnFinish.clear();
+    printTwoPages(kit, false);
+    EXPECT_EQ(out.aborted, 1);
+    ASSERT_EQ(out.jobs.size(), 1u);
+    EXPECT_EQ(out.jobs[0].size(), 2u);
+    EXPECT_EQ(qGray(out.jobs[0][1].pixel(15, 15)), 0);
+    EXPECT_TRUE(QDir(spool.path()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Compose, PrinterFailure,
+                         ::testing::Values(FailurePoint{"NewPage", FailAt::NewPage},
+                                           FailurePoint{"Drawing", FailAt::Drawing},
+                                           FailurePoint{"Finish", FailAt::Finish}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The kit gives up a job it still holds when it goes, so the device is told.
+TEST(Compose, AKitDestroyedWhilePrintingAbortsTheJob) {
+    FakeOutput out;
+    {
+        auto src = std::make_unique<FakeSource>();
+        src->printers.push_back(fakePrinter(smallPaper(100, {0, 0, 0, 0}), &out));
+        TQzPrinter kit(std::move(src));
+        ASSERT_TRUE(kit.BeginDoc(QStringLiteral("Lumbrick")));
+    }
+    EXPECT_EQ(out.aborted, 1);
+    EXPECT_TRUE(out.jobs.empty());
 }
 
 TEST(Compose, PagesComposedAtOneResolutionKeepTheirSizeOnAnother) {
