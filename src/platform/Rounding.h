@@ -29,7 +29,10 @@ inline int roundHalfEven(double v) {
 
 // The zoomed size rule shared by fonts and pens: a size at 100 % shown at
 // factor f becomes g = f * size, rounded up only when its fraction passes 0.7.
+// A fraction of seven tenths itself stays down: 2.7 - 2 comes out a hair
+// above the double 0.7 and 12.7 - 12 a hair below, so the edge gets a
+// tolerance far below any real size difference.
 inline int zoomedSize(double g) {
     int t = truncToInt(g);
-    return (g - t > 0.7) ? t + 1 : t;
+    return (g - t > 0.7 + 1e-9) ? t + 1 : t;
 }

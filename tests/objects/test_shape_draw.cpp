@@ -105,6 +105,19 @@ TEST(ObjectsShapeDraw, PenWidthFollowsTheZoomedSizeRule) {
     }
 }
 
+TEST(ObjectsShapeDraw, APenWidthRoundsUpOnlyPastSevenTenthsOfAPixel) {
+    // A 10 pixel pen at 126.9 %, 127 % and 127.1 %: 12.69, 12.70 and 12.71.
+    struct Case {
+        int height, width;
+    } cases[] = {{1269, 12}, {1270, 12}, {1271, 13}};
+    for (const Case& c : cases) {
+        TPriShape shape;
+        shape.SetSamePSize(10);
+        shape.MmToScreen(QSize(c.height, c.height), QSize(1000, 1000), 96);
+        EXPECT_EQ(shape.Pen().Width, c.width) << c.height;
+    }
+}
+
 TEST(ObjectsShapeDraw, DevicePenWidthRoundsHalvesToTheEvenNeighbour) {
     struct Case {
         int samePSize, dpi, pen;

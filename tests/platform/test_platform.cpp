@@ -23,6 +23,13 @@ TEST(PlatformRounding, ZoomedSizeRoundsUpOnlyPastSevenTenths) {
     EXPECT_EQ(zoomedSize(3.0), 3);
     EXPECT_EQ(zoomedSize(2.6), 2);
     EXPECT_EQ(zoomedSize(2.8), 3);
+    // The edge itself: a fraction of exactly seven tenths stays down, at
+    // any whole part, though 0.7 has no exact binary form.
+    for (const int whole : {0, 2, 12, 100}) {
+        EXPECT_EQ(zoomedSize(whole + 0.69), whole) << whole;
+        EXPECT_EQ(zoomedSize(whole + 0.70), whole) << whole;
+        EXPECT_EQ(zoomedSize(whole + 0.71), whole + 1) << whole;
+    }
 }
 
 TEST(PlatformCp932, RoundTripsJapaneseAndTheYenByte) {
