@@ -2,8 +2,10 @@
 // the menu, an item is chosen with the mouse, dialogs are answered like a
 // user would, and the document is checked afterwards.
 
+#include "CalendarPreviewProbe.h"
 #include "CanvasFixture.h"
 #include "FormDriver.h"
+#include "TestGuards.h"
 #include "objects/PriCarendar.h"
 #include "objects/PriField.h"
 #include "objects/PriImage.h"
@@ -326,8 +328,7 @@ TEST(CanvasMenus, FontDialogChangesEverySelectedUnlockedText) {
 
 TEST(CanvasMenus, PicturesComeFromTheMaterialFolderAndABadFileChangesNothing) {
     QTemporaryDir folder;
-    const QString previous = applicationFolder();
-    setApplicationFolder(folder.path() + QLatin1Char('/'));
+    const AppFolderGuard appFolder(folder.path());
     QDir(folder.path()).mkpath(QStringLiteral("sozai"));
     const QString good = folder.filePath(QStringLiteral("sozai/good.png"));
     testPicture(30, 20).save(good);
@@ -366,7 +367,6 @@ TEST(CanvasMenus, PicturesComeFromTheMaterialFolderAndABadFileChangesNothing) {
         choose("ChangeBackground");
         EXPECT_EQ(c.paint.Core().BackObject().BackBmp().size(), QSize(30, 20));
     }
-    setApplicationFolder(previous);
 }
 
 TEST(CanvasMenus, TheCalendarDialogSeesTheCalendarsHolidays) {
@@ -378,6 +378,7 @@ TEST(CanvasMenus, TheCalendarDialogSeesTheCalendarsHolidays) {
         cal->SetYear(2027);
         cal->SetMonth(1);
         if (holidays) cal->LoadHolidays(applicationFolder() + "HolidayList/holiday.dat");
+        preview_probe::applyPalette(*cal);
         c.add(std::move(cal), QRect(100, 100, 300, 200));
         rightClick(c, QPoint(150, 150));
         FormDriver driver([&](QDialog& f) {
@@ -389,6 +390,14 @@ TEST(CanvasMenus, TheCalendarDialogSeesTheCalendarsHolidays) {
     }
     ASSERT_EQ(previews.size(), 2u);
     EXPECT_NE(previews[0], previews[1]);
+    // January 2027 from Monday: the 1st row 0, column 4; the 11th row 2,
+    // column 0; the 5th, a plain Tuesday, row 1, column 1.
+    using namespace preview_probe;
+    EXPECT_EQ(cell(previews[1], 0, 4), rgb(kHoliBack));
+    EXPECT_EQ(cell(previews[1], 2, 0), rgb(kHoliBack));
+    EXPECT_EQ(cell(previews[1], 1, 1), rgb(kDayBack[1]));
+    EXPECT_EQ(cell(previews[0], 0, 4), rgb(kDayBack[0]));
+    EXPECT_EQ(cell(previews[0], 2, 0), rgb(kDayBack[0]));
 }
 
 TEST(CanvasMenus, TheBackgroundIsTurnedInTheImageEditDialog) {

@@ -1,4 +1,5 @@
 #include "CanvasFixture.h"
+#include "TestGuards.h"
 #include "FormDriver.h"
 #include "document/ClipboardPayload.h"
 #include "objects/PriLabel.h"
@@ -262,8 +263,7 @@ TEST(CanvasInput, DoubleClickEditsTextThroughItsModuleAsOneUndoableChange) {
 
 TEST(CanvasInput, WithoutTheDialogModulesAddsAreCancelledAndNothingBreaks) {
     QTemporaryDir empty;
-    const QString previous = applicationFolder();
-    setApplicationFolder(empty.path() + QLatin1Char('/'));
+    const AppFolderGuard folder(empty.path());
     Canvas c;
     for (TObjectMode mode : {omLabel, omField, omPortal, omCarendar}) {
         // as the window does when a tool is picked
@@ -280,7 +280,6 @@ TEST(CanvasInput, WithoutTheDialogModulesAddsAreCancelledAndNothingBreaks) {
     c.paint.PageMouseDown(Qt::LeftButton, Qt::NoModifier, true, QPoint(150, 320));
     c.paint.PageMouseUp(Qt::NoModifier, QPoint(150, 320));
     EXPECT_EQ(label->DataString(), QStringLiteral("文"));
-    setApplicationFolder(previous);
 }
 
 TEST(CanvasClipboard, ObjectsCopiedInOneCanvasArePastedInAnother) {
@@ -347,10 +346,17 @@ TEST(CanvasClipboard, TextAndPictureFromElsewhereBecomeObjectsAndForeignDataIsRe
 }
 
 TEST(CanvasInput, EditsLandAtTheSamePaperPositionsAtEveryZoom) {
+    // Worked by hand: the rectangle (300, 300, 500, 250) on paper is
+    // (113, 113, 189, 94) on screen at 100 %, (227, 227, 378, 189) at 200 %
+    // and (340, 340, 567, 283) at 300 %; after the move and the resize each
+    // screen value goes back to paper as Round(v / zoom / 96 * 254).
     struct Case {
         TBltSize zoom;
         int scale;
-    } cases[] = {{bsNormal, 1}, {bs200, 2}, {bs300, 3}};
+        QRect paper;
+    } cases[] = {{bsNormal, 1, {405, 352, 553, 355}},
+                 {bs200, 2, {406, 353, 553, 356}},
+                 {bs300, 3, {406, 353, 553, 355}}};
     std::vector<QRect> results;
     for (const Case& k : cases) {
         Canvas c;
@@ -372,6 +378,7 @@ TEST(CanvasInput, EditsLandAtTheSamePaperPositionsAtEveryZoom) {
         const QPoint corner = s->BoundsRect().bottomRight() + QPoint(1, 1);
         c.drag(corner, corner + QPoint(20, 40) * k.scale);
         results.push_back(QRect(s->MmLeft(), s->MmTop(), s->MmWidth(), s->MmHeight()));
+        EXPECT_EQ(results.back(), k.paper) << k.scale;
     }
     for (size_t i = 1; i < results.size(); ++i) {
         EXPECT_NEAR(results[i].x(), results[0].x(), 1) << i;

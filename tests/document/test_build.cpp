@@ -1,4 +1,5 @@
 #include "DocFixture.h"
+#include "TestGuards.h"
 
 #include "document/DocumentBuild.h"
 #include "document/DocumentInfo.h"
@@ -8,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -171,8 +173,7 @@ TEST(DocumentBuild, LoadsPictureFilesBesideTheDescriptionAndInTheApplicationFold
     blue.fill(QColor(20, 20, 220));
     ASSERT_TRUE(blue.save(appDir.filePath("sozai/photo.png")));
 
-    const QString previous = applicationFolder();
-    setApplicationFolder(appDir.path() + "/");
+    std::optional<AppFolderGuard> folder(std::in_place, appDir.path());
     const QJsonObject spec = parse(R"({
       "front": {"background": {"file": "pics/back.png"},
                 "objects": [{"class": "TPriImage", "file": "app:sozai/photo.png"},
@@ -180,7 +181,7 @@ TEST(DocumentBuild, LoadsPictureFilesBesideTheDescriptionAndInTheApplicationFold
                              "BaseBmp": {"ImageType": "imJpg", "width": 16, "height": 24}}]}})");
     DocumentCore doc;
     EXPECT_NO_THROW(buildDocument(spec, specDir.path(), doc));
-    setApplicationFolder(previous);
+    folder.reset();
 
     const QImage& back = doc.BackObject().BackTopBmp();
     ASSERT_EQ(back.size(), QSize(30, 20));

@@ -1,6 +1,8 @@
 #include "DocFixture.h"
 
 #include <QPainter>
+#include <cmath>
+#include <vector>
 
 #include "platform/Rounding.h"
 #include <gtest/gtest.h>
@@ -76,23 +78,33 @@ TEST(DocumentRender, GridStopsAtThePageAndMarginsShowOnSinglePagesOnly) {
     p.SetXObjSize(1480);
     p.SetYObjSize(1000);
     doc.SetPagePixelSize(p.PagePixelSize(96));
-    doc.FitToView(0, 0, 1000, 700);
     doc.BltGridCheck = true;
     doc.BltMarginCheck = false;
     doc.GridColor = 0x000000;
-    doc.RenderPage(nullptr, true);
-    // Vertical grid lines: every 5 mm from 0 to 145 mm.
-    int lines = 0;
-    const int y = 3;
-    for (int x = 0; x < doc.PageBitmap().width(); ++x) {
-        const int i = lines;
-        const int expectedX = truncToInt(i * 50 / 254.0 * 96);
-        if (x == expectedX) {
-            EXPECT_NE(doc.PageBitmap().pixel(x, y), qRgb(255, 255, 255)) << x;
-            ++lines;
-        }
+    // A line every 5 mm of paper, at 96 pixels per inch times the zoom, the
+    // last one at 145 mm across and 95 mm down: none past the 148 x 100 mm
+    // page, and nothing drawn between the lines. Odd lines are dotted; row
+    // and column 3 meet their second dot.
+    for (const auto& [zoom, k] : {std::pair{bsNormal, 1}, std::pair{bs200, 2}}) {
+        doc.BltSizeCheck = zoom;
+        doc.FitToView(0, 0, 1000, 700);
+        doc.RenderPage(nullptr, true);
+        const QImage& page = doc.PageBitmap();
+        ASSERT_EQ(page.size(), doc.PagePixelSize() * k);
+        auto at = [k](int i) { return int(std::floor(i * 5 / 25.4 * 96 * k)); };
+        std::vector<int> columns, rows, expectColumns, expectRows;
+        for (int x = 0; x < page.width(); ++x)
+            if (page.pixel(x, 3) != qRgb(255, 255, 255)) columns.push_back(x);
+        for (int y = 0; y < page.height(); ++y)
+            if (page.pixel(3, y) != qRgb(255, 255, 255)) rows.push_back(y);
+        for (int i = 0; i <= 29; ++i) expectColumns.push_back(at(i));
+        for (int i = 0; i <= 19; ++i) expectRows.push_back(at(i));
+        EXPECT_EQ(columns, expectColumns) << "zoom " << k;
+        EXPECT_EQ(rows, expectRows) << "zoom " << k;
+        EXPECT_EQ(expectColumns.back(), (k == 1 ? 548 : 1096)); // 145 mm
     }
-    EXPECT_EQ(lines, 30);
+    doc.BltSizeCheck = bsNormal;
+    doc.FitToView(0, 0, 1000, 700);
 
     TPrinterFigures f{4960, 7016, 4760, 6816, 100, 100};
     doc.BltGridCheck = false;

@@ -279,17 +279,15 @@ TEST(DocumentUndo, UndoOfAnOrderChangeRestoresTheOrderAndThenDeletesTheRightObje
     const std::vector<TPriBase*> before = pointers(doc.ObjectList());
     TPriBase* moved = before[1];
 
-    // Bring to the front, the way the order command will.
-    doc.CommitUndo();
-    doc.PrepareOrderChange(moved, true);
+    // Bring to the front with the order command itself.
+    doc.SelectObject(moved);
+    doc.ChangeOrder(DocumentCore::ocBringToFront);
     EXPECT_GT(moved->Tag(), 0);
     EXPECT_LT(moved->Tag(), 10'000'000);
     auto& list = doc.ObjectList();
-    auto owned = std::move(list[1]);
-    list.erase(list.begin() + 1);
-    list.push_back(std::move(owned));
-    doc.RenumberObjects();
     const std::vector<TPriBase*> after = pointers(list);
+    EXPECT_EQ(after, (std::vector<TPriBase*>{before[0], before[2], before[3], before[1]}));
+    doc.ClearSelection();
 
     EXPECT_TRUE(doc.UndoRedo());
     EXPECT_EQ(pointers(list), before);

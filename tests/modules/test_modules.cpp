@@ -9,6 +9,7 @@
 #include "platform/Cp932.h"
 #include "platform/ModuleLoader.h"
 
+#include "CalendarPreviewProbe.h"
 #include "FormDriver.h"
 #include <QAbstractButton>
 #include <QApplication>
@@ -313,6 +314,20 @@ TEST(ModulesCalendar, OkTakesTheSettingsCancelLeavesThemGeometryStays) {
     }
 }
 
+// January 2027 from Monday: the 1st (Friday) is row 0, column 4, the 11th
+// (Coming of Age Day, a Monday) row 2, column 0, and the 5th, a plain
+// Tuesday, row 1, column 1. Without the list both holidays are weekdays.
+void expectHolidayCells(const QImage& without, const QImage& with) {
+    using namespace preview_probe;
+    ASSERT_EQ(with.size(), QSize(320, 260));
+    EXPECT_EQ(cell(with, 0, 4), rgb(kHoliBack));
+    EXPECT_EQ(cell(with, 2, 0), rgb(kHoliBack));
+    EXPECT_EQ(cell(with, 1, 1), rgb(kDayBack[1]));
+    EXPECT_EQ(cell(without, 0, 4), rgb(kDayBack[0]));
+    EXPECT_EQ(cell(without, 2, 0), rgb(kDayBack[0]));
+    EXPECT_EQ(cell(without, 1, 1), rgb(kDayBack[1]));
+}
+
 TEST(ModulesCalendar, ThePreviewShowsTheCalendarsHolidays) {
     // January 2027: New Year's Day and Coming of Age Day fall on weekdays.
     // The module is loaded, painted and unloaded twice: the second time
@@ -324,6 +339,7 @@ TEST(ModulesCalendar, ThePreviewShowsTheCalendarsHolidays) {
         cal.SetYear(2027);
         cal.SetMonth(1);
         if (withHolidays) cal.LoadHolidays(applicationFolder() + "HolidayList/holiday.dat");
+        preview_probe::applyPalette(cal);
         runDialog<CarendarSetDlgFn>(
             modules::kTxtPack, modules::kCarendarSetDlg,
             [&](QDialog& f) {
@@ -334,6 +350,7 @@ TEST(ModulesCalendar, ThePreviewShowsTheCalendarsHolidays) {
     }
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_NE(shown[0], shown[1]);
+    expectHolidayCells(shown[0], shown[1]);
 }
 
 // ---- FontEditDlg ----------------------------------------------------------

@@ -1,6 +1,8 @@
 #include "objects/PriLabel.h"
+#include "objects/Fonts.h"
 #include "objects/TextMeasure.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -201,8 +203,34 @@ TEST(ObjectsTextLayout, FitToTextSizesTheBoxToTheLines) {
     auto l = label(page, QStringLiteral("あい\r\nあいうえ"), 3000, 3000);
     layout(*l);
     l->FitToText();
-    TextMeasure m;
-    m.setFont(QStringLiteral("ＭＳ ゴシック"), 12, false, false, 96);
-    EXPECT_EQ(l->Height(), 2 * m.textHeight());
-    EXPECT_EQ(l->Width(), m.textWidth(QStringLiteral("あいうえ**")));
+    // 12 points at 96 dpi are 16 pixels: the longest line's four full-width
+    // characters and two half-width ones more, two lines of the face's height.
+    const QFontMetrics fm(documentFont(QStringLiteral("ＭＳ ゴシック"), pointsToPixels(12, 96)));
+    EXPECT_EQ(l->Height(), 2 * (fm.ascent() + fm.descent()));
+    EXPECT_EQ(l->Width(), 4 * 16 + 2 * 8);
+}
+
+// The measurer the layout relies on, against hand numbers for the
+// fixed-pitch face and against Qt's own metrics of the same font.
+TEST(ObjectsTextLayout, TheMeasurerAgreesWithTheFixedPitchFace) {
+    struct Case {
+        int points;
+        int em; // pixels at 96 dpi
+    } cases[] = {{12, 16}, {9, 12}, {24, 32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        TextMeasure m;
+        m.setFont(QStringLiteral("ＭＳ ゴシック"), c.points, false, false, 96);
+        EXPECT_EQ(m.charWidth(U'あ'), c.em);
+        EXPECT_EQ(m.charWidth(U'漢'), c.em);
+        EXPECT_EQ(m.charWidth(U'A'), c.em / 2);
+        EXPECT_EQ(m.textWidth(QStringLiteral("あいうえ**")), 4 * c.em + c.em);
+        const QFontMetrics fm(documentFont(QStringLiteral("ＭＳ ゴシック"), pointsToPixels(c.points, 96)));
+        EXPECT_EQ(m.textHeight(), fm.ascent() + fm.descent());
+        EXPECT_EQ(m.ascent(), fm.ascent());
+        EXPECT_EQ(m.charWidth(U'あ'), fm.horizontalAdvance(QStringLiteral("あ")));
+        // The character extra comes after every character.
+        m.setCharExtra(3);
+        EXPECT_EQ(m.textWidth(QStringLiteral("あA")), c.em + c.em / 2 + 2 * 3);
+    }
 }

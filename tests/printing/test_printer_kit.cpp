@@ -2,6 +2,7 @@
 // settings a job gets, and the figures composition works from.
 
 #include "PrintFakes.h"
+#include "TestGuards.h"
 #include "printing/PdfPrinter.h"
 
 #include <gtest/gtest.h>
@@ -211,14 +212,17 @@ TEST(PdfPrinter, IsThereWithUsualPapersResolutionsAndNoBorder) {
     EXPECT_TRUE(a4);
     EXPECT_TRUE(user);
     EXPECT_EQ(pdf->margins(pdf->defaultDevMode()), (std::array<int, 4>{0, 0, 0, 0}));
-    setPdfMargin(30);
-    EXPECT_EQ(pdf->margins(pdf->defaultDevMode())[2], 30);
-    setPdfMargin(0);
+    {
+        const PdfMarginGuard margin(30);
+        EXPECT_EQ(pdf->margins(pdf->defaultDevMode())[2], 30);
+    }
     // A job without a place to go does not start; an empty answer is the
     // user declining.
-    setPdfOutputProvider([] { return QString(); });
-    EXPECT_EQ(pdf->startJob("t", pdf->defaultDevMode(), {2100, 2970}), nullptr);
-    setPdfOutputProvider(nullptr);
+    {
+        const PdfFileAnswer declined{QString()};
+        EXPECT_EQ(pdf->startJob("t", pdf->defaultDevMode(), {2100, 2970}), nullptr);
+        EXPECT_EQ(declined.asked(), 1);
+    }
     EXPECT_THROW(pdf->startJob("t", pdf->defaultDevMode(), {2100, 2970}), EQzPrinter);
 }
 
