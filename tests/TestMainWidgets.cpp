@@ -7,8 +7,9 @@
 // program does, on the offscreen platform with the screen resolution fixed
 // at 96 dpi.
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    // Always offscreen, whatever the caller's session: a test must not
+    // reach a real display or its clipboard.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     setScreenDpi(96);
     ::testing::InitGoogleTest(&argc, argv);

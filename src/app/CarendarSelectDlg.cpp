@@ -26,6 +26,37 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtEndian>
+#include <algorithm>
+
+namespace {
+
+// A number box that takes whatever digits are typed and makes a number past
+// either end the nearest limit, instead of refusing the keystroke; a box
+// left empty holds its minimum.
+class TClampingSpinBox : public QSpinBox {
+public:
+    TClampingSpinBox(int minimum, int maximum) { setRange(minimum, maximum); }
+
+protected:
+    QValidator::State validate(QString& text, int&) const override {
+        if (text.isEmpty()) return QValidator::Intermediate;
+        if (text.size() > 18) return QValidator::Invalid;
+        for (const QChar c : std::as_const(text))
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return QValidator::Invalid;
+        return QValidator::Acceptable;
+    }
+    void fixup(QString& text) const override {
+        if (text.isEmpty()) text = QString::number(minimum());
+    }
+    int valueFromText(const QString& text) const override {
+        bool ok = false;
+        const qlonglong v = text.toLongLong(&ok);
+        if (!ok) return minimum();
+        return int(std::clamp<qlonglong>(v, minimum(), maximum()));
+    }
+};
+
+} // namespace
 
 const std::array<const char*, 5> TCarendarSelectDlg::kFolders = {
     "Template/A4", "Template/A5", "Template/Hagaki", "Template/L", "Template/Meishi"};
@@ -100,10 +131,10 @@ TCarendarSelectDlg::TCarendarSelectDlg(QWidget* parent) : QDialog(parent) {
 
     auto* dateBox = new QGroupBox(QStringLiteral("カレンダー年月"));
     auto* dateRow = new QHBoxLayout(dateBox);
-    year_ = new QSpinBox;
-    year_->setRange(1900, 2500);
-    month_ = new QSpinBox;
-    month_->setRange(1, 12);
+    year_ = new TClampingSpinBox(1900, 2500);
+    year_->setObjectName(QStringLiteral("SpinEdit_Year"));
+    month_ = new TClampingSpinBox(1, 12);
+    month_->setObjectName(QStringLiteral("SpinEdit_Month"));
     // A calendar is usually made for the year ahead: from October on the
     // wizard starts with the next year.
     const QDate today = QDate::currentDate();

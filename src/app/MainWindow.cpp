@@ -97,6 +97,9 @@ TPrintMainForm::TPrintMainForm() {
 
 TPrintMainForm::~TPrintMainForm() {
     busy_ = true;
+    // The PDF printer's question for its file is this window's; nothing may
+    // ask it once the window is gone.
+    setPdfOutputProvider(nullptr);
     if (canvas_) WriteSettings();
     delete canvas_;
     canvas_ = nullptr;

@@ -11,9 +11,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <deque>
 #include <functional>
 
 // A small installation in a folder of its own: messages, the side bar
@@ -100,8 +103,49 @@ private:
     QString previous_;
 };
 
-// Runs `answer` on the next modal dialog that opens, from inside its own
-// event loop, so a test can drive the real dialog.
+// Answers the modal dialogs that open while it lives, one step each, in
+// order, from inside their own event loops, so a test drives the real
+// dialogs. Its timer goes with it, so nothing of it can answer a later
+// test's dialog; a dialog beyond the steps is closed so the test fails
+// rather than hangs. Callers check done(): every step met its dialog.
+class ModalScript {
+public:
+    explicit ModalScript(std::deque<std::function<void(QWidget*)>> steps)
+        : steps_(std::move(steps)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+        timer_.start(10);
+    }
+    ModalScript(const ModalScript&) = delete;
+    ModalScript& operator=(const ModalScript&) = delete;
+    bool done() const { return steps_.empty() && unexpected_ == 0; }
+    // The dialogs met so far, as "objectName/title", for failure messages.
+    std::string seen() const { return seen_.join(QStringLiteral(", ")).toStdString(); }
+
+private:
+    void tick() {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w == last_) return;
+        last_ = w;
+        seen_ << w->objectName() + QLatin1Char('/') + w->windowTitle();
+        if (steps_.empty()) {
+            ++unexpected_;
+            w->close();
+            return;
+        }
+        auto step = std::move(steps_.front());
+        steps_.pop_front();
+        step(w);
+    }
+    std::deque<std::function<void(QWidget*)>> steps_;
+    QStringList seen_;
+    QPointer<QWidget> last_;
+    int unexpected_ = 0;
+    QTimer timer_;
+};
+
+// Kept for callers not yet on ModalScript: runs `answer` on the next modal
+// dialog within about four seconds. It cannot tell whether it ran; prefer
+// ModalScript.
 inline void onNextModal(std::function<void(QWidget*)> answer, int attempts = 200) {
     QTimer::singleShot(20, [answer, attempts] {
         if (QWidget* w = QApplication::activeModalWidget()) {

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "TestGuards.h"
 #include "printing/PdfPrinter.h"
 
 #include "app/CarendarSelectDlg.h"
@@ -62,25 +63,29 @@ TEST(AppStart, ThroughTheStartChoiceAndTheWizardToACalendarOnTheCanvas) {
     Installation inst;
     inst.addTemplate("Template/A4", "wall");
     TPrintMainForm w;
-    // The start choice: the first option, a template.
-    onNextModal([](QWidget* dlg) {
-        auto radios = dlg->findChildren<QRadioButton*>();
-        ASSERT_EQ(radios.size(), 2);
-        EXPECT_EQ(radios[0]->text(), QStringLiteral("テンプレートを開く"));
-        EXPECT_EQ(radios[1]->text(), QStringLiteral("保存データを開く"));
-        radios[0]->setChecked(true);
-        press(dlg, QStringLiteral("OK"));
+    ModalScript script({
+        // The start choice: the first option, a template.
+        [](QWidget* dlg) {
+            auto radios = dlg->findChildren<QRadioButton*>();
+            ASSERT_EQ(radios.size(), 2);
+            EXPECT_EQ(radios[0]->text(), QStringLiteral("テンプレートを開く"));
+            EXPECT_EQ(radios[1]->text(), QStringLiteral("保存データを開く"));
+            radios[0]->setChecked(true);
+            press(dlg, QStringLiteral("OK"));
+        },
         // Then the wizard: 2027, November.
-        onNextModal([](QWidget* wizard) {
-            auto* spins = wizard->findChildren<QSpinBox*>().value(0);
-            ASSERT_NE(spins, nullptr);
-            auto boxes = wizard->findChildren<QSpinBox*>();
-            boxes[0]->setValue(2027);
-            boxes[1]->setValue(11);
+        [](QWidget* wizard) {
+            auto* year = wizard->findChild<QSpinBox*>(QStringLiteral("SpinEdit_Year"));
+            auto* month = wizard->findChild<QSpinBox*>(QStringLiteral("SpinEdit_Month"));
+            ASSERT_NE(year, nullptr);
+            ASSERT_NE(month, nullptr);
+            year->setValue(2027);
+            month->setValue(11);
             press(wizard, QStringLiteral("OK"));
-        });
+        },
     });
     ASSERT_TRUE(w.Start());
+    EXPECT_TRUE(script.done()) << script.seen();
     ASSERT_NE(w.Canvas(), nullptr);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Velmora - wall"));
     EXPECT_EQ(calendars(w), (std::vector<std::pair<int, int>>{{2027, 11}, {2027, 12}}));
@@ -99,8 +104,9 @@ TEST(AppStart, CancelledStartChoiceEndsTheProgram) {
     Installation inst;
     inst.addTemplate("Template/A4", "wall");
     TPrintMainForm w;
-    onNextModal([](QWidget* dlg) { press(dlg, QStringLiteral("キャンセル")); });
+    ModalScript script({[](QWidget* dlg) { press(dlg, QStringLiteral("キャンセル")); }});
     EXPECT_FALSE(w.Start());
+    EXPECT_TRUE(script.done()) << script.seen();
 }
 
 TEST(AppStart, MissingOrShortSidePictureFileEndsTheStart) {
@@ -109,16 +115,18 @@ TEST(AppStart, MissingOrShortSidePictureFileEndsTheStart) {
     inst.writeSideImages(6);
     {
         TPrintMainForm w;
-        onNextModal([](QWidget* box) {
+        ModalScript script({[](QWidget* box) {
             EXPECT_EQ(static_cast<QMessageBox*>(box)->text(), QStringLiteral("初期化エラー"));
             box->close();
-        });
+        }});
         EXPECT_FALSE(w.Start(templateStart(inst.root() + "Template/A4/wall.tda", 2027, 1)));
+        EXPECT_TRUE(script.done()) << script.seen();
     }
     QFile::remove(inst.root() + "settings/stImage.ims");
     TPrintMainForm w;
-    onNextModal([](QWidget* box) { box->close(); });
+    ModalScript script({[](QWidget* box) { box->close(); }});
     EXPECT_FALSE(w.Start(templateStart(inst.root() + "Template/A4/wall.tda", 2027, 1)));
+    EXPECT_TRUE(script.done()) << script.seen();
 }
 
 TEST(AppView, ZoomSizesTheCanvasAndTheRulers) {
@@ -180,6 +188,7 @@ TEST(AppView, WheelScrollsTenPixelsAndTheRulerStaysOnTop) {
 }
 
 TEST(AppSettings, WrittenAtTheEndAndReadBackUnderTheSameKeys) {
+    const PdfMarginGuard margin(0); // the window sets it from the file
     Installation inst;
     const QString t = inst.addTemplate("Template/A4", "wall");
     {
@@ -220,7 +229,6 @@ TEST(AppSettings, WrittenAtTheEndAndReadBackUnderTheSameKeys) {
     EXPECT_EQ(again.Canvas()->Core().MarginColor, 0x00123456u);
     EXPECT_EQ(again.Canvas()->Core().DefaultFont().Size, 11);
     EXPECT_EQ(pdfMargin(), 50);
-    setPdfMargin(0);
 }
 
 TEST(AppSettings, MissingOrBadKeysTakeTheirDefaults) {
@@ -244,8 +252,12 @@ TEST(AppFiles, SaveAsAsksBeforeOverwritingAndOpenBringsItBack) {
     TPrintMainForm w;
     ASSERT_TRUE(w.Start(templateStart(t, 2027, 3)));
     // No UserData folder yet: it is made and the save goes through.
-    onNextModal([](QWidget* box) { box->close(); }); // "saved"
-    ASSERT_TRUE(w.SaveAsName(QStringLiteral("私のカレンダー")));
+    auto closeBox = [](QWidget* box) { box->close(); };
+    {
+        ModalScript script({closeBox}); // "saved"
+        ASSERT_TRUE(w.SaveAsName(QStringLiteral("私のカレンダー")));
+        EXPECT_TRUE(script.done()) << script.seen();
+    }
     const QString saved = inst.root() + "UserData/私のカレンダー.tda";
     ASSERT_TRUE(QFile::exists(saved));
     EXPECT_TRUE(w.HasUserFile());
@@ -257,20 +269,26 @@ TEST(AppFiles, SaveAsAsksBeforeOverwritingAndOpenBringsItBack) {
 
     // The same name again: No leaves the file untouched.
     w.Canvas()->Core().ObjectList().front()->SetMmLeft(999);
-    onNextModal(answerNo);
-    EXPECT_FALSE(w.SaveAsName(QStringLiteral("私のカレンダー")));
+    {
+        ModalScript script({answerNo});
+        EXPECT_FALSE(w.SaveAsName(QStringLiteral("私のカレンダー")));
+        EXPECT_TRUE(script.done()) << script.seen();
+    }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     file.close();
     // Yes writes over it.
-    onNextModal([](QWidget* box) {
-        answerYes(box);
-        onNextModal([](QWidget* saved) { saved->close(); });
-    });
-    EXPECT_TRUE(w.SaveAsName(QStringLiteral("私のカレンダー")));
+    {
+        ModalScript script({answerYes, closeBox});
+        EXPECT_TRUE(w.SaveAsName(QStringLiteral("私のカレンダー")));
+        EXPECT_TRUE(script.done()) << script.seen();
+    }
     // Names that would leave the folder are refused.
-    onNextModal([](QWidget* box) { box->close(); });
-    EXPECT_FALSE(w.SaveAsName(QStringLiteral("../outside")));
+    {
+        ModalScript script({closeBox});
+        EXPECT_FALSE(w.SaveAsName(QStringLiteral("../outside")));
+        EXPECT_TRUE(script.done()) << script.seen();
+    }
     EXPECT_FALSE(QFile::exists(inst.root() + "outside.tda"));
 
     // Open brings it back as stored, the calendars keeping their months.
@@ -331,15 +349,65 @@ TEST(AppWizard, TabsWithoutTemplatesCannotBeChosen) {
     EXPECT_EQ(dlg.Year(), 2500);
 }
 
+// Types into a number box as a user does: selects what it shows, types the
+// keys over it and leaves the box.
+void typeInto(QSpinBox* box, const QString& keys) {
+    auto* edit = box->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    auto key = [box](int code, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+        QApplication::sendEvent(box, &release);
+    };
+    key(Qt::Key_Backspace, QString());
+    for (const QChar c : keys) {
+        const int code = c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + (c.toUpper().unicode() - 'A');
+        key(code, QString(c));
+    }
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &out);
+}
+
+TEST(AppWizard, TypedYearsAndMonthsPastTheRangeBecomeTheNearestLimit) {
+    Installation inst;
+    inst.addTemplate("Template/A4", "one");
+    TCarendarSelectDlg dlg;
+    ASSERT_TRUE(dlg.Prepare());
+    auto* year = dlg.findChild<QSpinBox*>(QStringLiteral("SpinEdit_Year"));
+    auto* month = dlg.findChild<QSpinBox*>(QStringLiteral("SpinEdit_Month"));
+    ASSERT_NE(year, nullptr);
+    ASSERT_NE(month, nullptr);
+    struct Case {
+        QSpinBox* box;
+        QString typed;
+        int year, month;
+    };
+    const Case cases[] = {
+        {year, "3000", 2500, 1}, {year, "2031", 2031, 1},  {year, "1899", 1900, 1},
+        {year, "99999", 2500, 1}, {year, "", 1900, 1},     {year, "20x27", 2027, 1},
+        {month, "13", 2027, 12},  {month, "0", 2027, 1},   {month, "7", 2027, 7},
+    };
+    for (const Case& c : cases) {
+        typeInto(c.box, c.typed);
+        EXPECT_EQ(dlg.Year(), c.year) << c.typed.toStdString();
+        EXPECT_EQ(dlg.Month(), c.month) << c.typed.toStdString();
+        // The box shows the number it holds once it is left.
+        EXPECT_EQ(c.box->text(), QString::number(c.box->value())) << c.typed.toStdString();
+    }
+}
+
 TEST(AppWizard, NoTemplateAnywhereSaysSo) {
     Installation inst;
     TCarendarSelectDlg dlg;
     QString text;
-    onNextModal([&](QWidget* box) {
+    ModalScript script({[&](QWidget* box) {
         text = static_cast<QMessageBox*>(box)->text();
         box->close();
-    });
+    }});
     EXPECT_FALSE(dlg.Prepare());
+    EXPECT_TRUE(script.done()) << script.seen();
     EXPECT_EQ(text, QStringLiteral("起動エラー\r\nインストールしなおして下さい"));
 }
 

@@ -2,8 +2,10 @@
 // dialog on the way answered like a user, the PDF read back with poppler.
 
 #include "AppFixture.h"
+#include "TestGuards.h"
 
 #include "app/MainWindow.h"
+#include "app/ViewControls.h"
 #include "canvas/PriPaint.h"
 #include "printing/PdfPrinter.h"
 #include "printing/QzPrinters.h"
@@ -12,44 +14,15 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QWheelEvent>
 #include <deque>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Answers the modal dialogs that open, one handler each, in order.
-class ModalScript {
-public:
-    explicit ModalScript(std::deque<std::function<void(QWidget*)>> steps)
-        : steps_(std::move(steps)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-        timer_.start(10);
-    }
-    bool done() const { return steps_.empty(); }
-    QStringList seen() const { return seen_; }
-
-private:
-    void tick() {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w == last_) return;
-        last_ = w;
-        seen_ << w->objectName() + QLatin1Char('/') + w->windowTitle();
-        if (steps_.empty()) {
-            w->close(); // something unexpected: end it so the test fails, not hangs
-            return;
-        }
-        auto step = std::move(steps_.front());
-        steps_.pop_front();
-        step(w);
-    }
-    std::deque<std::function<void(QWidget*)>> steps_;
-    QStringList seen_;
-    QPointer<QWidget> last_;
-    QTimer timer_;
-};
 
 // The PDF printer alone, as on a machine without print queues.
 class PdfOnly : public TPrinterSource {
@@ -87,15 +60,6 @@ std::function<void(QWidget*)> printDialogOk() {
     };
 }
 
-std::function<void(QWidget*)> saveAs(const QString& file) {
-    return [file](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(dialog, nullptr) << w->objectName().toStdString();
-        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("PDFファイルに印刷"));
-        dialog->selectFile(file);
-        QMetaObject::invokeMethod(dialog, "accept");
-    };
-}
 
 QString run(const QString& program, const QStringList& args) {
     QProcess p;
@@ -115,15 +79,12 @@ struct PrintRig {
     PrintRig() : built(applicationFolder()) {
         QFile::link(built + "libprtpack.so", inst.root() + "libprtpack.so");
         setQzPrinterSource(std::make_unique<PdfOnly>());
-        setPdfMargin(50);
         path = inst.addTemplate("Template/A4", "wall");
     }
-    ~PrintRig() {
-        setPdfMargin(0);
-        setQzPrinterSource(nullptr);
-    }
+    ~PrintRig() { setQzPrinterSource(nullptr); }
     QString built;
     Installation inst;
+    PdfMarginGuard margin{50};
     QString path;
     QTemporaryDir out;
 };
@@ -153,11 +114,15 @@ TEST(AppPrint, PrintToThePdfPrinterAsksForTheFileAndWritesTheA4Page) {
         o.month = 1;
         return o;
     }()));
+    // The file name is given where the window's save dialog would ask for
+    // it; the dialog itself is driven in DecliningTheFileNamePrintsNothing.
     const QString file = rig.out.filePath("wall.pdf");
+    const PdfFileAnswer answer(file);
     ProgressCounter progress;
-    ModalScript script({printDialogOk(), saveAs(file)});
+    ModalScript script({printDialogOk()});
     w.findChild<QAction*>(QStringLiteral("Action_Print"))->trigger();
-    EXPECT_TRUE(script.done()) << script.seen().join(", ").toStdString();
+    EXPECT_TRUE(script.done()) << script.seen();
+    EXPECT_EQ(answer.asked(), 1);
     EXPECT_EQ(progress.shown, 1);
     expectA4CalendarPdf(file);
 }
@@ -172,9 +137,20 @@ TEST(AppPrint, DecliningTheFileNamePrintsNothing) {
     o.year = 2027;
     o.month = 1;
     ASSERT_TRUE(w.Start(o));
-    ModalScript script({printDialogOk(), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); }});
+    // The window asks for the file in a save dialog proposing a name after
+    // the document; the user cancels it.
+    ModalScript script({printDialogOk(), [](QWidget* w) {
+                            auto* dialog = qobject_cast<QFileDialog*>(w);
+                            ASSERT_NE(dialog, nullptr) << w->objectName().toStdString();
+                            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("PDFファイルに印刷"));
+                            EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+                            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                            ASSERT_NE(name, nullptr);
+                            EXPECT_EQ(name->text(), QStringLiteral("calendar.pdf"));
+                            dialog->reject();
+                        }});
     w.findChild<QAction*>(QStringLiteral("Action_Print"))->trigger();
-    EXPECT_TRUE(script.done()) << script.seen().join(", ").toStdString();
+    EXPECT_TRUE(script.done()) << script.seen();
     EXPECT_TRUE(QDir(rig.out.path()).isEmpty());
     EXPECT_FALSE(QzPrinter().Printing());
 }
@@ -190,6 +166,7 @@ TEST(AppPrint, PrintFromThePreviewUsesThePagesAlreadyComposed) {
     o.month = 1;
     ASSERT_TRUE(w.Start(o));
     const QString file = rig.out.filePath("preview.pdf");
+    const PdfFileAnswer answer(file);
     ProgressCounter progress;
     QImage shown;
     ModalScript script(
@@ -200,9 +177,10 @@ TEST(AppPrint, PrintFromThePreviewUsesThePagesAlreadyComposed) {
              shown = preview->findChild<QWidget*>(QStringLiteral("PaintBox1"))->grab().toImage();
              click(preview, "PrintButton");
          },
-         printDialogOk(), saveAs(file)});
+         printDialogOk()});
     EXPECT_TRUE(w.Canvas()->PreviewDocument());
-    EXPECT_TRUE(script.done()) << script.seen().join(", ").toStdString();
+    EXPECT_TRUE(script.done()) << script.seen();
+    EXPECT_EQ(answer.asked(), 1);
     EXPECT_EQ(progress.shown, 1); // composed for the preview only
     expectA4CalendarPdf(file);
     // The preview showed the A4 page at screen size with the calendar on it.
@@ -216,3 +194,81 @@ TEST(AppPrint, PrintFromThePreviewUsesThePagesAlreadyComposed) {
 }
 
 } // namespace
+
+namespace {
+
+struct Word {
+    QString text;
+    QRectF box; // points
+};
+
+// Every word of a PDF with its box, as pdftotext reports it.
+std::vector<Word> words(const QString& pdf) {
+    std::vector<Word> out;
+    const QRegularExpression re(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    auto it = re.globalMatch(run(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"}));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out.push_back({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return out;
+}
+
+} // namespace
+
+// Zooming and scrolling change only what the window shows: the preview
+// after them prints the same page as printing at 100 % does.
+TEST(AppPrint, PreviewAfterZoomingAndScrollingPrintsTheSamePage) {
+    PrintRig rig;
+    TPrintMainForm w;
+    TPrintMainForm::StartOptions o;
+    o.interactive = false;
+    o.choice = 1;
+    o.file = rig.path;
+    o.year = 2027;
+    o.month = 1;
+    ASSERT_TRUE(w.Start(o));
+    w.show();
+    w.resize(1000, 600);
+    QApplication::processEvents();
+
+    const QString plain = rig.out.filePath("plain.pdf");
+    {
+        const PdfFileAnswer answer(plain);
+        ModalScript script({printDialogOk()});
+        w.findChild<QAction*>(QStringLiteral("Action_Print"))->trigger();
+        EXPECT_TRUE(script.done()) << script.seen();
+    }
+    expectA4CalendarPdf(plain);
+
+    const QSize base = w.Canvas()->size();
+    w.SetZoom(bs200);
+    QApplication::processEvents();
+    QWheelEvent down(QPointF(500, 300), QPointF(500, 300), QPoint(), QPoint(0, -360), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&w, &down);
+    ASSERT_GT(w.WorkArea()->vScroll(), 0);
+
+    const QString zoomed = rig.out.filePath("zoomed.pdf");
+    const PdfFileAnswer answer(zoomed);
+    ModalScript script({[](QWidget* preview) { click(preview, "PrintButton"); }, printDialogOk()});
+    w.findChild<QAction*>(QStringLiteral("Action_Preview"))->trigger();
+    EXPECT_TRUE(script.done()) << script.seen();
+    EXPECT_EQ(answer.asked(), 1);
+    expectA4CalendarPdf(zoomed);
+    // The same words at the same places on paper. Text positions go through
+    // the display's rounding, so they may move by a fraction of a point.
+    const std::vector<Word> a = words(plain), b = words(zoomed);
+    ASSERT_GT(a.size(), 30u);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].text, b[i].text) << i;
+        EXPECT_NEAR(a[i].box.left(), b[i].box.left(), 0.5) << a[i].text.toStdString();
+        EXPECT_NEAR(a[i].box.top(), b[i].box.top(), 0.5) << a[i].text.toStdString();
+        EXPECT_NEAR(a[i].box.width(), b[i].box.width(), 0.5) << a[i].text.toStdString();
+    }
+    // The window is still at 200 %.
+    EXPECT_EQ(w.Canvas()->size(), base * 2);
+}

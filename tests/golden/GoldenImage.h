@@ -1,26 +1,52 @@
 #pragma once
 
+#include "objects/Fonts.h"
+
 #include <QDir>
+#include <QFontInfo>
 #include <QFileInfo>
 #include <QImage>
 #include <QString>
 #include <gtest/gtest.h>
 
 // Golden-image comparison. Expected pictures live in tests/golden/<name>.png.
-// To (re)make them after a deliberate change of drawing, run the test binary
-// with VELMORA_REGEN_GOLDEN=1, then look at every changed PNG before
-// committing it:
+// After a deliberate change of drawing, run the test binary with
+// VELMORA_REGEN_GOLDEN=1: the new pictures are written into the build
+// folder (golden-new/) and the test fails asking to review them; copy the
+// ones that are right into tests/golden/ by hand:
 //     VELMORA_REGEN_GOLDEN=1 build/test/bin/test_objects --gtest_filter='*Golden*'
 // A picture matches when no pixel differs by more than `channelTolerance` in
 // any channel, except at most `outlierPixels` pixels (anti-aliasing noise).
+
+// The pictures hold text set in the IPA faces the document faces resolve
+// to; with other fonts every text picture would differ for no fault of the
+// drawing, so that is said first.
+inline ::testing::AssertionResult ipaFontsResolve() {
+    for (const char* face : {"ＭＳ ゴシック", "ＭＳ 明朝"}) {
+        const QString family =
+            QFontInfo(documentFont(QString::fromUtf8(face), 16)).family();
+        if (!family.startsWith(QLatin1String("IPA")))
+            return ::testing::AssertionFailure()
+                   << face << " resolves to " << family.toStdString()
+                   << ", not an IPA face: install fonts-ipafont (scripts/bootstrap)";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 inline void expectMatchesGolden(const QImage& actual, const QString& name,
                                 int channelTolerance = 8, int outlierPixels = 0) {
     const QString dir = QStringLiteral(VELMORA_SOURCE_DIR "/tests/golden");
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
     const QImage got = actual.convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(ipaFontsResolve());
     if (qEnvironmentVariableIsSet("VELMORA_REGEN_GOLDEN")) {
-        QDir().mkpath(dir);
-        ASSERT_TRUE(got.save(path)) << "cannot write " << path.toStdString();
+        const QString fresh = QStringLiteral(VELMORA_BINARY_DIR "/golden-new");
+        QDir().mkpath(fresh);
+        const QString out = fresh + QLatin1Char('/') + name + QStringLiteral(".png");
+        ASSERT_TRUE(got.save(out)) << "cannot write " << out.toStdString();
+        ADD_FAILURE() << "new golden image " << out.toStdString()
+                      << ": review the new images, then copy the right ones to "
+                      << dir.toStdString();
         return;
     }
     QImage expected(path);

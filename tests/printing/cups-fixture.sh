@@ -4,11 +4,22 @@
 # queue writes every job, unchanged, into a file in that folder.
 #
 #   cups-fixture.sh start DIR   prints CUPS_SERVER=<socket> once it answers
+#   cups-fixture.sh queue DIR NAME
+#                               adds a queue NAME that writes each job into
+#                               DIR/out/NAME.pdf and prints that file name;
+#                               a test that stops or removes a queue uses one
+#                               of its own, so tests run in any order
 #   cups-fixture.sh stop DIR
 set -euo pipefail
-cmd=${1:?start or stop}
+cmd=${1:?start, queue or stop}
 dir=${2:?folder}
 here=$(cd "$(dirname "$0")" && pwd)
+
+add_queue() {
+  CUPS_SERVER="$dir/cups.sock" lpadmin -p "$1" -E -v "file://$dir/out/$1.pdf" \
+    -P "$here/test-printer.ppd" \
+    -o media-default=iso_a4_210x297mm -o PageSize=A4 2>"$dir/log/lpadmin.err" || { cat "$dir/log/lpadmin.err" >&2; exit 1; }
+}
 
 case "$cmd" in
 start)
@@ -80,6 +91,12 @@ CONF
     -o media-default=iso_a4_210x297mm -o PageSize=A4 2>"$dir/log/lpadmin.err" || { cat "$dir/log/lpadmin.err" >&2; exit 1; }
   echo "CUPS_SERVER=$sock"
   ;;
+queue)
+  name=${3:?queue name}
+  [[ $name =~ ^[A-Za-z0-9_-]+$ ]] || { echo "bad queue name: $name" >&2; exit 2; }
+  add_queue "$name"
+  echo "$dir/out/$name.pdf"
+  ;;
 stop)
   if [ -f "$dir/cupsd.pid" ]; then
     pid=$(cat "$dir/cupsd.pid")
@@ -88,5 +105,5 @@ stop)
     kill -9 "$pid" 2>/dev/null || true
   fi
   ;;
-*) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
+*) echo "usage: $0 start|stop DIR | queue DIR NAME" >&2; exit 2 ;;
 esac
