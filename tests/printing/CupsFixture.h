@@ -10,6 +10,8 @@
 
 #include "printing/QzPrinters.h"
 
+#include <cups/cups.h>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
@@ -38,12 +40,18 @@ protected:
             return;
         }
         ASSERT_EQ(status, 0) << out.toStdString();
-        qputenv("CUPS_SERVER", (dir_->path() + "/cups.sock").toLocal8Bit());
+        // Child processes read the variable; libcups in this process keeps
+        // the server it first used, so it is told directly as well (a second
+        // suite of the same binary has a scheduler of its own).
+        const QByteArray socket = (dir_->path() + "/cups.sock").toLocal8Bit();
+        qputenv("CUPS_SERVER", socket);
+        cupsSetServer(socket.constData());
     }
     static void TearDownTestSuite() {
         runCommand(fixture(), {"stop", dir_->path()});
         setQzPrinterSource(nullptr);
         qunsetenv("CUPS_SERVER");
+        cupsSetServer(nullptr);
         delete dir_;
         dir_ = nullptr;
     }
