@@ -9,8 +9,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <dlfcn.h>
 #include <cstdlib>
+#include <dlfcn.h>
 
 // A private libsane configuration that knows only the "test" backend, with
 // a bed large enough for A4. libsane reads SANE_CONFIG_DIR once per process,

@@ -13,7 +13,9 @@
 
 namespace {
 
-int openFileDescriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).count()); }
+int openFileDescriptors() {
+    return int(QDir(QStringLiteral("/proc/self/fd")).count());
+}
 
 // Opens test:0 with a test picture and the given extra options.
 TScanner& openTest(const char* picture = "Color pattern") {
@@ -67,7 +69,8 @@ TEST(Scanner, CapabilitiesOfTheTestDevice) {
     SaneConfig config;
     TScanner& s = openTest();
     const TScanCapabilities caps = s.Capabilities();
-    EXPECT_EQ(caps.modes, (QList<TScanMode>{TScanMode::Color, TScanMode::Gray, TScanMode::Lineart}));
+    EXPECT_EQ(caps.modes,
+              (QList<TScanMode>{TScanMode::Color, TScanMode::Gray, TScanMode::Lineart}));
     EXPECT_EQ(caps.minResolution, 1);
     EXPECT_EQ(caps.maxResolution, 1200);
     EXPECT_EQ(caps.bedMm, QRectF(0, 0, 300, 300));
@@ -126,9 +129,9 @@ TEST(Scanner, SixteenBitAndLineArtScans) {
         if (c.mode == TScanMode::Lineart) {
             EXPECT_EQ(bmp.PixelFormat(), TBigBitmap::pf1bit);
         }
-        const QImage ref = config.scanimage(c.reference + QStringList{"--resolution", "60", "-x", "70",
-                                                                      "-y", "50", "--test-picture",
-                                                                      "Color pattern"});
+        const QImage ref =
+            config.scanimage(c.reference + QStringList{"--resolution", "60", "-x", "70", "-y", "50",
+                                                       "--test-picture", "Color pattern"});
         EXPECT_LE(maxDifference(bmp.ToImage(), ref), c.tolerance);
         EXPECT_GE(maxDifference(bmp.ToImage(), ref), 0);
     }
@@ -194,8 +197,8 @@ TEST(Scanner, UnknownHeightGrowsWithTheLines) {
     // The test backend's hand scanner is 110 mm wide and 170 mm long.
     EXPECT_EQ(bmp.Width(), int(50 * 110 / 25.4));
     EXPECT_EQ(bmp.Height(), int(50 * 170 / 25.4));
-    const QImage ref = config.scanimage({"--mode", "Color", "--resolution", "50", "--hand-scanner=yes",
-                                         "--test-picture", "Color pattern"});
+    const QImage ref = config.scanimage({"--mode", "Color", "--resolution", "50",
+                                         "--hand-scanner=yes", "--test-picture", "Color pattern"});
     EXPECT_EQ(maxDifference(bmp.ToImage(), ref), 0);
 }
 
@@ -297,7 +300,8 @@ TEST(Scanner, DeviceErrorsWhileReading) {
         EXPECT_TRUE(bmp.Empty());
     }
     // An end before the first line is an empty picture, not an error.
-    ASSERT_TRUE(s.SetOption(QStringLiteral("read-return-value"), QStringLiteral("SANE_STATUS_EOF")));
+    ASSERT_TRUE(
+        s.SetOption(QStringLiteral("read-return-value"), QStringLiteral("SANE_STATUS_EOF")));
     TBigBitmap bmp;
     s.Scan(settings, bmp);
     EXPECT_TRUE(bmp.Empty());

@@ -14,7 +14,9 @@
 
 namespace {
 
-SANE_Handle handleOf(void* h) { return static_cast<SANE_Handle>(h); }
+SANE_Handle handleOf(void* h) {
+    return static_cast<SANE_Handle>(h);
+}
 
 bool settable(const SANE_Option_Descriptor* d) {
     return d && SANE_OPTION_IS_ACTIVE(d->cap) && SANE_OPTION_IS_SETTABLE(d->cap);
@@ -43,7 +45,9 @@ bool modeOf(const QString& deviceName, TScanMode& out) {
     return true;
 }
 
-QString latin(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
+QString latin(const char* s) {
+    return s ? QString::fromUtf8(s) : QString();
+}
 
 // How one frame's lines become rows of the picture.
 struct LineFormat {
@@ -58,7 +62,9 @@ int channelOffset(SANE_Frame f) {
     return f == SANE_FRAME_RED ? 2 : f == SANE_FRAME_GREEN ? 1 : 0;
 }
 
-inline bool bitAt(const uint8_t* s, int i) { return (s[i >> 3] >> (7 - (i & 7))) & 1; }
+inline bool bitAt(const uint8_t* s, int i) {
+    return (s[i >> 3] >> (7 - (i & 7))) & 1;
+}
 
 void convertLine(const LineFormat& lf, const uint8_t* s, uint8_t* d) {
     const int w = lf.width;
@@ -125,8 +131,9 @@ void convertLine(const LineFormat& lf, const uint8_t* s, uint8_t* d) {
 // Bytes a line of the frame needs at least.
 int64_t lineBytesNeeded(const SANE_Parameters& p) {
     const int64_t samples = p.format == SANE_FRAME_RGB ? 3 : 1;
-    if (p.depth == 1) return p.format == SANE_FRAME_RGB ? (3 * int64_t(p.pixels_per_line) + 7) / 8
-                                                        : (int64_t(p.pixels_per_line) + 7) / 8;
+    if (p.depth == 1)
+        return p.format == SANE_FRAME_RGB ? (3 * int64_t(p.pixels_per_line) + 7) / 8
+                                          : (int64_t(p.pixels_per_line) + 7) / 8;
     return samples * p.pixels_per_line * (p.depth / 8);
 }
 
@@ -150,7 +157,8 @@ int TScanCapabilities::nearestResolution(int dpi) const {
     }
     if (maxResolution <= 0) return dpi;
     int r = std::clamp(dpi, minResolution, maxResolution);
-    if (resolutionStep > 1) r = minResolution + (r - minResolution) / resolutionStep * resolutionStep;
+    if (resolutionStep > 1)
+        r = minResolution + (r - minResolution) / resolutionStep * resolutionStep;
     return r;
 }
 
@@ -240,7 +248,8 @@ bool TScanner::SetOption(const QString& name, const QVariant& value) {
         if (text.size() + 1 > d->size) return false;
         std::vector<char> buffer(size_t(d->size), '\0');
         std::memcpy(buffer.data(), text.constData(), size_t(text.size()));
-        st = sane_control_option(handleOf(handle_), i, SANE_ACTION_SET_VALUE, buffer.data(), nullptr);
+        st = sane_control_option(handleOf(handle_), i, SANE_ACTION_SET_VALUE, buffer.data(),
+                                 nullptr);
         break;
     }
     default:
@@ -329,10 +338,9 @@ TScanCapabilities TScanner::Capabilities() const {
         bry->constraint_type == SANE_CONSTRAINT_RANGE &&
         tlx->constraint_type == SANE_CONSTRAINT_RANGE &&
         tly->constraint_type == SANE_CONSTRAINT_RANGE)
-        caps.bedMm = QRectF(QPointF(toMm(tlx, tlx->constraint.range->min),
-                                    toMm(tly, tly->constraint.range->min)),
-                            QPointF(toMm(brx, brx->constraint.range->max),
-                                    toMm(bry, bry->constraint.range->max)));
+        caps.bedMm = QRectF(
+            QPointF(toMm(tlx, tlx->constraint.range->min), toMm(tly, tly->constraint.range->min)),
+            QPointF(toMm(brx, brx->constraint.range->max), toMm(bry, bry->constraint.range->max)));
 
     const auto* preview = desc(SANE_NAME_PREVIEW);
     caps.hasPreview = settable(preview) && preview->type == SANE_TYPE_BOOL;
@@ -368,7 +376,10 @@ void TScanner::applySettings(const TScanSettings& s) {
 
     if (const int i = findOption(SANE_NAME_BIT_DEPTH); i >= 0) {
         const SANE_Option_Descriptor* d = sane_get_option_descriptor(h, i);
-        int depth = s.depth > 0 ? s.depth : lineartAsGrey ? 1 : s.mode == TScanMode::Lineart ? 0 : 8;
+        int depth = s.depth > 0                    ? s.depth
+                    : lineartAsGrey                ? 1
+                    : s.mode == TScanMode::Lineart ? 0
+                                                   : 8;
         if (settable(d) && depth > 0) {
             bool allowed = true;
             if (d->constraint_type == SANE_CONSTRAINT_WORD_LIST) {
@@ -472,8 +483,8 @@ void TScanner::readFrames(const TScanSettings& settings, TBigBitmap& bitmap,
                         picture.SetPalette({qRgb(255, 255, 255), qRgb(0, 0, 0)});
                 }
             } catch (const Exception& e) {
-                throw EScanError(QString::fromUtf16(scantext::kTransferFailed) +
-                                 QLatin1Char('\n') + e.message());
+                throw EScanError(QString::fromUtf16(scantext::kTransferFailed) + QLatin1Char('\n') +
+                                 e.message());
             } catch (const std::bad_alloc&) {
                 fail(SANE_STATUS_NO_MEM, true);
             }
@@ -567,4 +578,6 @@ TScanner& ScannerInstance() {
     return *instance;
 }
 
-void ReleaseScannerInstance() { shared().reset(); }
+void ReleaseScannerInstance() {
+    shared().reset();
+}
