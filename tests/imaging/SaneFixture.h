@@ -59,7 +59,7 @@ private:
     // The test backend loses its reader thread's buffer when a scan is
     // cancelled under it; with the backend unloaded at sane_exit that shows
     // up as a leak without a name. Kept loaded, the report names the
-    // backend and tests/lsan.supp can tell it from ours.
+    // backend and SaneLeakSuppressions.cpp can tell it from ours.
     static void keepTestBackendLoaded() {
         static void* backend = dlopen(VELMORA_SANE_BACKEND_DIR "/libsane-test.so.1", RTLD_NOW);
         (void)backend;

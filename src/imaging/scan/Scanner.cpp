@@ -411,8 +411,13 @@ void TScanner::applySettings(const TScanSettings& s) {
 
 void TScanner::Scan(const TScanSettings& settings, TBigBitmap& bitmap, TScanProgress* progress) {
     if (!handle_) throw EScanError(QString::fromUtf16(scantext::kNoScanner));
+    // A cancel asked for before the first read still counts; the scan uses
+    // it up, however it ends.
+    struct UseUp {
+        std::atomic<bool>& requested;
+        ~UseUp() { requested = false; }
+    } useUp{cancelRequested_};
     applySettings(settings);
-    cancelRequested_ = false;
     if (progress) {
         progress->bytesDone = 0;
         progress->bytesTotal = 0;

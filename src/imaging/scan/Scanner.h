@@ -109,9 +109,10 @@ public:
     // a complete picture.
     void Scan(const TScanSettings& settings, TBigBitmap& bitmap, TScanProgress* progress = nullptr);
 
-    // Asks a running Scan to stop. The scanning thread passes the request on
-    // to the device between two reads: several backends are not safe against
-    // a cancel from another thread while a read is in progress.
+    // Asks a running (or just starting) Scan to stop. The scanning thread
+    // passes the request on to the device between two reads: several
+    // backends are not safe against a cancel from another thread while a
+    // read is in progress.
     void Cancel() { cancelRequested_ = true; }
 
     // Any option by its SANE name: a string, a bool, an int or a number
