@@ -58,6 +58,14 @@ void smallScan(QWidget* d) {
     dpi->setCurrentIndex(dpi->findData(100));
 }
 
+// A scan that runs for seconds on the slow device: A5 at 300 dpi.
+void longScan(QWidget* d) {
+    auto* paper = d->findChild<QComboBox*>(QStringLiteral("PaperBox"));
+    paper->setCurrentIndex(paper->findText(QStringLiteral("A5")));
+    auto* dpi = d->findChild<QComboBox*>(QStringLiteral("ResolutionBox"));
+    dpi->setCurrentIndex(dpi->findData(300));
+}
+
 void drag(QWidget* w, QPointF from, QPointF to) {
     QMouseEvent press(QEvent::MouseButtonPress, from, w->mapToGlobal(from), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
@@ -203,7 +211,7 @@ TEST(ScanDialog, CancelStopsTheDeviceAndAcquireReportsIt) {
     s.Open(QStringLiteral("test:0"));
     slowDevice(s);
     onModal([](QDialog* d) {
-        smallScan(d);
+        longScan(d);
         button(d, "ScanButton")->click();
         auto* bar = d->findChild<QProgressBar*>(QStringLiteral("ProgressBar"));
         waitUntil([&] { return bar->value() > 0; });
@@ -223,7 +231,7 @@ TEST(ScanDialog, CancelStopsTheDeviceAndAcquireReportsIt) {
 
     // Closing the window mid-scan stops the device too, and is no error.
     onModal([](QDialog* d) {
-        smallScan(d);
+        longScan(d);
         button(d, "ScanButton")->click();
         auto* bar = d->findChild<QProgressBar*>(QStringLiteral("ProgressBar"));
         waitUntil([&] { return bar->value() > 0; });
