@@ -171,6 +171,7 @@ void TPrintMainForm::createActions() {
     };
     on("Action_NewFile", [this] { NewFile(); });
     on("Action_Open", [this] { OpenFile(); });
+    on("Action_Twain", [this] { ScanCommand(); });
     on("Action_Save", [this] { Save(); });
     on("SaveAs", [this] { SaveAs(); });
     on("Reload", [this] { Reload(); });
@@ -408,8 +409,11 @@ void TPrintMainForm::createSideBar() {
     connect(scanButton_, &TImage_Ex::mouseReleased, this, [this] {
         if (back1_->Tag != 4 || !buttonPressed_) return;
         sideButtonReleased(scanButton_);
-        // Scanning comes with the scanner support; until then the button
-        // does what a missing module does: nothing.
+        if (!ScanCommand()) return;
+        // A picture on the page: the guide moves on to adding objects.
+        back1_->Tag = 5;
+        ShowGuideStep(2);
+        toolBar3_->setEnabled(true);
     });
     connect(printButton_, &TImage_Ex::mousePressed, this, [this] {
         if (back1_->Tag == 6) sideButtonPressed(printButton_, 3);
@@ -1053,6 +1057,7 @@ bool TPrintMainForm::ReadSettings() {
     // The built-in PDF printer prints to the edge unless told otherwise
     // (0.1 mm on every side).
     setPdfMargin(ini.readInt(QStringLiteral("Printer"), QStringLiteral("PdfMargin"), 0));
+    scanDevice_ = ini.readString(QStringLiteral("Scanner"), QStringLiteral("Device"), QString());
     return true;
 }
 
@@ -1083,6 +1088,8 @@ void TPrintMainForm::WriteSettings() {
     ini.writeInt(sc, QStringLiteral("FontColor"), static_cast<int>(core.DefaultFont().Color));
     ini.writeInt(sc, QStringLiteral("FontSize"), core.DefaultFont().Size);
     ini.writeInt(QStringLiteral("Printer"), QStringLiteral("PdfMargin"), pdfMargin());
+    if (!scanDevice_.isEmpty())
+        ini.writeString(QStringLiteral("Scanner"), QStringLiteral("Device"), scanDevice_);
     QDir().mkpath(QFileInfo(SettingsPath()).absolutePath());
     ini.save(SettingsPath());
 }

@@ -72,6 +72,12 @@ public:
     void PreviewCommand();
     void PrinterSettingCommand();
     void EditSettings();
+    // --- scanning (MainWindowScan.cpp) ---
+    // A picture from the scanner into a new image object or the background;
+    // true when it landed in one of them.
+    bool ScanCommand();
+    // The scanner chosen last (kept in the settings).
+    const QString& ScanDevice() const { return scanDevice_; }
 
     // --- view ---
     void SetZoom(TBltSize zoom);
@@ -145,6 +151,7 @@ private:
     TOutMessage outMess_;
     int year_ = -1, month_ = -1;
     bool hasUserFile_ = false;
+    QString scanDevice_;
     bool busy_ = true;
     bool rulerCheck_ = false;
     bool sideBar_ = true;
