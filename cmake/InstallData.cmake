@@ -1,4 +1,5 @@
-# Mirrors data/ into the build's bin directory at build time.
+# Mirrors data/ into the build's bin directory at build time, and installs
+# it (without the user's folders) below share/velmora.
 # Text files kept in the repository as UTF-8 (suffix ".utf8") are what the
 # program reads as Shift-JIS with CR LF line ends; they are converted here so
 # the sources stay readable and diffable.
@@ -21,5 +22,13 @@ foreach(rel IN LISTS VELMORA_DATA_FILES)
       DEPENDS ${src} VERBATIM)
   endif()
   list(APPEND _data_outputs ${out})
+  # What the user writes (documents, temporary files) is no installation data.
+  get_filename_component(reldir "${rel}" DIRECTORY)
+  if(NOT rel MATCHES "^(UserData|temp)/" AND NOT rel MATCHES "/\\.keep$")
+    install(FILES ${out} DESTINATION ${VELMORA_INSTALL_DATADIR}/${reldir})
+  endif()
 endforeach()
+# The shipped record and field folders exist even while they are empty.
+install(DIRECTORY DESTINATION ${VELMORA_INSTALL_DATADIR}/recordfile)
+install(DIRECTORY DESTINATION ${VELMORA_INSTALL_DATADIR}/fieldfile)
 add_custom_target(velmora_data ALL DEPENDS ${_data_outputs})

@@ -3,6 +3,7 @@
 #include "app/ViewControls.h"
 #include "art/Artwork.h"
 #include "platform/AppFolder.h"
+#include "platform/Paths.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -58,8 +59,8 @@ protected:
 
 } // namespace
 
-const std::array<const char*, 5> TCarendarSelectDlg::kFolders = {
-    "Template/A4", "Template/A5", "Template/Hagaki", "Template/L", "Template/Meishi"};
+const std::array<const char*, 5> TCarendarSelectDlg::kFolders = {"A4", "A5", "Hagaki", "L",
+                                                                 "Meishi"};
 const std::array<const char*, 5> TCarendarSelectDlg::kCaptions = {"A4", "A5", "はがき", "L判",
                                                                   "名刺"};
 
@@ -185,7 +186,8 @@ QPoint TCarendarSelectDlg::ButtonPosition(int tab, int index) const {
 
 bool TCarendarSelectDlg::listFolder(int tab) {
     auto& list = lists_[static_cast<size_t>(tab)];
-    const QString folder = applicationFolder() + QString::fromLatin1(kFolders[static_cast<size_t>(tab)]);
+    const QString folder =
+        paths::templateFolder(QString::fromLatin1(kFolders[static_cast<size_t>(tab)]));
     QDir dir(folder);
     if (!dir.exists()) return false;
     // The file system's own order, names ending exactly in "tda".

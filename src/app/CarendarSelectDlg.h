@@ -27,7 +27,7 @@ struct TTDataUnit {
 class TCarendarSelectDlg : public QDialog {
     Q_OBJECT
 public:
-    // Template folders below the application folder, in tab order.
+    // Template kinds (paths::templateFolder), in tab order.
     static const std::array<const char*, 5> kFolders;
     static const std::array<const char*, 5> kCaptions;
 

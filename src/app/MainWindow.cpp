@@ -15,6 +15,7 @@
 #include "platform/BinaryStream.h"
 #include "platform/Cp932.h"
 #include "platform/ModuleLoader.h"
+#include "platform/Paths.h"
 #include "platform/codecs/Codecs.h"
 
 #include <QActionGroup>
@@ -44,7 +45,7 @@
 
 namespace {
 
-const char* const kVersion = "1.0";
+const char* const kVersion = VELMORA_VERSION;
 
 // A Yes/No question in an information box; true for Yes.
 bool askYesNo(QWidget* parent, const QString& text) {
@@ -59,10 +60,6 @@ void tell(QWidget* parent, const QString& text) {
 // The file name of a path without folder and extension.
 QString fileTitle(const QString& path) {
     return TCarendarSelectDlg::NameWithoutExtension(path);
-}
-
-QString appPath(const QString& relative) {
-    return applicationFolder() + relative;
 }
 
 constexpr int kRulerThickness = 25;
@@ -504,7 +501,7 @@ bool TPrintMainForm::Start(const StartOptions& options) {
     sideBar_ = true;
     SetRulerCheck(false);
 
-    outMess_.LoadMessages(TOutMessage::DefaultPath(applicationFolder()));
+    outMess_.LoadMessages(paths::messageFile());
     if (!LoadSideImages()) {
         tell(this, outMess_.GetMessageText(14));
         return false;
@@ -574,7 +571,7 @@ bool TPrintMainForm::StartChoice(const StartOptions& options) {
     }
     QString path = options.file;
     if (options.interactive)
-        path = QFileDialog::getOpenFileName(this, QString(), appPath(QStringLiteral("UserData")),
+        path = QFileDialog::getOpenFileName(this, QString(), paths::documentsFolder(),
                                             QStringLiteral("テンプレートファイル(*.tda)"));
     if (path.isEmpty() || !QFileInfo::exists(path)) return false;
     year_ = month_ = -1;
@@ -617,7 +614,7 @@ void TPrintMainForm::SetCaptionFor(const QString& title) {
 // ------------------------------------------------------------------ side bar pictures
 
 bool TPrintMainForm::LoadSideImages() {
-    QFile f(appPath(QStringLiteral("settings/stImage.ims")));
+    QFile f(paths::sideImagesFile());
     if (!f.exists()) return false;
     sideImages_.clear();
     if (!f.open(QIODevice::ReadOnly)) {
@@ -889,7 +886,8 @@ void TPrintMainForm::UpdateEditMenu() {
 bool TPrintMainForm::IsUserFile(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath() + QLatin1Char('/');
     for (const char* f : TCarendarSelectDlg::kFolders)
-        if (folder == applicationFolder() + QString::fromLatin1(f) + QLatin1Char('/')) return false;
+        if (folder == paths::templateFolder(QString::fromLatin1(f)) + QLatin1Char('/'))
+            return false;
     return true;
 }
 
@@ -912,16 +910,25 @@ void TPrintMainForm::NewFile() {
 
 void TPrintMainForm::OpenFile() {
     if (!canvas_) return;
+    OfferToSave();
+    const QString path = QFileDialog::getOpenFileName(
+        this, QString(), paths::documentsFolder(), QStringLiteral("テンプレートファイル(*.tda)"));
+    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    OpenPath(path);
+}
+
+void TPrintMainForm::OfferToSave() {
     if (askYesNo(this, outMess_.GetMessageText(10))) {
         if (QFileInfo::exists(canvas_->TempLatePath()))
             Save();
         else
             SaveAs();
     }
-    const QString path =
-        QFileDialog::getOpenFileName(this, QString(), appPath(QStringLiteral("UserData")),
-                                     QStringLiteral("テンプレートファイル(*.tda)"));
-    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+}
+
+void TPrintMainForm::OpenHandedFile(const QString& path) {
+    if (!canvas_ || !QFileInfo::exists(path)) return;
+    OfferToSave();
     OpenPath(path);
 }
 
@@ -975,7 +982,7 @@ bool TPrintMainForm::SaveAsName(const QString& name) {
         tell(this, QStringLiteral("ファイル名に使えない文字が含まれています"));
         return false;
     }
-    const QString folder = appPath(QStringLiteral("UserData"));
+    const QString folder = paths::documentsFolder();
     if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
         tell(this, QStringLiteral("保存に失敗しました"));
         return false;
@@ -1020,7 +1027,7 @@ void TPrintMainForm::ShowVersion() {
 // ------------------------------------------------------------------ settings
 
 QString TPrintMainForm::SettingsPath() {
-    return appPath(QStringLiteral("settings/settings.ini"));
+    return paths::settingsFile();
 }
 
 bool TPrintMainForm::ReadSettings() {

@@ -61,6 +61,9 @@ public:
     void NewFile();
     void OpenFile();
     void OpenPath(const QString& path); // Open without the dialog
+    // A file handed over by a second start of the program: asks about the
+    // current document as Open does, then opens it.
+    void OpenHandedFile(const QString& path);
     void Reload();
     void Save();
     void SaveAs();
@@ -130,6 +133,8 @@ private:
     bool LoadSideImages();
     bool AssignSideImages();
     bool StartChoice(const StartOptions& options);
+    // Before another document replaces this one: message 10, Yes saves.
+    void OfferToSave();
     bool CreateCanvas(const QString& path, bool readSettings);
     void FitToScreen();
     void SetCaptionFor(const QString& title);

@@ -11,9 +11,11 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocalServer>
 #include <QTranslator>
@@ -31,15 +33,42 @@ QString instanceName() {
     return QStringLiteral("velmora-") + QString::number(qulonglong(getuid()));
 }
 
-// Asks a running instance to come to the front. True when one answered.
-bool raiseRunningInstance() {
+// Asks a running instance to come to the front, and to open the file when
+// one is given. True when one answered.
+bool raiseRunningInstance(const QString& file = QString()) {
     QLocalSocket socket;
     socket.connectToServer(instanceName());
     if (!socket.waitForConnected(500)) return false;
-    socket.write("raise\n");
+    socket.write(file.isEmpty() ? QByteArray("raise\n") : "open " + file.toUtf8() + '\n');
     socket.waitForBytesWritten(500);
     return true;
 }
+
+const char* const kHelp = "usage: velmora [FILE.tda]\n"
+                          "\n"
+                          "Designs and prints photo calendars, cards and labels. With FILE the\n"
+                          "document opens at once; while Velmora runs already, that window comes\n"
+                          "to the front and opens FILE.\n"
+                          "\n"
+                          "  --no-splash  start without the splash window\n"
+                          "  --help       show this text\n"
+                          "  --version    show the version\n";
+
+// Answers every dialog and message box with its default button, for runs
+// without anybody in front of the screen (--save-and-quit).
+class DefaultAnswers : public QObject {
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* dialog = qobject_cast<QDialog*>(o);
+        if (dialog && e->type() == QEvent::Show)
+            QTimer::singleShot(0, dialog, [dialog] {
+                for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                    if (b->isDefault()) return b->click();
+                dialog->accept();
+            });
+        return false;
+    }
+};
 
 void showSplash() {
     QWidget splash(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -96,12 +125,38 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // Answered before any window system is needed.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("velmora %s\n", VELMORA_VERSION);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
     QApplication::setApplicationName(QStringLiteral("vm_carendar"));
     QApplication::setWindowIcon(art::appIcon());
     if (QScreen* s = QGuiApplication::primaryScreen())
         setScreenDpi(qRound(s->logicalDotsPerInch()));
     const QStringList args = QApplication::arguments();
+    // The document to open: the first argument that is no option, made
+    // absolute here, since a running instance may have another folder.
+    QString file;
+    QString saveAndQuit;
+    for (const QString& a : args.mid(1)) {
+        if (a.startsWith(QStringLiteral("--save-and-quit=")))
+            saveAndQuit = a.section(QLatin1Char('='), 1);
+        else if (!a.startsWith(QStringLiteral("--")) && file.isEmpty())
+            file = QFileInfo(a).absoluteFilePath();
+    }
+    if (!file.isEmpty() && !QFileInfo(file).isFile()) {
+        std::fprintf(stderr, "velmora: %s: no such file\n", qPrintable(file));
+        return 1;
+    }
     // Qt's own dialogs and buttons (Yes/No, file and colour dialogs) in
     // Japanese, like the rest of the program.
     QTranslator qtTranslator;
@@ -116,7 +171,7 @@ int main(int argc, char** argv) {
     QLockFile lock(runtime + QStringLiteral("/velmora.lock"));
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) {
-        raiseRunningInstance();
+        raiseRunningInstance(file);
         return 0;
     }
     QLocalServer::removeServer(instanceName());
@@ -134,13 +189,47 @@ int main(int argc, char** argv) {
     TPrintMainForm window;
     QObject::connect(&server, &QLocalServer::newConnection, &window, [&] {
         while (QLocalSocket* s = server.nextPendingConnection()) {
-            s->deleteLater();
+            // A second start may hand over a file; its line can be here
+            // already or still on its way. Opening asks questions, so it
+            // runs after this handler, when the socket may be gone.
+            auto readLines = [s, &window] {
+                while (s->canReadLine()) {
+                    const QByteArray line = s->readLine().trimmed();
+                    if (!line.startsWith("open ")) continue;
+                    const QString path = QString::fromUtf8(line.mid(5));
+                    QTimer::singleShot(0, &window,
+                                       [&window, path] { window.OpenHandedFile(path); });
+                }
+            };
+            QObject::connect(s, &QLocalSocket::readyRead, &window, readLines);
+            QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
             window.showNormal();
             window.raise();
             window.activateWindow();
+            readLines();
         }
     });
-    if (!window.Start()) return 0;
+    // A file on the command line opens as a saved document, without the
+    // start choice.
+    TPrintMainForm::StartOptions options;
+    if (!file.isEmpty()) {
+        options.interactive = false;
+        options.choice = 2;
+        options.file = file;
+    }
+    // --save-and-quit=NAME: saves the document as NAME in the documents
+    // folder and ends, answering every question with its default; the
+    // installation test runs the installed program this way.
+    DefaultAnswers answers;
+    int status = 0;
+    if (!saveAndQuit.isEmpty()) app.installEventFilter(&answers);
+    if (!window.Start(options)) return saveAndQuit.isEmpty() ? 0 : 1;
     window.show();
-    return app.exec();
+    if (!saveAndQuit.isEmpty())
+        QTimer::singleShot(0, &window, [&] {
+            if (!window.SaveAsName(saveAndQuit)) status = 1;
+            window.close();
+        });
+    const int result = app.exec();
+    return status != 0 ? status : result;
 }

@@ -447,7 +447,7 @@ constexpr std::array<Painter, kIconCount> kPainters = {
 };
 // clang-format on
 
-QPixmap render(int size, const std::function<void(QPainter&, int)>& draw) {
+QImage renderImage(int size, const std::function<void(QPainter&, int)>& draw) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -455,7 +455,11 @@ QPixmap render(int size, const std::function<void(QPainter&, int)>& draw) {
         p.setRenderHint(QPainter::Antialiasing);
         draw(p, size);
     }
-    return QPixmap::fromImage(image);
+    return image;
+}
+
+QPixmap render(int size, const std::function<void(QPainter&, int)>& draw) {
+    return QPixmap::fromImage(renderImage(size, draw));
 }
 
 // Small sizes get the snapped icon drawing; the larger ones have room for
@@ -519,19 +523,22 @@ QIcon appIcon() {
     ensureCaches();
     if (!*appIconCache) {
         QIcon made;
-        for (int size : {16, 24, 32, 48, 64, 128}) {
-            made.addPixmap(render(size, [](QPainter& p, int px) {
-                if (px < 32) {
-                    appIconSmall(Grid(p, px));
-                    return;
-                }
-                const double m = px * 0.12;
-                paintCalendarPage(p, QRectF(m, m * 1.1, px - 2 * m, px - 2.1 * m));
-            }));
-        }
+        for (int size : {16, 24, 32, 48, 64, 128})
+            made.addPixmap(QPixmap::fromImage(appIconImage(size)));
         *appIconCache = made;
     }
     return **appIconCache;
+}
+
+QImage appIconImage(int size) {
+    return renderImage(size, [](QPainter& p, int px) {
+        if (px < 32) {
+            appIconSmall(Grid(p, px));
+            return;
+        }
+        const double m = px * 0.12;
+        paintCalendarPage(p, QRectF(m, m * 1.1, px - 2 * m, px - 2.1 * m));
+    });
 }
 
 } // namespace art

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 
 // The program's image list: one icon per index, as the menus and tool bars
@@ -11,5 +12,8 @@ constexpr int kIconCount = 35;
 QIcon icon(int index);
 // The program's own window icon.
 QIcon appIcon();
+// The same picture drawn at any size, for the icon theme of an
+// installation (velmora-icons writes them at build time).
+QImage appIconImage(int size);
 
 } // namespace art

@@ -15,6 +15,7 @@
 #include "platform/Cp932.h"
 #include "platform/Exception.h"
 #include "platform/ModuleLoader.h"
+#include "platform/Paths.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -301,7 +302,7 @@ bool TPriPaint::EditFieldText() {
 bool TPriPaint::ChangeImage() {
     auto* image = dynamic_cast<TPriImage*>(current_);
     if (!image) return false;
-    const QString file = PictureFileName(applicationFolder() + QStringLiteral("sozai"));
+    const QString file = PictureFileName(paths::sozaiFolder());
     if (file.isEmpty()) return false;
     // Loaded into a detached object first: a file that does not load must
     // leave the picture as it was.
@@ -417,7 +418,7 @@ bool TPriPaint::EditPenBrush(int part) {
 // ------------------------------------------------------------------ background
 
 bool TPriPaint::ChangeBackground() {
-    const QString file = PictureFileName(applicationFolder() + QStringLiteral("sozai"));
+    const QString file = PictureFileName(paths::sozaiFolder());
     if (file.isEmpty()) return false;
     const bool loaded = LoadBackPicture(file);
     CommandDone();

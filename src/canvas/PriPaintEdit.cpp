@@ -13,6 +13,7 @@
 #include "platform/AppFolder.h"
 #include "platform/Cp932.h"
 #include "platform/ModuleLoader.h"
+#include "platform/Paths.h"
 
 #include <QMessageBox>
 
@@ -213,7 +214,7 @@ bool TPriPaint::AddText() {
 
 bool TPriPaint::AddImage() {
     auto o = PrepareNew(std::make_unique<TPriImage>());
-    const QString file = PictureFileName(applicationFolder());
+    const QString file = PictureFileName(paths::dataFolder());
     if (file.isEmpty()) return false;
     auto* img = static_cast<TPriImage*>(o.get());
     try {
@@ -329,7 +330,7 @@ bool TPriPaint::AddCalendar() {
     auto* c = static_cast<TPriCarendar*>(o.get());
     try {
         c->SetBasePageSize(core_.PagePixelSize());
-        c->LoadHolidays(applicationFolder() + QStringLiteral("HolidayList/holiday.dat"));
+        c->LoadHolidays(paths::holidayFile());
     } catch (const Exception&) {
         QMessageBox::information(window(), QString(),
                                  core_.OutMess() ? core_.OutMess()->GetMessageText(7) : QString());

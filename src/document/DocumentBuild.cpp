@@ -12,6 +12,7 @@
 #include "objects/PriLabel.h"
 #include "objects/PriShape.h"
 #include "platform/AppFolder.h"
+#include "platform/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -501,7 +502,7 @@ const Handlers& propertiesOf(int kind) {
 // ------------------------------------------------------------ pictures
 
 QString picturePath(const QString& name, const QString& baseFolder) {
-    if (name.startsWith(QLatin1String("app:"))) return applicationFolder() + name.mid(4);
+    if (name.startsWith(QLatin1String("app:"))) return paths::dataFolder() + name.mid(4);
     if (QDir::isAbsolutePath(name)) return name;
     return QDir::cleanPath(QDir(baseFolder).filePath(name));
 }

@@ -6,6 +6,7 @@
 #include "objects/PriImage.h"
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
+#include "platform/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,11 +36,9 @@ public:
 const QString kVersionMessage = QStringLiteral("バージョンが異なります");
 const QString kFormMessage = QStringLiteral("保存形式が異なります");
 
-QString holidayPath() { return applicationFolder() + QStringLiteral("HolidayList/holiday.dat"); }
-
 } // namespace
 
-DocumentCore::DocumentCore() : appFolder_(applicationFolder()) {}
+DocumentCore::DocumentCore() = default;
 
 DocumentCore::~DocumentCore() {
     select_.clear();
@@ -163,7 +162,7 @@ void DocumentCore::readObjects(BinaryReader& s, int version, TObjectList& into) 
         object->SetBackImage(&pageBitmap_);
         if (auto* c = dynamic_cast<TPriCarendar*>(object.get())) {
             c->SetBasePageSize(pagePixelSize_);
-            c->LoadHolidays(holidayPath());
+            c->LoadHolidays(paths::holidayFile());
         }
         object->SetListNum(static_cast<int>(into.size()));
         into.push_back(std::move(object));

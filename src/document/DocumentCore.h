@@ -245,7 +245,6 @@ private:
     QImage backScaled_;
     qint64 backScaledKey_ = 0;
     TOutMessage* outMess_ = nullptr;
-    QString appFolder_;
     std::function<void(const QString&)> showMessage_;
     std::function<void(const QString&)> showError_;
     QString lastError_;

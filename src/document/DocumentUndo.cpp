@@ -5,6 +5,7 @@
 #include "objects/PriImage.h"
 #include "objects/PriLabel.h"
 #include "platform/AppFolder.h"
+#include "platform/Paths.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
@@ -216,7 +217,7 @@ void DocumentCore::PasteObjects(std::vector<std::unique_ptr<TPriBase>> objects) 
         object->SetBackImage(&pageBitmap_);
         if (auto* c = dynamic_cast<TPriCarendar*>(object.get())) {
             c->SetBasePageSize(pagePixelSize_);
-            c->LoadHolidays(appFolder_ + QStringLiteral("HolidayList/holiday.dat"));
+            c->LoadHolidays(paths::holidayFile());
         } else if (auto* f = dynamic_cast<TPriField*>(object.get())) {
             f->UpdateCharSpace(dpi);
             f->RebuildLines();

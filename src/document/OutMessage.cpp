@@ -6,10 +6,6 @@
 
 QString TOutMessage::FallbackText() { return QStringLiteral("エラーが発生しました"); }
 
-QString TOutMessage::DefaultPath(const QString& appFolder) {
-    return appFolder + QStringLiteral("settings/outmessage.txt");
-}
-
 bool TOutMessage::LoadMessages(const QString& path) {
     QFile f(path);
     if (!f.exists() || !f.open(QIODevice::ReadOnly)) return false;

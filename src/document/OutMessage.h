@@ -8,8 +8,6 @@
 class TOutMessage {
 public:
     static QString FallbackText();
-    // The message file below an application folder.
-    static QString DefaultPath(const QString& appFolder);
 
     // False when the file does not exist; the table then stays empty.
     bool LoadMessages(const QString& path);

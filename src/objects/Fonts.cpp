@@ -1,7 +1,7 @@
 #include "objects/Fonts.h"
 
-#include "platform/AppFolder.h"
 #include "platform/Cp932.h"
+#include "platform/Paths.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -76,7 +76,7 @@ bool FontResolver::loadAliases(const QString& path) {
 QString FontResolver::family(const QString& faceName) {
     if (!loaded_) {
         loaded_ = true;
-        loadAliases(applicationFolder() + QStringLiteral("settings/fontalias.txt"));
+        loadAliases(paths::fontAliasFile());
     }
     const QString face = stripVertical(faceName);
     auto it = resolved_.constFind(face);

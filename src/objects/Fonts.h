@@ -20,8 +20,8 @@ public:
     // Adds or replaces one alias ("document face" -> "installed family").
     void addAlias(const QString& face, const QString& family);
     // Reads "face=family" lines (CP932) from a file; # starts a comment.
-    // The installed table lives in settings/fontalias.txt below the
-    // application folder, where a user can add lines of his own.
+    // The installed table is settings/fontalias.txt of the installation
+    // data (paths::fontAliasFile()).
     bool loadAliases(const QString& path);
 
     // Made at run time, not a literal: the dialog modules use this too, and

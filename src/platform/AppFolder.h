@@ -3,8 +3,8 @@
 #include <QString>
 
 // The application folder: the folder of the running executable, with a
-// trailing '/'. Settings, templates, user data, holidays and record files
-// are all found below it.
+// trailing '/'. What lives where relative to it is answered by
+// platform/Paths.h.
 QString applicationFolder();
 
 // Tests point the program at a folder of their own.

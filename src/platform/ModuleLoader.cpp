@@ -1,7 +1,7 @@
 #include "platform/ModuleLoader.h"
 
-#include "platform/AppFolder.h"
+#include "platform/Paths.h"
 
 QString modulePath(const QString& module) {
-    return applicationFolder() + QStringLiteral("lib") + module + QStringLiteral(".so");
+    return paths::moduleFolder() + QStringLiteral("lib") + module + QStringLiteral(".so");
 }

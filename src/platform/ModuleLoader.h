@@ -4,7 +4,7 @@
 #include <QString>
 
 // Dialog modules are loaded by name for each use and unloaded right after:
-// find the library next to the program, look up one export, call it, free
+// find the library in the module folder, look up one export, call it, free
 // the library. A missing library or export is not an error: the command
 // then does nothing.
 //
@@ -27,7 +27,7 @@ private:
     Fn fn_ = nullptr;
 };
 
-// The file a module is loaded from: lib<name>.so in the application folder.
+// The file a module is loaded from: lib<name>.so in the module folder.
 QString modulePath(const QString& module);
 
 // Exported functions answer with a 16-bit boolean: 0 false, all bits set true.

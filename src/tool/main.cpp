@@ -10,6 +10,7 @@
 #include "printing/PrintComposer.h"
 #include "printing/QzPrinters.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <QSaveFile>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -41,7 +43,11 @@ const char* const kUsage =
     "               compose the document and print it, as the print command does,\n"
     "               into a PDF file or on a CUPS queue; --dpi picks one of the\n"
     "               printer's resolutions (the PDF printer has 300, 600 and 1200)\n"
-    "  help         show this text\n";
+    "  thumbnail FILE OUT.png [--size N]\n"
+    "               the page as printed, fitted into N x N pixels (default 128),\n"
+    "               calendars at the current month; what file managers show\n"
+    "  help, --help show this text\n"
+    "  --version    show the version\n";
 
 void printError(const QString& s) {
     std::fprintf(stderr, "velmora-tool: %s\n", s.toUtf8().constData());
@@ -86,6 +92,30 @@ int info(const QString& path) {
 void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& msg) {
     if (type == QtCriticalMsg || type == QtFatalMsg)
         std::fprintf(stderr, "velmora-tool: %s\n", msg.toUtf8().constData());
+}
+
+// The page as printed on a single-page sheet at dpi dots per inch.
+bool printedPage(DocumentCore& doc, int dpi, QImage& image, const QString& command) {
+    const TPriPaper& paper = doc.PrintPaper();
+    const QSize size(truncToInt(paper.PageWidth() / 254.0 * dpi),
+                     truncToInt(paper.PageHeight() / 254.0 * dpi));
+    if (size.width() <= 0 || size.height() <= 0 ||
+        qint64(size.width()) * size.height() > 400'000'000) {
+        printError(QStringLiteral("%1: a page of %2 x %3 pixels is out of range")
+                       .arg(command)
+                       .arg(size.width())
+                       .arg(size.height()));
+        return false;
+    }
+    image = QImage(size, QImage::Format_RGB32);
+    const int dpm = qRound(dpi / 0.0254);
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    doc.PrintPageTo(p, image.rect(), dpi, dpi);
+    return true;
 }
 
 int render(const QStringList& args) {
@@ -150,24 +180,7 @@ int render(const QStringList& args) {
 
     QImage image;
     if (printDpi > 0) {
-        const TPriPaper& paper = doc.PrintPaper();
-        const QSize size(truncToInt(paper.PageWidth() / 254.0 * printDpi),
-                         truncToInt(paper.PageHeight() / 254.0 * printDpi));
-        if (size.width() <= 0 || size.height() <= 0 ||
-            qint64(size.width()) * size.height() > 400'000'000) {
-            printError(QStringLiteral("render: a page of %1 x %2 pixels is out of range")
-                           .arg(size.width())
-                           .arg(size.height()));
-            return 1;
-        }
-        image = QImage(size, QImage::Format_RGB32);
-        const int dpm = qRound(printDpi / 0.0254);
-        image.setDotsPerMeterX(dpm);
-        image.setDotsPerMeterY(dpm);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        doc.PrintPageTo(p, image.rect(), printDpi, printDpi);
+        if (!printedPage(doc, printDpi, image, QStringLiteral("render"))) return 1;
     } else {
         doc.RenderPage(nullptr, true);
         image = doc.PageBitmap();
@@ -334,6 +347,49 @@ int print(const QStringList& args) {
     return 0;
 }
 
+// For file managers: the page fitted into a square of the asked size. It is
+// printed at twice the size and scaled down, so thin lines and small text
+// stay readable instead of dropping out.
+int thumbnail(const QStringList& args) {
+    if (args.size() != 2 && args.size() != 4) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const QString in = args[0], out = args[1];
+    int size = 128;
+    if (args.size() == 4) {
+        bool ok = args[2] == "--size";
+        if (ok) size = args[3].toInt(&ok);
+        if (!ok || size < 8 || size > 2048) {
+            printError(QStringLiteral("thumbnail: bad argument \"%1 %2\"").arg(args[2], args[3]));
+            return 2;
+        }
+    }
+    DocumentCore doc;
+    int version = 0, form = 0;
+    if (!loadDocument(in, doc, version, form)) return 1;
+    const QDate today = QDate::currentDate();
+    doc.SetCalendarDate(today.year(), today.month());
+    doc.FitToView(0, 0, 1000, 700);
+    const TPriPaper& paper = doc.PrintPaper();
+    const int longest = std::max(paper.PageWidth(), paper.PageHeight());
+    if (doc.CanvasSize().isEmpty() || longest <= 0) {
+        printError(QStringLiteral("%1: the page has no size").arg(in));
+        return 1;
+    }
+    doc.SetVisibleRect(0, 0, doc.CanvasSize().width(), doc.CanvasSize().height());
+    QImage page;
+    const int dpi = std::max(1, int(2LL * size * 254 / longest));
+    if (!printedPage(doc, dpi, page, QStringLiteral("thumbnail"))) return 1;
+    const QImage image = page.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QSaveFile file(out);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+        printError(QStringLiteral("thumbnail: cannot write %1").arg(out));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -341,6 +397,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("VELMORA_DEBUG")) qInstallMessageHandler(quietQtMessages);
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 2 && args[1] == "--version") {
+        std::printf("velmora-tool %s\n", VELMORA_VERSION);
+        return 0;
+    }
     if (args.size() < 2 || args[1] == "help" || args[1] == "--help" || args[1] == "-h") {
         std::fputs(kUsage, args.size() < 2 ? stderr : stdout);
         return args.size() < 2 ? 2 : 0;
@@ -356,6 +416,7 @@ int main(int argc, char** argv) {
     if (cmd == "render") return render(args.mid(2));
     if (cmd == "build") return build(args.mid(2));
     if (cmd == "print") return print(args.mid(2));
+    if (cmd == "thumbnail") return thumbnail(args.mid(2));
     printError(QStringLiteral("unknown command \"%1\"").arg(cmd));
     std::fputs(kUsage, stderr);
     return 2;

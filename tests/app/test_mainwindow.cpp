@@ -300,6 +300,45 @@ TEST(AppFiles, SaveAsAsksBeforeOverwritingAndOpenBringsItBack) {
     EXPECT_EQ(calendars(w).front(), std::make_pair(2027, 3));
 }
 
+// A file handed over by a second start: the question about the current
+// document comes first (Yes saves it, as Open does), then the file opens;
+// a file that is gone by then changes nothing and asks nothing.
+TEST(AppFiles, HandedOverFileAsksAboutTheCurrentOneThenOpens) {
+    Installation inst;
+    const QString t = inst.addTemplate("Template/A4", "wall");
+    const QString other = inst.addTemplate("elsewhere", "other", false);
+    TPrintMainForm w;
+    ASSERT_TRUE(w.Start(templateStart(t, 2027, 3)));
+    onNextModal([](QWidget* box) { box->close(); }); // "saved"
+    ASSERT_TRUE(w.SaveAsName(QStringLiteral("mine")));
+    const QString mine = w.Canvas()->TempLatePath();
+
+    w.OpenHandedFile(inst.root() + "elsewhere/gone.tda");
+    EXPECT_EQ(w.Canvas()->TempLatePath(), mine);
+
+    w.Canvas()->Core().ObjectList().front()->SetMmLeft(777);
+    onNextModal([](QWidget* box) {
+        answerYes(box);
+        onNextModal([](QWidget* saved) { saved->close(); });
+    });
+    w.OpenHandedFile(other);
+    EXPECT_EQ(w.Canvas()->TempLatePath(), other);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Velmora - other"));
+    EXPECT_TRUE(w.HasUserFile());
+    DocumentCore reread;
+    ASSERT_TRUE(reread.LoadTempLateFile(mine, 0));
+    EXPECT_EQ(reread.ObjectList().front()->MmLeft(), 777);
+
+    // No: the current document stays as it was on disk.
+    w.Canvas()->Core().ObjectList().front()->SetMmLeft(555);
+    onNextModal(answerNo);
+    w.OpenHandedFile(mine);
+    EXPECT_EQ(w.Canvas()->TempLatePath(), mine);
+    EXPECT_EQ(w.Canvas()->Core().ObjectList().front()->MmLeft(), 777);
+    ASSERT_TRUE(reread.LoadTempLateFile(other, 0));
+    EXPECT_NE(reread.ObjectList().front()->MmLeft(), 555);
+}
+
 TEST(AppFiles, UserFileTestKnowsTheTemplateFolders) {
     Installation inst;
     const QString root = inst.root();

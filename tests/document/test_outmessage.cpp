@@ -1,6 +1,7 @@
 #include "document/OutMessage.h"
 #include "platform/AppFolder.h"
 #include "platform/Cp932.h"
+#include "platform/Paths.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -40,7 +41,7 @@ TEST(DocumentOutMessage, MissingFileLeavesEveryNumberAtTheFallback) {
 
 TEST(DocumentOutMessage, InstalledTableHasTheMessagesTheProgramAsksFor) {
     TOutMessage m;
-    ASSERT_TRUE(m.LoadMessages(TOutMessage::DefaultPath(applicationFolder())));
+    ASSERT_TRUE(m.LoadMessages(paths::messageFile()));
     for (int n : {3, 4, 6, 7, 9, 10, 11, 12, 14, 15, 18})
         EXPECT_NE(m.GetMessageText(n), TOutMessage::FallbackText()) << n;
 }

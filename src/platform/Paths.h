@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where each thing of the program lives. No other code puts these paths
+// together.
+//
+// Two layouts, one rule:
+// - What the installation ships (templates, pictures, holiday list, message
+//   table, side bar pictures, font aliases, card paper list, the dialog
+//   modules) is read from the application folder; an installed program
+//   finds it in <prefix>/share/velmora and its modules in
+//   <prefix>/lib/velmora, both relative to the folder of the executable.
+// - What the program writes (settings, printer choice, history, documents,
+//   the user's record and field files, temporary files) stays next to the
+//   program while the application folder is a writable folder of its own
+//   (the build folder: the portable layout). For an installed program, or
+//   one in a folder the user cannot write, it goes to the user's XDG
+//   folders instead.
+//
+// Folders end in '/', file names do not; callers append nothing but a file
+// name. Writable folders are created when asked for.
+namespace paths {
+
+enum class Layout {
+    Portable, // everything in and below the application folder
+    User,     // installation data read-only, the user's things in XDG folders
+};
+Layout layout();
+
+// -------------------------------------------------------------- installed
+
+// The installation data: the application folder, or <prefix>/share/velmora/.
+QString dataFolder();
+// The folder the dialog modules (lib<name>.so) are loaded from.
+QString moduleFolder();
+QString templateFolder(const QString& kind); // "A4", "A5", "Hagaki", "L", "Meishi"; no '/'
+QString sozaiFolder();                       // the shipped background and image pictures; no '/'
+QString holidayFile();
+QString messageFile();
+QString sideImagesFile();
+QString fontAliasFile();
+QString cardPaperFile();
+
+// -------------------------------------------------------------- the user's
+
+// settings.ini, the printer choice file and the history database live here:
+// <application folder>/settings/ or $XDG_CONFIG_HOME/velmora/.
+QString settingsFolder();
+QString settingsFile();
+QString printerChoiceFile();
+QString historyDatabase();
+
+// The user's documents (no trailing '/'): <application folder>/UserData, or
+// Velmora in the XDG documents folder (~/Documents when none is set).
+// Not created here: saving into a missing folder has its own handling.
+QString documentsFolder();
+
+// Record and field files: the user's own folder (written to, listed
+// first) and, for an installed program, the shipped folder after it.
+QString recordFileFolder();
+QStringList recordFileFolders();
+QString fieldFileFolder();
+QStringList fieldFileFolders();
+
+// A folder only this user can enter (mode 0700) for the program's
+// temporary files: <application folder>/temp/ in the portable layout, else
+// a fresh folder under $XDG_RUNTIME_DIR (or the system's temporary folder)
+// that goes away with the process. Empty when it cannot be made.
+QString tempFolder();
+
+} // namespace paths

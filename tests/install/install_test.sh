@@ -1,0 +1,149 @@
+#!/bin/bash
+# The installed program, as a user meets it: installed below a prefix that
+# nobody writes to, run with a home folder and XDG folders of its own.
+#
+#   install_test.sh STEP BUILD_DIR SOURCE_DIR WORK_DIR
+#
+# STEP "setup" installs into WORK_DIR/prefix and notes every file of it; the
+# other steps use that installation and check that it stays as it was.
+set -euo pipefail
+step=$1 build=$(realpath "$2") source=$(realpath "$3") work=$(realpath -m "$4")
+prefix=$work/prefix
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A fresh home with the XDG variables pointing into it.
+user_env() {
+    local home=$work/home-$step
+    rm -rf "$home"
+    mkdir -p "$home/run"
+    chmod 0700 "$home/run"
+    export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
+    export XDG_RUNTIME_DIR=$home/run XDG_CACHE_HOME=$home/cache
+    unset XDG_DOCUMENTS_DIR
+    export QT_QPA_PLATFORM=offscreen
+    export PATH=$prefix/bin:$PATH
+}
+
+manifest() { (cd "$prefix" && find . -printf '%p %y %s %T@\n' | sort); }
+
+untouched() {
+    diff <(manifest) "$work/manifest" >&2 || fail "the installation changed"
+}
+
+first_template() {
+    find "$prefix/share/velmora/Template/A4" -name '*.tda' | sort | head -n 1
+}
+
+# Mean and spread of a picture's grey levels, for "is anything drawn at all".
+not_blank() {
+    local sd
+    sd=$(convert "$1" -colorspace Gray -format '%[fx:standard_deviation]' info:)
+    awk -v sd="$sd" 'BEGIN { exit !(sd > 0.02) }' || fail "$1 is blank (spread $sd)"
+}
+
+case $step in
+setup)
+    [ ! -d "$work" ] || chmod -R u+w "$work"
+    rm -rf "$work"
+    mkdir -p "$work"
+    cmake --install "$build" --prefix "$prefix" >/dev/null
+    for f in bin/velmora bin/velmora-tool lib/velmora/libdlgpack.so lib/velmora/libprtpack.so \
+             lib/velmora/libtxtpack.so lib/velmora/libgfxpack.so lib/velmora/libfontpack.so \
+             share/velmora/settings/outmessage.txt share/velmora/settings/stImage.ims \
+             share/velmora/HolidayList/holiday.dat share/applications/velmora.desktop \
+             share/mime/packages/velmora.xml share/thumbnailers/velmora.thumbnailer \
+             share/metainfo/org.velmora.Velmora.metainfo.xml share/man/man1/velmora.1 \
+             share/man/man1/velmora-tool.1 share/icons/hicolor/48x48/apps/velmora.png \
+             share/icons/hicolor/256x256/apps/velmora.png; do
+        [ -f "$prefix/$f" ] || fail "not installed: $f"
+    done
+    [ -d "$prefix/share/velmora/recordfile" ] || fail "no shipped record folder"
+    # Nothing of a user's or of a run of the build's program goes along.
+    for d in UserData temp settings/settings.ini; do
+        [ ! -e "$prefix/share/velmora/$d" ] || fail "installed: $d"
+    done
+    [ -z "$(find "$prefix" -name .keep)" ] || fail "installed placeholder files"
+    chmod -R a-w "$prefix"
+    manifest >"$work/manifest"
+    ;;
+tool-cli)
+    user_env
+    velmora-tool --version | grep -q '^velmora-tool [0-9]' || fail "no version"
+    velmora-tool --help | grep -q thumbnail || fail "help does not name thumbnail"
+    untouched
+    ;;
+tool-render)
+    user_env
+    tpl=$(first_template)
+    [ -n "$tpl" ] || fail "no A4 template installed"
+    velmora-tool render "$tpl" "$HOME/page.png" --print-dpi 40 --year 2027 --month 4
+    [ "$(identify -format '%wx%h' "$HOME/page.png")" = "330x467" ] || fail "A4 at 40 dpi"
+    not_blank "$HOME/page.png"
+    untouched
+    ;;
+thumbnailer)
+    # The thumbnailer entry as a file manager runs it.
+    user_env
+    tpl=$(first_template)
+    exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/thumbnailers/velmora.thumbnailer")
+    cmd=${exec_line//%i/$tpl}
+    cmd=${cmd//%o/$HOME/thumb.png}
+    cmd=${cmd//%s/256}
+    eval "$cmd"
+    size=$(identify -format '%w %h' "$HOME/thumb.png")
+    read -r w h <<<"$size"
+    [ "$h" = 256 ] && [ "$w" -lt 256 ] && [ "$w" -gt 150 ] || fail "thumbnail is $size"
+    not_blank "$HOME/thumb.png"
+    untouched
+    ;;
+program-cli)
+    user_env
+    velmora --version | grep -q '^velmora [0-9]' || fail "no version"
+    velmora --help | grep -q 'FILE' || fail "no help"
+    if velmora "$HOME/missing.tda" 2>"$HOME/err"; then fail "a missing file started"; fi
+    grep -q 'missing.tda' "$HOME/err" || fail "no reason for the missing file"
+    untouched
+    ;;
+program-save)
+    user_env
+    tpl=$(first_template)
+    velmora --no-splash --save-and-quit=smoke "$tpl"
+    saved=$HOME/Documents/Velmora/smoke.tda
+    [ -f "$saved" ] || fail "nothing saved in the documents folder: $(find "$HOME" -type f)"
+    [ "$(head -c 4 "$saved" | od -An -tx1 | tr -d ' ')" = "d1ff0000" ] || fail "not a document"
+    velmora-tool info "$saved" >/dev/null || fail "the saved document does not read back"
+    grep -q '^\[MainForm\]' "$XDG_CONFIG_HOME/velmora/settings.ini" || fail "no settings written"
+    grep -q '^GridCheck=' "$XDG_CONFIG_HOME/velmora/settings.ini" || fail "settings incomplete"
+    # The private temporary folder went with the process.
+    [ -z "$(ls -A "$XDG_RUNTIME_DIR" | grep -v '^velmora\.lock$' || true)" ] ||
+        fail "left in the runtime folder: $(ls -A "$XDG_RUNTIME_DIR")"
+    untouched
+    ;;
+mime)
+    # The MIME package compiled on its own; a document is recognised by its
+    # name and, renamed, by its first bytes.
+    user_env
+    mkdir -p "$XDG_DATA_HOME/mime/packages"
+    cp "$source/desktop/velmora-mime.xml" "$XDG_DATA_HOME/mime/packages/velmora.xml"
+    update-mime-database "$XDG_DATA_HOME/mime"
+    [ -f "$XDG_DATA_HOME/mime/application/x-velmora-document.xml" ] || fail "type not compiled"
+    tpl=$(first_template)
+    cp "$tpl" "$HOME/calendar.tda"
+    cp "$tpl" "$HOME/calendar"
+    printf 'plain text, not a calendar\n' >"$HOME/other"
+    type_of() { XDG_DATA_DIRS=/usr/share gio info -a standard::content-type "$1" | sed -n 's/.*content-type: //p'; }
+    [ "$(type_of "$HOME/calendar.tda")" = application/x-velmora-document ] || fail "by name: $(type_of "$HOME/calendar.tda")"
+    [ "$(type_of "$HOME/calendar")" = application/x-velmora-document ] || fail "by content: $(type_of "$HOME/calendar")"
+    [ "$(type_of "$HOME/other")" != application/x-velmora-document ] || fail "text taken for a document"
+    ;;
+desktop-entry)
+    desktop-file-validate "$source/desktop/velmora.desktop"
+    ;;
+metainfo)
+    appstreamcli validate --no-net "$build/desktop/org.velmora.Velmora.metainfo.xml"
+    ;;
+*)
+    fail "unknown step $step"
+    ;;
+esac

@@ -1,0 +1,176 @@
+#include "platform/AppFolder.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int modeOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return int(st.st_mode & 07777);
+}
+
+// A home folder with its XDG variables, and an application folder; the
+// environment and the application folder are put back afterwards.
+class PathsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* v : kVars)
+            saved_.append(qgetenv(v));
+        previousApp_ = applicationFolder();
+        home_ = tmp_.path() + "/home";
+        QDir().mkpath(home_);
+        qputenv("HOME", QFile::encodeName(home_));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_ + "/config"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home_ + "/data"));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(tmp_.path() + "/run"));
+        qunsetenv("XDG_DOCUMENTS_DIR");
+        QDir().mkpath(tmp_.path() + "/run");
+    }
+    void TearDown() override {
+        setApplicationFolder(previousApp_);
+        for (int i = 0; i < int(std::size(kVars)); ++i) {
+            if (saved_[i].isNull())
+                qunsetenv(kVars[i]);
+            else
+                qputenv(kVars[i], saved_[i]);
+        }
+    }
+
+    // An installation as `cmake --install` lays it out below a prefix.
+    QString install() {
+        const QString prefix = tmp_.path() + "/prefix";
+        QDir().mkpath(prefix + "/bin");
+        QDir().mkpath(prefix + "/lib/velmora");
+        write(prefix + "/share/velmora/settings/outmessage.txt", "x");
+        QDir().mkpath(prefix + "/share/velmora/recordfile");
+        setApplicationFolder(prefix + "/bin/");
+        return prefix;
+    }
+
+    static constexpr const char* kVars[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                            "XDG_RUNTIME_DIR", "XDG_DOCUMENTS_DIR"};
+    QTemporaryDir tmp_;
+    QString home_;
+    QString previousApp_;
+    QList<QByteArray> saved_;
+};
+
+TEST_F(PathsTest, WritableFolderKeepsEverythingBelowItself) {
+    const QString app = tmp_.path() + "/portable/";
+    QDir().mkpath(app);
+    setApplicationFolder(app);
+    EXPECT_EQ(paths::layout(), paths::Layout::Portable);
+    EXPECT_EQ(paths::dataFolder(), app);
+    EXPECT_EQ(paths::moduleFolder(), app);
+    EXPECT_EQ(paths::templateFolder("Meishi"), app + "Template/Meishi");
+    EXPECT_EQ(paths::holidayFile(), app + "HolidayList/holiday.dat");
+    EXPECT_EQ(paths::messageFile(), app + "settings/outmessage.txt");
+    EXPECT_EQ(paths::settingsFile(), app + "settings/settings.ini");
+    EXPECT_EQ(paths::printerChoiceFile(), app + "settings/printer.dat");
+    EXPECT_EQ(paths::documentsFolder(), app + "UserData");
+    EXPECT_EQ(paths::recordFileFolders(), QStringList{app + "recordfile/"});
+    EXPECT_EQ(paths::fieldFileFolders(), QStringList{app + "fieldfile/"});
+    EXPECT_EQ(paths::tempFolder(), app + "temp/");
+    EXPECT_EQ(modeOf(app + "temp"), 0700);
+    // Nothing of it went to the home folder.
+    EXPECT_TRUE(QDir(home_).isEmpty());
+}
+
+TEST_F(PathsTest, InstalledProgramReadsThePrefixAndWritesToXdgFolders) {
+    const QString prefix = install();
+    EXPECT_EQ(paths::layout(), paths::Layout::User);
+    EXPECT_EQ(paths::dataFolder(), prefix + "/share/velmora/");
+    EXPECT_EQ(paths::moduleFolder(), prefix + "/lib/velmora/");
+    EXPECT_EQ(paths::sideImagesFile(), prefix + "/share/velmora/settings/stImage.ims");
+    EXPECT_EQ(paths::cardPaperFile(), prefix + "/share/velmora/settings/carddata.cdd");
+    EXPECT_EQ(paths::sozaiFolder(), prefix + "/share/velmora/sozai");
+    EXPECT_EQ(paths::settingsFile(), home_ + "/config/velmora/settings.ini");
+    EXPECT_TRUE(QFileInfo(home_ + "/config/velmora").isDir());
+    EXPECT_EQ(paths::historyDatabase(), home_ + "/config/velmora/history.mdb");
+    EXPECT_EQ(paths::documentsFolder(), home_ + "/Documents/Velmora");
+    EXPECT_EQ(paths::recordFileFolders(), (QStringList{home_ + "/data/velmora/recordfile/",
+                                                       prefix + "/share/velmora/recordfile/"}));
+    EXPECT_EQ(paths::fieldFileFolder(), home_ + "/data/velmora/fieldfile/");
+    EXPECT_TRUE(QFileInfo(home_ + "/data/velmora/fieldfile").isDir());
+
+    const QString temp = paths::tempFolder();
+    ASSERT_FALSE(temp.isEmpty());
+    EXPECT_TRUE(temp.startsWith(tmp_.path() + "/run/velmora-")) << temp.toStdString();
+    EXPECT_EQ(modeOf(temp), 0700);
+    EXPECT_EQ(paths::tempFolder(), temp);
+    // The installation itself got nothing new.
+    EXPECT_FALSE(QFileInfo::exists(prefix + "/bin/settings"));
+    EXPECT_FALSE(QFileInfo::exists(prefix + "/bin/UserData"));
+    EXPECT_FALSE(QFileInfo::exists(prefix + "/share/velmora/settings/settings.ini"));
+}
+
+TEST_F(PathsTest, DocumentsFolderFollowsTheUserDirsFile) {
+    install();
+    struct Case {
+        QByteArray userDirs; // empty: no user-dirs.dirs
+        QByteArray variable;
+        QString expected;
+    } cases[] = {
+        {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/文書\"\n", "",
+         home_ + "/文書/Velmora"},
+        {"XDG_DOCUMENTS_DIR=\"/srv/docs\"\n", "/elsewhere", "/srv/docs/Velmora"},
+        {"XDG_MUSIC_DIR=\"$HOME/Music\"\n", "/from/variable", "/from/variable/Velmora"},
+        {"", "relative/is/ignored", home_ + "/Documents/Velmora"},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(home_ + "/config/user-dirs.dirs");
+        if (!c.userDirs.isEmpty()) write(home_ + "/config/user-dirs.dirs", c.userDirs);
+        qputenv("XDG_DOCUMENTS_DIR", c.variable);
+        EXPECT_EQ(paths::documentsFolder(), c.expected) << c.userDirs.constData();
+    }
+}
+
+TEST_F(PathsTest, OldSettingsAreTakenOverOnceAndMoved) {
+    const QString prefix = install();
+    const QString old = prefix + "/share/velmora/settings/settings.ini";
+    write(old, "[Screen]\r\nGridCheck=1\r\n");
+    const QString now = paths::settingsFile();
+    EXPECT_EQ(readAll(now), QByteArray("[Screen]\r\nGridCheck=1\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(old));
+    // The user's own file wins from then on, even when an old one turns up.
+    write(now, "[Screen]\r\nGridCheck=0\r\n");
+    write(old, "stale");
+    EXPECT_EQ(readAll(paths::settingsFile()), QByteArray("[Screen]\r\nGridCheck=0\r\n"));
+    EXPECT_EQ(readAll(old), QByteArray("stale"));
+}
+
+TEST_F(PathsTest, ReadOnlyFolderWithoutInstallationWritesToXdgFolders) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    const QString app = tmp_.path() + "/readonly/";
+    write(app + "settings/settings.ini", "[MainForm]\r\nToolBar=0\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(app).constData(), 0555), 0);
+    setApplicationFolder(app);
+    EXPECT_EQ(paths::layout(), paths::Layout::User);
+    EXPECT_EQ(paths::dataFolder(), app);
+    EXPECT_EQ(paths::moduleFolder(), app);
+    EXPECT_EQ(readAll(paths::settingsFile()), QByteArray("[MainForm]\r\nToolBar=0\r\n"));
+    EXPECT_EQ(paths::settingsFile(), home_ + "/config/velmora/settings.ini");
+    ::chmod(QFile::encodeName(app).constData(), 0755);
+}
+
+} // namespace
