@@ -498,6 +498,11 @@ bool TPrintMainForm::Start(const StartOptions& options) {
     SetRulerCheck(false);
 
     outMess_.LoadMessages(TOutMessage::DefaultPath(applicationFolder()));
+    if (!dataUnitsLoaded_) {
+        recordUnit_.LoadFolder(applicationFolder() + QStringLiteral("recordfile"));
+        fieldUnit_.LoadFolder(applicationFolder() + QStringLiteral("fieldfile"));
+        dataUnitsLoaded_ = true;
+    }
     if (!LoadSideImages()) {
         tell(this, outMess_.GetMessageText(14));
         return false;
@@ -592,6 +597,7 @@ bool TPrintMainForm::CreateCanvas(const QString& path, bool readSettings) {
     canvas_->SetTempLatePath(path);
     canvas_->SetCalendarDate(year_, month_);
     canvas_->SetOutMess(&outMess_);
+    canvas_->SetDataUnits(&recordUnit_, &fieldUnit_);
     PlacePage();
     canvas_->UpdatePrinterPaper();
     PlaceEdgeLabels();
