@@ -80,13 +80,22 @@ bool readWhole(const QString& path, QByteArray& out, QString* error) {
         return fail(QStringLiteral("%1: the file is larger than the limit of %2 MB for data files")
                         .arg(path)
                         .arg(kMaxRecordFileBytes / (1024 * 1024)));
-    out = f.read(kMaxRecordFileBytes + 1);
-    if (out.size() > kMaxRecordFileBytes)
-        return fail(QStringLiteral("%1: the file is larger than the limit of %2 MB for data files")
-                        .arg(path)
-                        .arg(kMaxRecordFileBytes / (1024 * 1024)));
-    if (f.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("%1: %2").arg(path, f.errorString()));
+    // Read in pieces: a file that grows while it is read, or reports no
+    // size, still stops at the limit.
+    out.clear();
+    out.reserve(f.size());
+    QByteArray piece(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = f.read(piece.data(), piece.size());
+        if (n < 0) return fail(QStringLiteral("%1: %2").arg(path, f.errorString()));
+        if (n == 0) break;
+        out.append(piece.constData(), n);
+        if (out.size() > kMaxRecordFileBytes)
+            return fail(
+                QStringLiteral("%1: the file is larger than the limit of %2 MB for data files")
+                    .arg(path)
+                    .arg(kMaxRecordFileBytes / (1024 * 1024)));
+    }
     return true;
 }
 
@@ -224,6 +233,9 @@ std::unique_ptr<TRecordFile> TRecordFile::Parse(const QByteArray& bytes, const Q
     }
     f->lineStart_.push_back(quint32(f->cells_.size()));
     if (f->records_.empty()) return fail(QStringLiteral("the file holds no records"));
+    f->cells_.shrink_to_fit();
+    f->lineStart_.shrink_to_fit();
+    f->records_.shrink_to_fit();
     return f;
 }
 

@@ -67,11 +67,13 @@ private:
     TRecordFile() = default;
     // A value as a stretch of the text, cut before unquoting. Flags say
     // how to finish it when it is asked for.
+    // Eight bytes a value: lengths need 28 bits under the size limit.
     struct Cell {
         quint32 Pos = 0;
-        quint32 Len = 0;
-        quint8 Flags = 0;
+        quint32 Len : 29 = 0;
+        quint32 Flags : 3 = 0;
     };
+    static_assert(sizeof(Cell) == 8);
     enum : quint8 { kUnquote = 1, kVerticalTab = 2, kUnescape = 4 };
     struct RecordSpan {
         Cell KeyCell;

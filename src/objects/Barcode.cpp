@@ -72,25 +72,39 @@ void TBarcodeSymbol::Draw(QPainter& painter, const QRect& target) const {
     if (place.isEmpty()) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillRect(place, Qt::white);
+    // All bars in one call: a recorded page keeps one command for them.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRect(place);
     const int left = place.left() + int(std::lround(BarsLeft * u));
     auto ypos = [&](double y) { return place.top() + int(std::lround(y * u)); };
+    std::vector<QRect> rects;
+    rects.reserve(Bars.size());
     for (const Bar& b : Bars) {
         const int y0 = ypos(b.Y), y1 = ypos(b.Y + b.H);
-        painter.fillRect(QRect(left + b.X * u, y0, b.W * u, std::max(1, y1 - y0)), Qt::black);
+        rects.emplace_back(left + b.X * u, y0, b.W * u, std::max(1, y1 - y0));
     }
+    painter.setBrush(Qt::black);
+    painter.drawRects(rects.data(), int(rects.size()));
+    painter.setBrush(Qt::NoBrush);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setPen(Qt::black);
+    int fontPx = 0;
+    QFont font;
+    std::optional<QFontMetricsF> fm;
     for (const Label& l : Labels) {
         const int px = std::max(1, int(std::lround(l.Size * u)));
-        const QFont font = documentFont(FontFace.isEmpty() ? barcodeFace() : FontFace, px);
-        painter.setFont(font);
-        const QFontMetricsF fm(font, painter.device());
+        if (px != fontPx) {
+            fontPx = px;
+            font = documentFont(FontFace.isEmpty() ? barcodeFace() : FontFace, px);
+            painter.setFont(font);
+            fm.emplace(font, painter.device());
+        }
         const double x = place.left() + l.X * u, y = place.top() + l.Y * u;
         if (l.Centred)
-            painter.drawText(QPointF(x - fm.horizontalAdvance(l.Text) / 2, y), l.Text);
+            painter.drawText(QPointF(x - fm->horizontalAdvance(l.Text) / 2, y), l.Text);
         else
-            painter.drawText(QPointF(x, y + fm.ascent()), l.Text);
+            painter.drawText(QPointF(x, y + fm->ascent()), l.Text);
     }
     painter.restore();
 }

@@ -162,6 +162,12 @@ void TPriField::DrawOnPage(TBltMode mode, QPainter& canvas) {
     const TRect bounds{Left(), Top(), Left() + Width(), Top() + Height()};
     FillBack(canvas, bounds, mode);
     static const std::optional<TBarcodeSymbol> sample = BarcodeFor(QStringLiteral("490123456789 1 1 1"));
-    if (sample) sample->Draw(canvas, BoundsRect().adjusted(2, 2, -2, -2));
+    if (sample) {
+        // Inside the frame: the symbol's white ground must not cover it.
+        canvas.save();
+        canvas.setClipRect(BoundsRect().adjusted(1, 1, -1, -1), Qt::IntersectClip);
+        sample->Draw(canvas, BoundsRect().adjusted(2, 2, -2, -2));
+        canvas.restore();
+    }
     DrawFocus(canvas);
 }
