@@ -502,6 +502,13 @@ bool TPrintMainForm::Start(const StartOptions& options) {
     SetRulerCheck(false);
 
     outMess_.LoadMessages(paths::messageFile());
+    if (!dataUnitsLoaded_) {
+        // The user's own folder comes first, so a file of theirs wins over a
+        // shipped one of the same name.
+        for (const QString& folder : paths::recordFileFolders()) recordUnit_.LoadFolder(folder);
+        for (const QString& folder : paths::fieldFileFolders()) fieldUnit_.LoadFolder(folder);
+        dataUnitsLoaded_ = true;
+    }
     if (!LoadSideImages()) {
         tell(this, outMess_.GetMessageText(14));
         return false;
@@ -596,6 +603,7 @@ bool TPrintMainForm::CreateCanvas(const QString& path, bool readSettings) {
     canvas_->SetTempLatePath(path);
     canvas_->SetCalendarDate(year_, month_);
     canvas_->SetOutMess(&outMess_);
+    canvas_->SetDataUnits(&recordUnit_, &fieldUnit_);
     PlacePage();
     canvas_->UpdatePrinterPaper();
     PlaceEdgeLabels();

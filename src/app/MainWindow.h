@@ -8,6 +8,7 @@
 
 #include "canvas/PriPaint.h"
 #include "document/OutMessage.h"
+#include "merge/RecordFile.h"
 
 class QAction;
 class QComboBox;
@@ -154,6 +155,10 @@ private:
 
     TPriPaint* canvas_ = nullptr;
     TOutMessage outMess_;
+    // The record and field files, read once at start and lent to the canvas.
+    TRecordUnit recordUnit_;
+    TFieldUnit fieldUnit_;
+    bool dataUnitsLoaded_ = false;
     int year_ = -1, month_ = -1;
     bool hasUserFile_ = false;
     QString scanDevice_;

@@ -8,8 +8,11 @@
 
 class QAction;
 class QMenu;
+class TRecordUnit;
+class TFieldUnit;
 
 #include "document/DocumentCore.h"
+#include "objects/PriField.h"
 #include "objects/PriLabel.h"
 #include "objects/PriShape.h"
 #include "printing/PrintComposer.h"
@@ -47,6 +50,13 @@ public:
     void SetCalendarDate(int year, int month) { core_.SetCalendarDate(year, month); }
     bool IsSinglePage() const { return core_.IsSinglePage(); }
     void SetOutMess(TOutMessage* m) { core_.SetOutMess(m); }
+    // The record and field files of the program, lent by the main window.
+    void SetDataUnits(const TRecordUnit* records, const TFieldUnit* fields) {
+        recordUnit_ = records;
+        fieldUnit_ = fields;
+    }
+    const TRecordUnit* RecordUnit() const { return recordUnit_; }
+    const TFieldUnit* FieldUnit() const { return fieldUnit_; }
 
     // --- display ---
     // Sizes and places the canvas inside its parent for the current zoom.
@@ -129,6 +139,9 @@ public:
     void SetSelectionLock(bool value);
     bool EditFont();
     bool EditFieldText();
+    // What the clicked field prints its value as: text, a picture file or
+    // a barcode.
+    bool SetFieldState(TFieldState state);
     bool ChangeImage();
     // The image edit dialog on the clicked picture (0 crop, 1 colour
     // levels, 2 brightness, 3 turning).
@@ -196,6 +209,8 @@ private:
     void RenderVisible() { RenderPage(nullptr, true, false); }
 
     DocumentCore core_;
+    const TRecordUnit* recordUnit_ = nullptr;
+    const TFieldUnit* fieldUnit_ = nullptr;
     TPrintPreview preview_;
     TPrintComposer composer_{core_, preview_};
     TPaintHost* host_;

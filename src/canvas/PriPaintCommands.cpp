@@ -119,6 +119,12 @@ void TPriPaint::BuildPopupMenus() {
             item("カテゴリ編集", "EditFieldCategory", [this] { EditFieldCategory(); });
             item("文字列編集", "EditFieldText", [this] { EditFieldText(); });
             item("フォント編集", "EditFont", [this] { EditFont(); });
+            m->addSeparator();
+            item("文字として印刷", "FieldStateText", [this] { SetFieldState(fsText); });
+            item("画像として印刷", "FieldStateImage", [this] { SetFieldState(fsImage); });
+            item("バーコードとして印刷", "FieldStateBarcode", [this] { SetFieldState(fsBarcode); });
+            for (const char* n : {"FieldStateText", "FieldStateImage", "FieldStateBarcode"})
+                m->findChild<QAction*>(QString::fromLatin1(n))->setCheckable(true);
             break;
         case okShape:
             item("描画スタイル変更", "EditPenBrush", [this] { EditPenBrush(0); });
@@ -185,6 +191,9 @@ QMenu* TPriPaint::PreparePopupMenu(TPriBase* object) {
             const bool text = field->FieldState() == fsText;
             find("EditFieldText")->setEnabled(text);
             find("EditFont")->setEnabled(text);
+            find("FieldStateText")->setChecked(text);
+            find("FieldStateImage")->setChecked(field->FieldState() == fsImage);
+            find("FieldStateBarcode")->setChecked(field->FieldState() == fsBarcode);
         }
     }
     return menu;
@@ -295,6 +304,15 @@ bool TPriPaint::EditFieldText() {
     f->SetCategoryName(*text);
     f->RebuildLines();
     f->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+    CommandDone();
+    return true;
+}
+
+bool TPriPaint::SetFieldState(TFieldState state) {
+    auto* f = dynamic_cast<TPriField*>(current_);
+    if (!f || f->FieldState() == state) return false;
+    core_.RecordSettings({f});
+    f->SetFieldState(state);
     CommandDone();
     return true;
 }

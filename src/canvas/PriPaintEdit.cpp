@@ -6,6 +6,7 @@
 #include "document/OutMessage.h"
 #include "modules/ModulesApi.h"
 #include "objects/PriCarendar.h"
+#include "merge/RecordFile.h"
 #include "objects/PriField.h"
 #include "objects/PriImage.h"
 #include "objects/PriLabel.h"
@@ -453,7 +454,8 @@ bool TPriPaint::EditPortal() {
     int32_t rows = p->Rows();
     QByteArray name(1024, '\0');
     const QByteArray current = cp932::encode(p->Dataname());
-    const QStringList fields;
+    // The portal names one of the field files as its data.
+    const QStringList fields = fieldUnit_ ? fieldUnit_->NameList() : QStringList();
     if (!moduleTrue(call.fn()(&rows, current.constData(), name.data(),
                               static_cast<int32_t>(name.size()), &fields)))
         return false;

@@ -3,9 +3,69 @@
 #include "objects/EnumNames.h"
 #include "platform/BinaryStream.h"
 
+#include <algorithm>
+
 namespace {
 constexpr int kMaxString = 1024;
+// Missing decimals are never filled with more zeros than this.
+constexpr int kMaxPadZeros = 9;
+
+QString withDecimals(const QString& s, int count, bool zeroAdd) {
+    const int pad = std::clamp(count, 0, kMaxPadZeros);
+    // The first "." that has something after it; a "." at the very end
+    // says nothing about decimals and goes.
+    const int dot = s.indexOf(QLatin1Char('.'));
+    if (dot < 0) return count > 0 ? s + QLatin1Char('.') + QString(pad, QLatin1Char('0')) : s;
+    const int inner = s.left(s.size() - 1).indexOf(QLatin1Char('.'));
+    if (inner < 0) return s.left(s.size() - 1);
+    // Zero decimals asked for: no lone "." is left behind.
+    if (count <= 0) return s.left(inner);
+    QString tail = s.mid(inner + 1, count);
+    if (zeroAdd && tail.size() < count)
+        tail += QString(std::min(count - int(tail.size()), kMaxPadZeros), QLatin1Char('0'));
+    return s.left(inner) + QLatin1Char('.') + tail;
+}
+
+QString grouped(const QString& s) {
+    QString sign, body = s, fraction;
+    if (body.startsWith(QLatin1Char('-'))) {
+        sign = QStringLiteral("-");
+        body.remove(0, 1);
+    }
+    const int dot = body.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        fraction = body.mid(dot);
+        body.truncate(dot);
+    }
+    if (body.size() > 3) {
+        QString out;
+        const int lead = int(body.size()) % 3;
+        for (int i = 0; i < body.size(); ++i) {
+            if (i > 0 && (i - lead) % 3 == 0) out += QLatin1Char(',');
+            out += body[i];
+        }
+        body = out;
+    }
+    return sign + body + fraction;
+}
 } // namespace
+
+QString TFieldPlusStyle::Format(const QString& value, int number, int count) const {
+    if (PageBltStyle == pbFirst && number != 1 && count != 1) return PageBltStr;
+    if (PageBltStyle == pbLast && number != count && count != 1) return PageBltStr;
+    QString s = value;
+    if (DecimalCheck && !s.isEmpty()) s = withDecimals(s, Decimalcount, DecimalZeroAddCheck);
+    if (ThreeDevideCheck) s = grouped(s);
+    if (DecimalDeleteCheck && !s.isEmpty()) s.remove(QLatin1Char('.'));
+    if (MinusCheck && s.startsWith(QLatin1Char('-'))) s.replace(0, 1, QStringLiteral("▲"));
+    if (FirstAddCheck) {
+        s = FirstAddStr + s;
+        // A currency sign alone is no amount.
+        if (s == QStringLiteral("\\") || s == QStringLiteral("￥")) s.clear();
+    }
+    if (LastAddCheck) s += LastAddStr;
+    return s;
+}
 
 void TFieldPlusStyle::Assign(const TFieldPlusStyle& s) {
     ThreeDevideCheck = s.ThreeDevideCheck;

@@ -32,4 +32,9 @@ public:
     void LoadFromStream(BinaryReader& s, int version);
     void SaveToStream(BinaryWriter& s, int version) const;
     void Describe(QJsonObject& out) const;
+
+    // The value as printed on page `number` of `count` pages of a record:
+    // the page rule, the decimals, grouping, the minus sign and the
+    // prefix and suffix, in that order.
+    QString Format(const QString& value, int number, int count) const;
 };

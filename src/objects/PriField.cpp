@@ -2,7 +2,12 @@
 
 #include "objects/DrawUtils.h"
 #include "objects/EnumNames.h"
+#include "objects/PriImage.h"
+#include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
+
+#include <QFileInfo>
+#include <exception>
 
 TPriField::TPriField() : TPriLabel(okField) { SetSmallCheck(false); }
 
@@ -74,4 +79,95 @@ void TPriField::DescribeProperties(QJsonObject& o) const {
     o.insert("FieldState", fieldStateName(fieldState_));
     o.insert("FieldMode", fieldModeName(fieldMode_));
     o.insert("DirectString", directString_);
+}
+
+void TPriField::SetRecordText(const QString& value, int number, int count) {
+    switch (fieldState_) {
+    case fsText:
+    case fsTotal:
+    case fsRengeTotal:
+        if (categoryName_ == CurrentRecordName())
+            SetDataString(QString::number(number));
+        else if (categoryName_ == RecordCountName())
+            SetDataString(QString::number(count));
+        else
+            SetDataString(style_.Format(value, number, count));
+        break;
+    case fsImage:
+    case fsBarcode:
+    default:
+        SetDataString(value);
+        break;
+    }
+}
+
+std::optional<TBarcodeSymbol> TPriField::BarcodeFor(const QString& text, int resolution) {
+    // Every space ends a part, an empty one too; what follows the last
+    // space is a part only when there is something.
+    QStringList parts = text.split(QLatin1Char(' '));
+    if (!parts.isEmpty() && parts.last().isEmpty()) parts.removeLast();
+    if (parts.size() != 4) return std::nullopt;
+    // A kind that is neither a number nor a known name prints nothing; it
+    // must not end the print job.
+    const TBarcodeRenderer* renderer = FindBarcodeRenderer(parts[1]);
+    if (!renderer) return std::nullopt;
+    TBarcodeRequest request;
+    request.Code = parts[0];
+    request.CheckDigit = parts[2] == QLatin1String("1");
+    request.Text = parts[3] == QLatin1String("1");
+    request.Resolution = resolution;
+    return (*renderer)(request);
+}
+
+void TPriField::PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cellRect,
+                        const TMargins& margins, QPoint cellOrigin, bool singlePage) {
+    switch (fieldState_) {
+    case fsText:
+    case fsTotal:
+    case fsRengeTotal:
+        TPriLabel::PrintTo(canvas, objRect, cellRect, margins, cellOrigin, singlePage);
+        return;
+    case fsImage: {
+        const QString name = DataString();
+        if (name.isEmpty()) return;
+        QString path = applicationFolder() + name;
+        if (!QFileInfo(path).isFile()) path = name;
+        if (!QFileInfo(path).isFile()) return;
+        TPriImage picture;
+        try {
+            if (!picture.LoadPictureFile(path)) return;
+        } catch (const std::exception&) {
+            return;  // an unreadable picture prints nothing
+        }
+        picture.PrintTo(canvas, objRect, cellRect, margins, cellOrigin, singlePage);
+        return;
+    }
+    case fsBarcode: {
+        // The symbol's fixed sizes are those of a 300 dpi picture; Draw then
+        // scales it to whole device dots per module inside the rectangle.
+        const std::optional<TBarcodeSymbol> symbol = BarcodeFor(DataString(), 300);
+        if (symbol) symbol->Draw(canvas, objRect);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void TPriField::DrawOnPage(TBltMode mode, QPainter& canvas) {
+    if (fieldState_ != fsBarcode || mode != bmLayout) {
+        TPriLabel::DrawOnPage(mode, canvas);
+        return;
+    }
+    const TRect bounds{Left(), Top(), Left() + Width(), Top() + Height()};
+    FillBack(canvas, bounds, mode);
+    static const std::optional<TBarcodeSymbol> sample = BarcodeFor(QStringLiteral("490123456789 1 1 1"));
+    if (sample) {
+        // Inside the frame: the symbol's white ground must not cover it.
+        canvas.save();
+        canvas.setClipRect(BoundsRect().adjusted(1, 1, -1, -1), Qt::IntersectClip);
+        sample->Draw(canvas, BoundsRect().adjusted(2, 2, -2, -2));
+        canvas.restore();
+    }
+    DrawFocus(canvas);
 }

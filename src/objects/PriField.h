@@ -1,5 +1,6 @@
 #pragma once
 
+#include "objects/Barcode.h"
 #include "objects/FieldPlusStyle.h"
 #include "objects/PriLabel.h"
 
@@ -38,6 +39,27 @@ public:
     // On the layout a thin frame marks where the data will go, unless the
     // field is meant for printing on pre-printed forms.
     void FillBack(QPainter& canvas, const TRect& rect, TBltMode mode) override;
+
+    // The names of the two counters a field can show instead of data.
+    static QString CurrentRecordName() { return QStringLiteral("現在レコード数"); }
+    static QString RecordCountName() { return QStringLiteral("対象レコード数"); }
+    // Takes the value of a record for page `number` of `count`: a text
+    // field formats it (or shows a counter), a picture or barcode field
+    // keeps it as written. The text is broken into lines again.
+    virtual void SetRecordText(const QString& value, int number, int count);
+    // The barcode the text of a barcode field asks for: four parts cut at
+    // single spaces (code, kind, check digit "1", text "1"). Nothing when
+    // the text is not of that form, the kind is unknown or the code does
+    // not encode.
+    static std::optional<TBarcodeSymbol> BarcodeFor(const QString& text, int resolution = 300);
+    // A text field prints as text; a picture field the picture file its text
+    // names; a barcode field the symbol its text asks for, on whole device
+    // dots per module.
+    void PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cellRect,
+                 const TMargins& canvasMargins, QPoint cellOrigin, bool singlePage) override;
+    // On the layout a barcode field shows a sample symbol, so the user sees
+    // where the barcode goes.
+    void DrawOnPage(TBltMode mode, QPainter& canvas) override;
 
     void AssignFrom(const TPriBase& source, bool geometryOnly) override;
     bool LoadFromStream(BinaryReader& stream, int version) override;

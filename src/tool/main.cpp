@@ -3,6 +3,8 @@
 #include "document/DocumentBuild.h"
 #include "document/DocumentCore.h"
 #include "document/DocumentInfo.h"
+#include "document/FieldFill.h"
+#include "merge/RecordFile.h"
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
 #include "platform/Rounding.h"
@@ -15,6 +17,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
 #include <QSaveFile>
@@ -30,16 +33,22 @@ const char* const kUsage =
     "  info FILE    print the document FILE (.tda) as JSON on standard output\n"
     "  render FILE OUT.png [--zoom 100|200|300|400|fit] [--fit-size WxH]\n"
     "               [--year Y --month M] [--print-dpi N]\n"
+    "               [--records DATA.csv --record N]\n"
     "               draw the page as the canvas shows it at that zoom (default 100),\n"
     "               or as printed on a single-page sheet at N dots per inch;\n"
-    "               --year/--month set the calendars as the calendar wizard does\n"
+    "               --year/--month set the calendars as the calendar wizard does;\n"
+    "               --records/--record fill the fields from record N (from 1) of a\n"
+    "               record file, as printing does\n"
+    "  records DATA.csv\n"
+    "               print the records of a record file (.csv, else tab-separated)\n"
+    "               as JSON: its encoding, and each record's key and lines of values\n"
     "  build SPEC.json OUT.tda\n"
     "               write the document that SPEC.json describes, in the shape that\n"
     "               info prints; a background or an image object may name a picture\n"
     "               \"file\" relative to SPEC.json (or to the program's folder with\n"
     "               the prefix \"app:\"); colours may also be written \"#RRGGBB\"\n"
     "  print FILE (--pdf OUT.pdf | --printer QUEUE) [--year Y --month M]\n"
-    "               [--copies N] [--dpi N]\n"
+    "               [--copies N] [--dpi N] [--records DATA.csv --record N]\n"
     "               compose the document and print it, as the print command does,\n"
     "               into a PDF file or on a CUPS queue; --dpi picks one of the\n"
     "               printer's resolutions (the PDF printer has 300, 600 and 1200)\n"
@@ -118,6 +127,27 @@ bool printedPage(DocumentCore& doc, int dpi, QImage& image, const QString& comma
     return true;
 }
 
+// Fills the fields from record `record` (from 1) of a record file, as a
+// printed sheet of that record would show them.
+bool fillFromRecords(DocumentCore& doc, const QString& command, const QString& records, int record) {
+    if (records.isEmpty()) return true;
+    QString error;
+    const std::unique_ptr<TRecordFile> data = TRecordFile::Load(records, &error);
+    if (!data) {
+        printError(QStringLiteral("%1: %2").arg(command, error));
+        return false;
+    }
+    if (record > data->RecordCount()) {
+        printError(QStringLiteral("%1: %2 has %3 records, not %4")
+                       .arg(command, records)
+                       .arg(data->RecordCount())
+                       .arg(record));
+        return false;
+    }
+    FillFieldsFromRecord(doc, data.get(), record - 1, record, data->RecordCount());
+    return true;
+}
+
 int render(const QStringList& args) {
     if (args.size() < 2) {
         std::fputs(kUsage, stderr);
@@ -126,7 +156,8 @@ int render(const QStringList& args) {
     const QString in = args[0], out = args[1];
     QString zoom = QStringLiteral("100");
     QSize fitSize(1000, 700);
-    int year = -1, month = -1, printDpi = 0;
+    int year = -1, month = -1, printDpi = 0, record = 0;
+    QString records;
     for (int i = 2; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -146,6 +177,12 @@ int render(const QStringList& args) {
         } else if (a == "--print-dpi" && hasValue) {
             printDpi = args[++i].toInt(&ok);
             ok = ok && printDpi >= 36 && printDpi <= 2400;
+        } else if (a == "--records" && hasValue) {
+            records = args[++i];
+            ok = !records.isEmpty();
+        } else if (a == "--record" && hasValue) {
+            record = args[++i].toInt(&ok);
+            ok = ok && record >= 1;
         } else {
             ok = false;
         }
@@ -156,6 +193,10 @@ int render(const QStringList& args) {
     }
     if ((year == -1) != (month == -1)) {
         printError(QStringLiteral("render: --year and --month go together"));
+        return 2;
+    }
+    if (records.isEmpty() != (record == 0)) {
+        printError(QStringLiteral("render: --records and --record go together"));
         return 2;
     }
     static const QHash<QString, TBltSize> zooms = {{"100", bsNormal}, {"200", bs200},
@@ -170,6 +211,7 @@ int render(const QStringList& args) {
     int version = 0, form = 0;
     if (!loadDocument(in, doc, version, form)) return 1;
     doc.SetCalendarDate(year, month);
+    if (!fillFromRecords(doc, QStringLiteral("render"), records, record)) return 1;
     doc.BltSizeCheck = printDpi > 0 ? bsNormal : zooms.value(zoom);
     doc.FitToView(0, 0, fitSize.width(), fitSize.height());
     if (doc.CanvasSize().isEmpty()) {
@@ -235,6 +277,34 @@ int build(const QStringList& args) {
     return 0;
 }
 
+int recordsCommand(const QStringList& args) {
+    if (args.size() != 1) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    QString error;
+    const std::unique_ptr<TRecordFile> data = TRecordFile::Load(args[0], &error);
+    if (!data) {
+        printError(QStringLiteral("records: %1").arg(error));
+        return 1;
+    }
+    QJsonObject root;
+    root.insert("file", data->FileName());
+    root.insert("encoding", data->Encoding() == TTextEncoding::Utf8 ? "UTF-8" : "CP932");
+    root.insert("separator", QString(TRecordFile::SeparatorFor(data->FileName())));
+    QJsonArray list;
+    for (int r = 0; r < data->RecordCount(); ++r) {
+        const TKeyUnit unit = data->Record(r);
+        QJsonArray lines;
+        for (const QStringList& values : unit.Lines) lines.append(QJsonArray::fromStringList(values));
+        list.append(QJsonObject{{"key", unit.Key}, {"lines", lines}});
+    }
+    root.insert("records", list);
+    const QByteArray json = QJsonDocument(root).toJson();
+    std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
+    return 0;
+}
+
 // Only the PDF printer: a PDF needs no scheduler.
 class PdfOnly : public TPrinterSource {
 public:
@@ -248,7 +318,8 @@ int print(const QStringList& args) {
     }
     const QString in = args[0];
     QString pdf, queue;
-    int year = -1, month = -1, copies = 1, dpi = 0;
+    int year = -1, month = -1, copies = 1, dpi = 0, record = 0;
+    QString records;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -271,6 +342,12 @@ int print(const QStringList& args) {
         } else if (a == "--dpi" && hasValue) {
             dpi = args[++i].toInt(&ok);
             ok = ok && dpi >= 72 && dpi <= 2400;
+        } else if (a == "--records" && hasValue) {
+            records = args[++i];
+            ok = !records.isEmpty();
+        } else if (a == "--record" && hasValue) {
+            record = args[++i].toInt(&ok);
+            ok = ok && record >= 1;
         } else {
             ok = false;
         }
@@ -287,11 +364,16 @@ int print(const QStringList& args) {
         printError(QStringLiteral("print: --year and --month go together"));
         return 2;
     }
+    if (records.isEmpty() != (record == 0)) {
+        printError(QStringLiteral("print: --records and --record go together"));
+        return 2;
+    }
 
     DocumentCore doc;
     int version = 0, form = 0;
     if (!loadDocument(in, doc, version, form)) return 1;
     doc.SetCalendarDate(year, month);
+    if (!fillFromRecords(doc, QStringLiteral("print"), records, record)) return 1;
     doc.BltSizeCheck = bsNormal;
     doc.FitToView(0, 0, 1000, 700);
     if (doc.CanvasSize().isEmpty()) {
@@ -417,6 +499,7 @@ int main(int argc, char** argv) {
     if (cmd == "build") return build(args.mid(2));
     if (cmd == "print") return print(args.mid(2));
     if (cmd == "thumbnail") return thumbnail(args.mid(2));
+    if (cmd == "records") return recordsCommand(args.mid(2));
     printError(QStringLiteral("unknown command \"%1\"").arg(cmd));
     std::fputs(kUsage, stderr);
     return 2;

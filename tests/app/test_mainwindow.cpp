@@ -3,6 +3,7 @@
 #include "printing/PdfPrinter.h"
 
 #include "app/CarendarSelectDlg.h"
+#include "merge/RecordFile.h"
 #include "app/IniFile.h"
 #include "app/MainWindow.h"
 #include "app/PriRuler.h"
@@ -62,6 +63,15 @@ std::vector<std::pair<int, int>> calendars(TPrintMainForm& w) {
 TEST(AppStart, ThroughTheStartChoiceAndTheWizardToACalendarOnTheCanvas) {
     Installation inst;
     inst.addTemplate("Template/A4", "wall");
+    // Record and field files are read at start and lent to the canvas.
+    QDir().mkpath(inst.root() + "recordfile");
+    QDir().mkpath(inst.root() + "fieldfile");
+    for (const char* name : {"recordfile/顧客.csv", "recordfile/明細.tab", "recordfile/memo.txt",
+                             "fieldfile/項目.csv"}) {
+        QFile f(inst.root() + QString::fromUtf8(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1,2\t3\n");
+    }
     TPrintMainForm w;
     ModalScript script({
         // The start choice: the first option, a template.
@@ -90,6 +100,11 @@ TEST(AppStart, ThroughTheStartChoiceAndTheWizardToACalendarOnTheCanvas) {
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Velmora - wall"));
     EXPECT_EQ(calendars(w), (std::vector<std::pair<int, int>>{{2027, 11}, {2027, 12}}));
     EXPECT_FALSE(w.HasUserFile());
+    ASSERT_TRUE(w.Canvas()->RecordUnit() && w.Canvas()->FieldUnit());
+    QStringList records = w.Canvas()->RecordUnit()->NameList();
+    records.sort();
+    EXPECT_EQ(records, (QStringList{QStringLiteral("明細.tab"), QStringLiteral("顧客.csv")}));
+    EXPECT_EQ(w.Canvas()->FieldUnit()->NameList(), QStringList{QStringLiteral("項目.csv")});
     // The page is drawn: something of the calendar is on the page bitmap.
     const QImage& page = w.Canvas()->Core().PageBitmap();
     ASSERT_FALSE(page.isNull());

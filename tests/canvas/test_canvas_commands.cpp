@@ -107,7 +107,9 @@ TEST(CanvasMenus, EachKindShowsItsOwnItemsAndALockedObjectOnlyUnlocking) {
          {"変更", "画像切り取り", "RGB編集", "明度編集", "画像回転", "透過色設定", "縦横比を保つ",
           "透過する", "-"}},
         {[](Canvas& c) { return c.add(std::make_unique<TPriField>(), QRect(100, 100, 200, 60)); },
-         {"カテゴリ編集", "文字列編集", "フォント編集"}},
+         // The print states make data fields print pictures and barcodes.
+         {"カテゴリ編集", "文字列編集", "フォント編集", "-", "文字として印刷", "画像として印刷",
+          "バーコードとして印刷"}},
         {[](Canvas& c) { return c.addRect(QRect(100, 100, 200, 60)); }, {"描画スタイル変更"}},
         {[](Canvas& c) { return c.addLine(QPoint(100, 100), QPoint(300, 160)); },
          {"描画スタイル変更"}},
@@ -415,4 +417,33 @@ TEST(CanvasMenus, TheBackgroundIsTurnedInTheImageEditDialog) {
     }
     // Background commands leave nothing to undo.
     EXPECT_FALSE(c.paint.Core().CanUndo());
+}
+
+TEST(CanvasMenus, FieldStateFromTheMenuIsOneUndoAndABarcodeFieldShowsASample) {
+    Canvas c;
+    auto f = std::make_unique<TPriField>();
+    f->SetCategoryName(QStringLiteral("JAN"));
+    TPriField* field = c.add(std::move(f), QRect(100, 100, 300, 160));
+    auto inkIn = [&](const QRect& r) {
+        c.paint.RenderPage(nullptr, true, true);
+        const QImage& page = c.paint.Core().PageBitmap();
+        int dark = 0;
+        for (int y = r.top() + 4; y < r.bottom() - 4; ++y)
+            for (int x = r.left() + 4; x < r.right() - 4; ++x) dark += qGray(page.pixel(x, y)) < 100;
+        return dark;
+    };
+    const int asText = inkIn(field->BoundsRect());
+    rightClick(c, QPoint(150, 120));
+    ASSERT_NE(shownMenu(), nullptr);
+    EXPECT_TRUE(shownMenu()->findChild<QAction*>(QStringLiteral("FieldStateText"))->isChecked());
+    choose("FieldStateBarcode");
+    EXPECT_EQ(field->FieldState(), fsBarcode);
+    // The sample symbol covers far more of the field than its name did.
+    EXPECT_GT(inkIn(field->BoundsRect()), 4 * asText + 500);
+    rightClick(c, QPoint(150, 120));
+    EXPECT_TRUE(shownMenu()->findChild<QAction*>(QStringLiteral("FieldStateBarcode"))->isChecked());
+    choose("FieldStateImage");
+    EXPECT_EQ(field->FieldState(), fsImage);
+    c.paint.UndoRedo();
+    EXPECT_EQ(field->FieldState(), fsBarcode);
 }

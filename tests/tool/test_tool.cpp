@@ -1,6 +1,7 @@
 #include "../document/DocFixture.h"
 
 #include "platform/AppFolder.h"
+#include "platform/Cp932.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,4 +178,122 @@ TEST(ToolPrint, RefusesBadRequestsWithAReason) {
         EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// ------------------------------------------------------------------ records
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A label with a name, an amount, a difference, an EAN-13 and a QR field.
+const char kFieldLabel[] = R"({"paper": {"XObjSize": 1000, "YObjSize": 1000, "XSize": 1000, "YSize": 1000,
+                               "XCount": 1, "YCount": 1},
+ "front": {"objects": [
+  {"kind": 2, "MmLeft": 60, "MmTop": 40, "MmWidth": 880, "MmHeight": 100, "CategoryNum": 1,
+   "CategoryName": "氏名", "SameFSize": 16},
+  {"kind": 2, "MmLeft": 60, "MmTop": 160, "MmWidth": 880, "MmHeight": 80, "CategoryNum": 2,
+   "CategoryName": "金額", "SameFSize": 12,
+   "FieldPStyle": {"ThreeDevideCheck": true, "DecimalCheck": true, "Decimalcount": 2,
+                   "FirstAddCheck": true, "LastAddCheck": true}},
+  {"kind": 2, "MmLeft": 60, "MmTop": 260, "MmWidth": 880, "MmHeight": 80, "CategoryNum": 3,
+   "CategoryName": "差額", "SameFSize": 12, "FieldPStyle": {"ThreeDevideCheck": true, "MinusCheck": true}},
+  {"kind": 2, "MmLeft": 60, "MmTop": 400, "MmWidth": 450, "MmHeight": 300, "CategoryNum": 4,
+   "CategoryName": "JAN", "FieldState": "fsBarcode"},
+  {"kind": 2, "MmLeft": 600, "MmTop": 400, "MmWidth": 300, "MmHeight": 300, "CategoryNum": 5,
+   "CategoryName": "QR", "FieldState": "fsBarcode"}
+ ]}})";
+
+QString buildFieldLabel(const QTemporaryDir& dir) {
+    const QString spec = dir.filePath("label.json"), tda = dir.filePath("label.tda");
+    writeBytes(spec, kFieldLabel);
+    const ToolRun r = runTool({"build", spec, tda});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    writeBytes(dir.filePath("data.csv"),
+               cp932::encode(QStringLiteral("1,山田 太郎,1234567.891,-5000,490123456789 1 1 1,"
+                                            "https://example.jp/a?id=1 qr 0 0\r\n"
+                                            "2,佐藤 花子,12,250,4901234 0 1 1,A123B 3 1 1\r\n")));
+    return tda;
+}
+
+QStringList zbarimg(const QString& png) {
+    QStringList out = QString::fromUtf8(runOf("zbarimg", {"-q", png})).split('\n', Qt::SkipEmptyParts);
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+TEST(ToolRecords, PrintsHowTheFileIsReadAsJson) {
+    QTemporaryDir dir;
+    const QString csv = dir.filePath("住所.csv"), utf = dir.filePath("utf.TAB");
+    writeBytes(csv, cp932::encode(QStringLiteral("1,表\\,示,\"x,y\",z\r\n1,b\v2,\r\n\r\n2,c\n1,d")));
+    writeBytes(utf, "\xEF\xBB\xBF" + QStringLiteral("キー\t値\n").toUtf8());
+    ToolRun r = runTool({"records", csv});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QJsonObject root = QJsonDocument::fromJson(r.out).object();
+    EXPECT_EQ(root["encoding"].toString(), "CP932");
+    const QJsonArray records = root["records"].toArray();
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records[0].toObject()["key"].toString(), "1");
+    const QJsonArray lines = records[0].toObject()["lines"].toArray();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].toArray().toVariantList(),
+              (QVariantList{"1", QStringLiteral("表,示"), "x", "y\"", "z", "z"}));
+    EXPECT_EQ(lines[1].toArray().toVariantList(), (QVariantList{"1", "b\r\n2", "", ""}));
+    EXPECT_EQ(records[2].toObject()["key"].toString(), "1");
+
+    r = runTool({"records", utf});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    root = QJsonDocument::fromJson(r.out).object();
+    EXPECT_EQ(root["encoding"].toString(), "UTF-8");
+    EXPECT_EQ(root["records"].toArray()[0].toObject()["key"].toString(), QStringLiteral("キー"));
+
+    writeBytes(dir.filePath("bin.csv"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11));
+    for (const QString& bad : {dir.filePath("bin.csv"), dir.filePath("missing.csv")}) {
+        r = runTool({"records", bad});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    }
+}
+
+TEST(ToolRender, FillsFieldsFromARecordAndTheBarcodesScan) {
+    QTemporaryDir dir;
+    const QString tda = buildFieldLabel(dir);
+    const QString png = dir.filePath("r2.png");
+    const ToolRun r = runTool({"render", tda, png, "--print-dpi", "300", "--records",
+                               dir.filePath("data.csv"), "--record", "2"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(zbarimg(png), (QStringList{"Codabar:A1239B", "EAN-8:49012347"}));
+    // A record past the end is refused with the count.
+    const ToolRun past = runTool({"render", tda, png, "--records", dir.filePath("data.csv"),
+                                  "--record", "3"});
+    EXPECT_EQ(past.status, 1);
+    EXPECT_TRUE(past.err.contains("has 2 records")) << past.err.toStdString();
+}
+
+TEST(ToolPrint, BarcodeFieldsAreVectorBarsInThePdfAndScan) {
+    QTemporaryDir dir;
+    const QString tda = buildFieldLabel(dir);
+    const QString pdf = dir.filePath("r1.pdf");
+    const ToolRun r = runTool({"print", tda, "--pdf", pdf, "--dpi", "600", "--records",
+                               dir.filePath("data.csv"), "--record", "1"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    // No picture at all: the bars are filled rectangles.
+    const QStringList images =
+        QString::fromUtf8(runOf("pdfimages", {"-list", pdf})).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(images.size(), 2) << images.join('\n').toStdString();
+    // -layout: without it a dash at the end of a line is taken for a hyphen.
+    const QString text = QString::fromUtf8(runOf("pdftotext", {"-layout", pdf, "-"}));
+    EXPECT_TRUE(text.contains(QStringLiteral("1,234,567.89-"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("▲5,000"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("山田"))) << text.toStdString();
+    runOf("pdftoppm", {"-r", "300", "-png", "-singlefile", pdf, dir.filePath("page")});
+    EXPECT_EQ(zbarimg(dir.filePath("page.png")),
+              (QStringList{"EAN-13:4901234567894", "QR-Code:https://example.jp/a?id=1"}));
 }
