@@ -315,6 +315,11 @@ TEST_P(NamedPaper, AQueueThatNamesHagakiAndLGetsThemByName) {
 INSTANTIATE_TEST_SUITE_P(Papers, NamedPaper,
                          ::testing::Values(NamedCase{"Hagaki/横型.tda", "jpn_hagaki_100x148mm"},
                                            NamedCase{"Hagaki/写真1か月.tda", "jpn_hagaki_100x148mm"},
-                                           NamedCase{"L/横型_2か月.tda", "oe_photo-l_3.5x5in"}));
+                                           NamedCase{"L/横型_2か月.tda", "oe_photo-l_3.5x5in"}),
+                         [](const ::testing::TestParamInfo<NamedCase>& info) {
+                             const QString folder = QString::fromUtf8(info.param.tda).section(
+                                 QLatin1Char('/'), 0, 0);
+                             return QStringLiteral("%1_%2").arg(folder).arg(info.index).toStdString();
+                         });
 
 } // namespace
