@@ -196,6 +196,9 @@ std::optional<QString> TPriPaint::AskText(const QString& current) {
 bool TPriPaint::AddText() {
     auto label = std::make_unique<TPriLabel>();
     label->SetSmallCheck(true);
+    // A new text breaks its lines as Japanese is typeset; the user may turn
+    // it off in the font dialog.
+    label->SetKinsokuCheck(true);
     label->SetColor(0xFFFFFF);
     const TFont& def = core_.DefaultFont();
     label->SetSameFSize(def.Size);
@@ -255,6 +258,7 @@ bool TPriPaint::AddImageFromFile(const QString& fileName) {
 
 bool TPriPaint::AddField() {
     auto field = std::make_unique<TPriField>();
+    field->SetKinsokuCheck(true);
     field->SetColor(0xFFFFFF);
     const TFont& def = core_.DefaultFont();
     field->SetSameFSize(def.Size);

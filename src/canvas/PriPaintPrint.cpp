@@ -84,8 +84,11 @@ bool TPriPaint::PreviewDocument() {
     }
     const TPriPaper& paper = core_.PrintPaper();
     const int dpi = screenDpi();
-    const int W = truncToInt((paper.PaperVec() == 1 ? paper.XSize() : paper.YSize()) / 254.0 * dpi);
-    const int H = truncToInt((paper.PaperVec() == 1 ? paper.YSize() : paper.XSize()) / 254.0 * dpi);
+    // The sheet shown is the one the printer gets, in the direction it is
+    // printed, so a paper or direction the printer could not take shows up
+    // here and not only on the printed sheet.
+    const int W = truncToInt(info.PaperWidthMm / 25.4 * dpi);
+    const int H = truncToInt(info.PaperHeightMm / 25.4 * dpi);
     const int xs = paper.PaperVec() == 1 ? paper.XSize() : paper.YSize();
     const int ys = paper.PaperVec() == 1 ? paper.YSize() : paper.XSize();
     const int left =

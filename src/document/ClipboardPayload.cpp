@@ -1,5 +1,7 @@
 #include "document/ClipboardPayload.h"
 
+#include "document/TextSettingsBlock.h"
+
 #include "objects/PriBase.h"
 #include "platform/BinaryStream.h"
 
@@ -40,6 +42,8 @@ QByteArray BuildClipboardPayload(const std::vector<TPriBase*>& selection) {
         o->SaveToStream(s, kPayloadVersion);
     }
     s.writeI32(kPayloadEndMarker);
+    // The text settings the records cannot hold, as in a document file.
+    textsettings::write(s, {selection});
     return s.take();
 }
 
@@ -61,6 +65,18 @@ ParsedPayload ParseClipboardPayload(QByteArrayView data, QPoint pastePointMm) {
             object->LoadFromStream(s, kPayloadVersion);
             object->SetMmPos(pastePointMm + object->GetMmPos());
             result.objects.push_back(std::move(object));
+        }
+        if (result.objects.size() == size_t(count) && s.remaining() >= 4 &&
+            s.readI32() == kPayloadEndMarker) {
+            std::vector<TPriBase*> pasted;
+            for (const auto& o : result.objects) pasted.push_back(o.get());
+            try {
+                textsettings::read(s, {pasted});
+            } catch (const textsettings::EBadBlock&) {
+                // The objects themselves are whole; a damaged block only
+                // leaves their texts at the defaults, as nothing of it was
+                // applied.
+            }
         }
     } catch (const Exception&) {
         result.status = ParsedPayload::EndedEarly;

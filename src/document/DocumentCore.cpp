@@ -1,6 +1,7 @@
 #include "document/DocumentCore.h"
 
 #include "document/OutMessage.h"
+#include "document/TextSettingsBlock.h"
 #include "objects/PriCarendar.h"
 #include "objects/PriField.h"
 #include "objects/PriImage.h"
@@ -35,6 +36,13 @@ public:
 
 const QString kVersionMessage = QStringLiteral("バージョンが異なります");
 const QString kFormMessage = QStringLiteral("保存形式が異なります");
+
+std::vector<TPriBase*> pointers(const TObjectList& list) {
+    std::vector<TPriBase*> out;
+    out.reserve(list.size());
+    for (const auto& o : list) out.push_back(o.get());
+    return out;
+}
 
 } // namespace
 
@@ -209,6 +217,10 @@ bool DocumentCore::LoadFromBytes(QByteArrayView data, int saveForm) {
             return fail(QStringLiteral("Invalid document file (end marker missing)"), false,
                         false);
         }
+        textsettings::read(s, {pointers(st.front), pointers(st.backList)});
+    } catch (const textsettings::EBadBlock& e) {
+        pagePixelSize_ = previousPixelSize;
+        return fail(QStringLiteral("Invalid document file (%1)").arg(e.message()), false, false);
     } catch (const EFormatError& e) {
         pagePixelSize_ = previousPixelSize;
         return fail(e.message(), false, false);
@@ -243,7 +255,7 @@ bool DocumentCore::LoadFromBytes(QByteArrayView data, int saveForm) {
 // ------------------------------------------------------------------ writing
 
 bool DocumentCore::writeObjects(BinaryWriter& s, const TObjectList& list, int saveForm,
-                                int version) {
+                                int version, std::vector<TPriBase*>& written) {
     int32_t count = 0;
     for (const auto& o : list)
         if (!o->UndoCheck() && IsSaveFormMember(*o, saveForm)) ++count;
@@ -258,6 +270,7 @@ bool DocumentCore::writeObjects(BinaryWriter& s, const TObjectList& list, int sa
         s.writeI32(o->ObjectNum());
         s.writeI64(body.size());
         s.writeBytes(body.buffer());
+        written.push_back(o.get());
     }
     return true;
 }
@@ -275,12 +288,17 @@ bool DocumentCore::SaveToBytes(QByteArray& out, int saveForm, int version) {
         s.writeString(recordMainFile_);
         s.writeString(recordMeisaiFile_);
         if (saveForm != 1) back_.WriteBackBlock(s, 0, version);
-        if (!writeObjects(s, top_, saveForm, version)) return fail(messageText(11), true, false);
+        std::vector<std::vector<TPriBase*>> written(2);
+        if (!writeObjects(s, top_, saveForm, version, written[0]))
+            return fail(messageText(11), true, false);
         s.writeI32(kSideMarker);
         if (saveForm != 1) back_.WriteBackBlock(s, 1, version);
-        if (!writeObjects(s, backList_, saveForm, version))
+        if (!writeObjects(s, backList_, saveForm, version, written[1]))
             return fail(messageText(11), true, false);
         s.writeI32(kEndMarker);
+        // Records before version 10 cannot hold every text setting; those
+        // follow the end marker.
+        if (version < 10) textsettings::write(s, written);
         out = s.take();
     } catch (const Exception& e) {
         return fail(e.message(), false, true);

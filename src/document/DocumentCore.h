@@ -221,7 +221,10 @@ private:
     void removeRecorded();
     bool fail(const QString& reason, bool userMessage, bool fileError);
     void readObjects(BinaryReader& s, int version, TObjectList& into);
-    bool writeObjects(BinaryWriter& s, const TObjectList& list, int saveForm, int version);
+    // Writes the records of the list's saved objects and hands back which
+    // objects those were, in record order.
+    bool writeObjects(BinaryWriter& s, const TObjectList& list, int saveForm, int version,
+                      std::vector<TPriBase*>& written);
     QString messageText(int number) const;
 
     TPriPaper paper_;

@@ -244,6 +244,8 @@ TPriBase* DocumentCore::PasteText(const QString& text, QPoint screenPoint) {
     font.Color = defaultFont_.Color;
     label->SetFont(font);
     label->SetSameFSize(defaultFont_.Size);
+    // Pasted text is a new text: Japanese line breaking is on.
+    label->SetKinsokuCheck(true);
     label->SetDataString(text);
     label->FitToText();
     label->ScreenToMm(CanvasSize(), pagePixelSize_, dpi);

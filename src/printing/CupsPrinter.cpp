@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QTemporaryFile>
+#include <cstdlib>
 #include <cups/cups.h>
 #include <mutex>
 
@@ -29,7 +30,17 @@ int16_t knownPaperNumber(const QString& pwg) {
     return 0;
 }
 
-QString knownPaperName(int16_t number, QSize size) {
+// The media name without the variant a driver adds for papers it prints
+// to the edge, which names the same paper.
+QByteArray plainMedia(const char* media) {
+    QByteArray m(media);
+    if (m.endsWith("_borderless")) m.chop(int(sizeof("_borderless")) - 1);
+    return m;
+}
+
+QString knownPaperName(int16_t number, QSize size, const QByteArray& pwg) {
+    if (pwg == "oe_photo-l_3.5x5in") return QStringLiteral("L判");
+    if (pwg == "na_5x7_5x7in") return QStringLiteral("2L判");
     switch (number) {
     case 1: return QStringLiteral("Letter");
     case 5: return QStringLiteral("Legal");
@@ -86,14 +97,22 @@ QueueFacts readFacts(cups_dest_t* dest) {
         const QString key = QString::fromUtf8(s.media);
         if (key.startsWith(QLatin1String("custom_"))) continue;
         const char* local = cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, dest, info, flags, &s);
+        const QByteArray plain = plainMedia(s.media);
         TPaperEntry p;
         p.Key = key;
         p.Size = QSize(tenths(s.width), tenths(s.length));
-        p.Number = knownPaperNumber(key);
+        // A driver gives its papers in whole points, so はがき comes as
+        // 99.8 × 148.2 mm; a paper with a standard name is that standard's
+        // size, which is what a document of that paper asks for.
+        if (pwg_media_t* nominal = pwgMediaForPWG(plain.constData());
+            nominal && std::abs(nominal->width - s.width) <= 100 &&
+            std::abs(nominal->length - s.length) <= 100)
+            p.Size = QSize(tenths(nominal->width), tenths(nominal->length));
+        p.Number = knownPaperNumber(QString::fromLatin1(plain));
         p.Name = local ? QString::fromUtf8(local) : key;
         // Without a translation the scheduler answers with the raw media
         // name; a person reads the paper's common name or its size better.
-        if (p.Name == key) p.Name = knownPaperName(p.Number, p.Size);
+        if (p.Name == key) p.Name = knownPaperName(p.Number, p.Size, plain);
         if (p.Number == 0) p.Number = extra++;
         for (const TPaperEntry& other : f.papers)
             if (other.Number == p.Number) p.Number = extra++;
@@ -137,11 +156,15 @@ QueueFacts readFacts(cups_dest_t* dest) {
     return f;
 }
 
+// A job for a queue. The PDF page is always the paper as it goes through
+// the printer: a landscape page is turned onto it here, and the queue is
+// told the page is upright, so neither the queue's own default direction
+// nor its filters turn or scale it again.
 class CupsJob : public TPdfRenderJob {
 public:
     CupsJob(std::unique_ptr<QTemporaryFile> file, QString queue, QString title, TDevMode mode,
             QSize paper, QString media)
-        : TPdfRenderJob(file.get(), title, mode.Dpi, paper), file_(std::move(file)),
+        : TPdfRenderJob(file.get(), title, mode.Dpi, paper, true), file_(std::move(file)),
           queue_(std::move(queue)), title_(std::move(title)), mode_(mode), media_(std::move(media)) {}
     void finish() override;
     void abort() override {
@@ -194,6 +217,7 @@ void CupsJob::finish() {
     n = cupsAddOption("print-quality", quality.constData(), n, &options);
     n = cupsAddOption("printer-resolution", dpi.constData(), n, &options);
     if (!media.isEmpty()) n = cupsAddOption("media", media.constData(), n, &options);
+    n = cupsAddOption("orientation-requested", "3", n, &options);
     // The page is already the paper's size at its place: no scaling.
     n = cupsAddOption("print-scaling", "none", n, &options);
     const QByteArray file = file_->fileName().toLocal8Bit();
@@ -237,8 +261,10 @@ public:
     std::unique_ptr<TPrintJob> startJob(const QString& title, const TDevMode& mode,
                                         QSize paper) override {
         QString media;
+        // The paper goes by its portrait size, whichever way the page lies.
+        const QSize sheet = paper.width() > paper.height() ? paper.transposed() : paper;
         if (mode.PaperSize == TDevMode::kUserPaper)
-            media = QStringLiteral("Custom.%1x%2mm").arg(paper.width() / 10.0).arg(paper.height() / 10.0);
+            media = QStringLiteral("Custom.%1x%2mm").arg(sheet.width() / 10.0).arg(sheet.height() / 10.0);
         else
             for (const TPaperEntry& p : facts().papers)
                 if (p.Number == mode.PaperSize) media = p.Key;

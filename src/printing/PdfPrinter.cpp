@@ -7,15 +7,24 @@
 #include <QSaveFile>
 #include <algorithm>
 
-TPdfRenderJob::TPdfRenderJob(QIODevice* out, const QString& title, int dpi, QSize paper)
+TPdfRenderJob::TPdfRenderJob(QIODevice* out, const QString& title, int dpi, QSize paper,
+                             bool turnOntoPortrait)
     : writer_(std::make_unique<QPdfWriter>(out)) {
+    const bool turn = turnOntoPortrait && paper.width() > paper.height();
+    const QSize sheet = turn ? paper.transposed() : paper;
     writer_->setTitle(title);
     writer_->setCreator(QStringLiteral("Velmora"));
     writer_->setResolution(dpi);
     writer_->setPageLayout(QPageLayout(
-        QPageSize(QSizeF(paper.width() / 10.0, paper.height() / 10.0), QPageSize::Millimeter,
+        QPageSize(QSizeF(sheet.width() / 10.0, sheet.height() / 10.0), QPageSize::Millimeter,
                   QString(), QPageSize::ExactMatch),
         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    if (turn) {
+        // The page's left edge runs along the paper's bottom: (x, y) of the
+        // page lands at (y, sheet height - x).
+        turn_.translate(0, writer_->height());
+        turn_.rotate(-90);
+    }
 }
 
 namespace {

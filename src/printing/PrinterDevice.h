@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QList>
-#include <array>
 #include <QSize>
+#include <QTransform>
+#include <array>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -64,6 +65,11 @@ class TPrintJob {
 public:
     virtual ~TPrintJob() = default;
     virtual QPaintDevice* device() = 0;
+    // Where the composed page lies on the device's page: the identity when
+    // the device's page is the composed page itself, a quarter turn when the
+    // job turns a landscape page onto the paper as it goes through the
+    // printer.
+    virtual QTransform pageTransform() const { return {}; }
     virtual void newPage() = 0;
     // Hands the job over; throws EQzPrinter when the printer refuses it.
     virtual void finish() = 0;

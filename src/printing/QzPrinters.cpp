@@ -352,6 +352,22 @@ QSize TQzPrinter::OrientedPaperSize() const {
     return platformMode_.Orientation == TDevMode::kLandscape ? s.transposed() : s;
 }
 
+QString TQzPrinter::PaperCaption() const {
+    const TPrinterDevice* cur = Current();
+    if (!cur) return {};
+    const QSize size = PaperSize();
+    auto mm = [](int tenths) {
+        return tenths % 10 == 0 ? QString::number(tenths / 10)
+                                : QString::number(tenths / 10.0, 'f', 1);
+    };
+    QString paper = QStringLiteral("%1 × %2 mm").arg(mm(size.width()), mm(size.height()));
+    if (platformMode_.PaperSize != TDevMode::kUserPaper)
+        for (const TPaperEntry& p : cur->papers())
+            if (p.Number == platformMode_.PaperSize) paper = p.Name;
+    return paper + (platformMode_.Orientation == TDevMode::kLandscape ? QStringLiteral("（横）")
+                                                                      : QStringLiteral("（縦）"));
+}
+
 void TQzPrinter::GetPrinterInfo(TPrinterInfo& info) {
     CheckNoPrinter();
     const TPrinterDevice* cur = Current();
@@ -360,8 +376,10 @@ void TQzPrinter::GetPrinterInfo(TPrinterInfo& info) {
     const int dpi = m.Dpi > 0 ? m.Dpi : 600;
     const QSize paper = OrientedPaperSize();
     std::array<int, 4> mg = cur->margins(m);
-    if (m.Orientation == TDevMode::kLandscape) // the portrait left edge is now at the bottom
-        mg = {mg[1], mg[2], mg[3], mg[0]};
+    // A landscape page lies on the paper turned a quarter anticlockwise (as
+    // a printer turns a landscape job): its top edge is the paper's left
+    // edge, its left edge the paper's bottom.
+    if (m.Orientation == TDevMode::kLandscape) mg = {mg[3], mg[0], mg[1], mg[2]};
     const int pw = truncToInt(paper.width() / 254.0 * dpi);
     const int ph = truncToInt(paper.height() / 254.0 * dpi);
     const int ox = truncToInt(mg[0] / 254.0 * dpi), oy = truncToInt(mg[1] / 254.0 * dpi);
@@ -385,6 +403,7 @@ bool TQzPrinter::BeginDoc(const QString& title) {
         job->abort();
         throw EQzPrinter(QStringLiteral("TQzPrinter.BeginDoc: Cannot Start the Job"));
     }
+    painter->setTransform(job->pageTransform());
     painter->translate(info.LeftOffsetPx, info.TopOffsetPx);
     job_ = std::move(job);
     painter_ = std::move(painter);
@@ -528,6 +547,11 @@ bool SelectPrinterPaper(int width, int height, bool portrait) {
         m.PaperWidth = width;
         m.PaperLength = height;
         m.Fields |= TDevMode::dmPaperLength | TDevMode::dmPaperWidth;
+        // A user size is given in the portrait sense like every other
+        // paper, so a landscape document needs the direction set here too,
+        // or its page would be composed and sent upright and come out cut.
+        if (m.has(TDevMode::dmOrientation))
+            m.Orientation = portrait ? TDevMode::kPortrait : TDevMode::kLandscape;
         kit.EndModifyDevMode(true);
     }
     return true;

@@ -63,6 +63,9 @@ public:
     // Paper size in 0.1 mm in the printer's portrait sense, and oriented.
     QSize PaperSize() const;
     QSize OrientedPaperSize() const;
+    // The paper and direction the next job goes out on, as a person reads
+    // them: "はがき（横）", "100 × 148 mm（縦）". Empty without a printer.
+    QString PaperCaption() const;
     // Fills the record from the current printer and its settings.
     void GetPrinterInfo(TPrinterInfo& info);
 

@@ -143,6 +143,13 @@ void TfrmPrintPreviewDialog::LayOut(QSize paper, const QRect& margins) {
     updateStatus();
 }
 
+void TfrmPrintPreviewDialog::SetPaperCaption(const QString& caption) {
+    if (caption.isEmpty())
+        statusBar_.clearMessage();
+    else
+        statusBar_.showMessage(QStringLiteral("用紙: %1").arg(caption));
+}
+
 void TfrmPrintPreviewDialog::placePage() {
     const QSize view = scroll_.viewport()->size();
     const int left = view.width() < paper_.width() ? 25 : (view.width() - paper_.width()) / 2;

@@ -30,6 +30,8 @@ public:
     // Sizes the page and resets the navigation for the paper (W, H) and the
     // unprintable margins (left, top, right, bottom), all screen pixels.
     void LayOut(QSize paper, const QRect& margins);
+    // The paper and direction the job goes out on, in the status bar.
+    void SetPaperCaption(const QString& caption);
     int PageIndex() const { return index_; }
     int Total() const;
 

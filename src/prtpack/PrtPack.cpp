@@ -99,6 +99,7 @@ PRTPACK_EXPORT int16_t PrintPreviewDlg(TPrintPreview* store, const QRect* margin
                                        const QPoint* paper, uint32_t rectColor, int16_t onePaper,
                                        int32_t leftSpace, int32_t topSpace,
                                        const QStringList* files) {
+    const OwnKitRelease release;
     try {
         if (!store || !margins || !paper || !haveWidgets()) return kModuleFalse;
         TfrmPrintPreviewDialog form;
@@ -111,6 +112,8 @@ PRTPACK_EXPORT int16_t PrintPreviewDlg(TPrintPreview* store, const QRect* margin
         form.SetOnePaper(onePaper != 0);
         form.SetRectColor(rectColor);
         form.LayOut(QSize(paper->x(), paper->y()), *margins);
+        // The sheet is shown as the printer gets it; say which paper that is.
+        form.SetPaperCaption(QzPrinter().PaperCaption());
         return form.exec() == QDialog::Accepted ? kModuleTrue : kModuleFalse;
     } catch (...) {
         return kModuleFalse;

@@ -130,8 +130,6 @@ TEST(DocumentBuild, RefusesWithTheKeyPathOfTheFault) {
          "front.objects[0].Font.Color: expected a colour"},
         {R"({"front": {"objects": [{"kind": 0, "Font": {"Colour": 1}}]}})",
          "front.objects[0].Font.Colour: unknown key"},
-        {R"({"front": {"objects": [{"kind": 0, "KinsokuCheck": true}]}})",
-         "front.objects[0].KinsokuCheck: a document file does not keep this value"},
         {R"({"front": {"objects": [{"kind": 0, "FontAngle": "faLong", "BltAngle": 0}]}})",
          "front.objects[0].FontAngle: a document file does not keep this value"},
         {R"({"front": {"objects": [{"kind": 0, "DataString": "\u00e9t\u00e9"}]}})",
@@ -160,6 +158,19 @@ TEST(DocumentBuild, RefusesWithTheKeyPathOfTheFault) {
                 << e.message().toStdString();
         }
     }
+}
+
+TEST(DocumentBuild, KeepsKinsokuLineGapAndKanjiNumeralsOfTextsAndFields) {
+    const QJsonObject info = infoOfBuilt(parse(R"({"front": {"objects": [
+        {"kind": 0, "KinsokuCheck": true, "LongSpace": "lsWide", "LongKanaCheck": true},
+        {"kind": 2, "KinsokuCheck": true},
+        {"kind": 0}]}})"));
+    EXPECT_TRUE(frontObject(info, 0)["KinsokuCheck"].toBool());
+    EXPECT_EQ(frontObject(info, 0)["LongSpace"].toString(), QStringLiteral("lsWide"));
+    EXPECT_TRUE(frontObject(info, 0)["LongKanaCheck"].toBool());
+    EXPECT_TRUE(frontObject(info, 1)["KinsokuCheck"].toBool());
+    EXPECT_FALSE(frontObject(info, 2)["KinsokuCheck"].toBool());
+    EXPECT_EQ(frontObject(info, 2)["LongSpace"].toString(), QStringLiteral("lsNormal"));
 }
 
 TEST(DocumentBuild, LoadsPictureFilesBesideTheDescriptionAndInTheApplicationFolder) {

@@ -246,6 +246,8 @@ TEST(DocumentUndo, PastedTextAndPictureBecomeObjectsAtThePoint) {
     EXPECT_EQ(text->Font().Name, QStringLiteral("ＭＳ 明朝"));
     EXPECT_EQ(text->Font().Color, 0x00112233u);
     EXPECT_EQ(text->SameFSize(), 14);
+    // A new text breaks its lines with kinsoku.
+    EXPECT_TRUE(text->KinsokuCheck());
     EXPECT_FALSE(text->BltStrings().isEmpty());
     EXPECT_GT(text->MmWidth(), 0);
     EXPECT_EQ(text->BoundsRect().topLeft(), QPoint(40, 60));

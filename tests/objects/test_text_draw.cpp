@@ -84,6 +84,45 @@ TEST(ObjectsTextDraw, GoldenVerticalWriting) {
     expectMatchesGolden(s.draw(), "text_vertical", 8, 40);
 }
 
+// A paragraph as a Japanese reader checks it: no line or column begins with
+// 、。」 or a small kana, none ends with 「. Its first line or column is
+// as long as "令和９年１２月３１日、ＡＢＣとabc" (15 full and 3 half
+// characters of the fixed face at 20 points, not quite 453 pixels), so without kinsoku
+// the next one would begin with 。. The vertical picture is meant to be
+// looked at beside the same text in a browser's vertical-rl writing.
+const QString kParagraph = QStringLiteral(
+    "令和９年１２月３１日、ＡＢＣとabc。「ちょっと待って」と彼は言った。"
+    "ゆっくり話そう（あとで）。");
+
+void expectKinsokuBreaks(TPriLabel& l) {
+    for (const QString& line : l.BltStrings())
+        EXPECT_FALSE(QStringLiteral("、。」）ょっ").contains(line.front())) << line.toStdString();
+    ASSERT_GE(l.BltStrings().size(), 2);
+    EXPECT_TRUE(l.BltStrings()[1].startsWith(QStringLiteral("c。"))) << l.BltStrings()[1].toStdString();
+    // The same box without kinsoku: 。 alone at the start.
+    l.SetKinsokuCheck(false);
+    l.SetDataString(kParagraph);
+    EXPECT_TRUE(l.BltStrings().value(1).startsWith(QStringLiteral("。"))) << l.BltStrings().join("/").toStdString();
+}
+
+TEST(ObjectsTextDraw, GoldenKinsokuParagraphVertical) {
+    Sheet s(QSize(300, 520));
+    TPriLabel& v = s.add(kParagraph, QRect(40, 40, 700, 1200), 20, QStringLiteral("ＭＳ 明朝"));
+    v.SetFontAngle(faLong);
+    v.SetKinsokuCheck(true);
+    v.SetSidePos(psRight);
+    expectMatchesGolden(s.draw(), "text_kinsoku_vertical", 8, 40);
+    expectKinsokuBreaks(v);
+}
+
+TEST(ObjectsTextDraw, GoldenKinsokuParagraphHorizontal) {
+    Sheet s(QSize(520, 300));
+    TPriLabel& h = s.add(kParagraph, QRect(40, 40, 1200, 700), 20, QStringLiteral("ＭＳ 明朝"));
+    h.SetKinsokuCheck(true);
+    expectMatchesGolden(s.draw(), "text_kinsoku_horizontal", 8, 40);
+    expectKinsokuBreaks(h);
+}
+
 TEST(ObjectsTextDraw, FieldShowsItsFrameOnTheLayoutOnly) {
     struct Case {
         TFieldMode mode;

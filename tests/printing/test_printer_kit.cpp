@@ -3,8 +3,13 @@
 
 #include "PrintFakes.h"
 #include "TestGuards.h"
+#include "printing/PdfJob.h"
 #include "printing/PdfPrinter.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -133,9 +138,12 @@ TEST(PrinterKit, SelectPrinterPaperMatchesWithinOneTenthOfAMillimetre) {
         EXPECT_TRUE(SelectPrinterPaper(2100, 2970, false));
         EXPECT_EQ(QzPrinter().DevMode().PaperSize, c.expectPaper);
         EXPECT_EQ(QzPrinter().PaperSize(), c.expectSize);
-        // Orientation follows only a paper the printer has.
+        // The direction follows the paper taken, named or user-defined; a
+        // printer left on its own paper keeps its direction too.
         EXPECT_EQ(QzPrinter().DevMode().Orientation,
-                  c.expectPaper == 9 ? TDevMode::kLandscape : TDevMode::kPortrait);
+                  c.expectPaper == 11 ? TDevMode::kPortrait : TDevMode::kLandscape);
+        EXPECT_EQ(QzPrinter().OrientedPaperSize(),
+                  c.expectPaper == 11 ? c.expectSize : c.expectSize.transposed());
     }
 }
 
@@ -156,12 +164,17 @@ TEST(PrinterKit, PrinterInfoFromPaperMarginsAndResolution) {
     EXPECT_NEAR(i.PrintableWidthMm, i.PrintableWidthPx / 600.0 * 25.4, 1e-9);
     EXPECT_NEAR(i.LeftOffsetMm, 118 / 600.0 * 25.4, 1e-9);
     EXPECT_EQ(i.Scale, 100);
-    // Landscape turns the paper and its borders with it.
+    // Landscape turns the paper and its borders with it, a quarter
+    // anticlockwise: the page's left border is the paper's bottom one, its
+    // top border the paper's left one.
     kit.BeginModifyDevMode().Orientation = TDevMode::kLandscape;
     kit.EndModifyDevMode(true);
     kit.GetPrinterInfo(i);
     EXPECT_EQ(i.PaperWidthPx, 7015);
-    EXPECT_EQ(i.LeftOffsetPx, 99);
+    EXPECT_EQ(i.LeftOffsetPx, 141);  // Trunc(6 / 25.4 * 600)
+    EXPECT_EQ(i.TopOffsetPx, 118);
+    EXPECT_EQ(i.RightOffsetPx, 99);
+    EXPECT_EQ(i.BottomOffsetPx, 70);
 }
 
 TEST(PrinterKit, SettingsReachThePrinterOnlyWhenApplied) {
@@ -224,6 +237,82 @@ TEST(PdfPrinter, IsThereWithUsualPapersResolutionsAndNoBorder) {
         EXPECT_EQ(declined.asked(), 1);
     }
     EXPECT_THROW(pdf->startJob("t", pdf->defaultDevMode(), {2100, 2970}), EQzPrinter);
+}
+
+// A printer that turns landscape pages onto its paper, as a print queue
+// gets them, writing its PDF into memory.
+class TurningPrinter : public FakePrinter {
+public:
+    explicit TurningPrinter(QByteArray& pdf) : FakePrinter(named("turning"), nullptr), pdf_(pdf) {
+        s.Margins = {0, 0, 0, 0};
+    }
+    std::unique_ptr<TPrintJob> startJob(const QString& title, const TDevMode& mode,
+                                        QSize paper) override {
+        // The buffer is made before the writer that writes into it.
+        struct Buffer {
+            QBuffer buffer;
+        };
+        struct Job : Buffer, TPdfRenderJob {
+            Job(QByteArray& into, const QString& title, int dpi, QSize paper)
+                : TPdfRenderJob(&buffer, title, dpi, paper, true), out(into) {}
+            void finish() override {
+                closeWriter();
+                out = buffer.data();
+            }
+            void abort() override { closeWriter(); }
+            QByteArray& out;
+        };
+        auto job = std::make_unique<Job>(pdf_, title, mode.Dpi, paper);
+        job->buffer.open(QIODevice::WriteOnly);
+        return job;
+    }
+
+private:
+    QByteArray& pdf_;
+};
+
+TEST(PrinterKit, ALandscapeJobTurnedOntoItsPaperKeepsEveryPageWhole) {
+    QByteArray pdf;
+    auto src = std::make_unique<FakeSource>();
+    src->printers.push_back(std::make_shared<TurningPrinter>(pdf));
+    TQzPrinter kit(std::move(src));
+    TDevMode& m = kit.BeginModifyDevMode();
+    m.PaperSize = 11; // A5, landscape: 210 x 148 mm pages
+    m.Orientation = TDevMode::kLandscape;
+    kit.EndModifyDevMode(true);
+    TPrinterInfo info;
+    kit.GetPrinterInfo(info);
+    ASSERT_GT(info.PrintableWidthPx, info.PrintableHeightPx);
+    // Two pages, each with a dark block at the page's top-left corner and a
+    // light one at its top-right corner.
+    ASSERT_TRUE(kit.BeginDoc("Lumbrick"));
+    for (int page = 0; page < 2; ++page) {
+        if (page) kit.NewPage();
+        kit.Canvas()->fillRect(0, 0, 100, 60, Qt::black);
+        kit.Canvas()->fillRect(info.PrintableWidthPx - 100, 0, 100, 60, Qt::gray);
+    }
+    kit.EndDoc();
+    QTemporaryDir dir;
+    QFile f(dir.filePath("job.pdf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pdf);
+    f.close();
+    QProcess::execute("pdftoppm", {"-r", "20", "-png", f.fileName(), dir.filePath("p")});
+    for (const char* name : {"p-1.png", "p-2.png"}) {
+        SCOPED_TRACE(name);
+        const QImage sheet(dir.filePath(name));
+        ASSERT_FALSE(sheet.isNull());
+        // Upright A5 paper, 148 x 210 mm at 20 dpi.
+        EXPECT_NEAR(sheet.width(), 117, 1);
+        EXPECT_NEAR(sheet.height(), 165, 1);
+        // The page's top edge runs up the paper's left edge: its top-left
+        // corner is at the paper's bottom-left, its top-right corner at
+        // the paper's top-left.
+        EXPECT_LT(qGray(sheet.pixel(3, sheet.height() - 4)), 40);
+        EXPECT_NEAR(qGray(sheet.pixel(3, 3)), qGray(QColor(Qt::gray).rgb()), 30);
+        EXPECT_GT(qGray(sheet.pixel(sheet.width() - 4, 3)), 240);
+        EXPECT_GT(qGray(sheet.pixel(sheet.width() - 4, sheet.height() - 4)), 240);
+    }
 }
 
 } // namespace

@@ -245,15 +245,11 @@ void TPrintDlgSX::FillPrinterInfo() {
         const int i = kit.GetIndex();
         printerName_.setText(i >= 0 && i < names.size() ? names[i] : QString());
         printerPort_.setText(kit.Port());
-        const QStringList papers = kit.GetPaperSizeNames();
-        const int p = kit.GetPaperSizeIndex();
-        QString paper = p >= 0 && p < papers.size() ? papers[p] : QString();
-        if (mode.PaperSize == TDevMode::kUserPaper)
-            paper = QStringLiteral("%1 × %2 mm")
-                        .arg(mm(kit.PaperSize().width()), mm(kit.PaperSize().height()));
-        paper += mode.Orientation == TDevMode::kLandscape ? QStringLiteral("（横）")
-                                                          : QStringLiteral("（縦）");
-        printerPaper_.setText(QStringLiteral("%1  %2 dpi").arg(paper).arg(mode.Dpi));
+        // Asked for their errors: a printer whose paper is not in its own
+        // list is told so.
+        kit.GetPaperSizeNames();
+        kit.GetPaperSizeIndex();
+        printerPaper_.setText(QStringLiteral("%1  %2 dpi").arg(kit.PaperCaption()).arg(mode.Dpi));
     } catch (const Exception& e) {
         showError(this, e.message());
     }

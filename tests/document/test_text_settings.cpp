@@ -1,0 +1,254 @@
+// Kinsoku, line gap and kanji numerals kept in the block that follows the
+// end marker of a document file and of a clipboard payload.
+
+#include "DocFixture.h"
+
+#include "document/ClipboardPayload.h"
+#include "document/DocumentInfo.h"
+#include "document/TextSettingsBlock.h"
+#include "platform/BinaryStream.h"
+
+#include <QJsonDocument>
+#include <array>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string infoOf(const DocumentCore& doc) {
+    return QJsonDocument(documentInfo(doc, 6, 0)).toJson().toStdString();
+}
+
+QByteArray saved(DocumentCore& doc) {
+    QByteArray bytes;
+    EXPECT_TRUE(doc.SaveToBytes(bytes, 0, 6)) << doc.lastError().toStdString();
+    return bytes;
+}
+
+TPriLabel& addText(DocumentCore& doc, std::unique_ptr<TPriLabel> l, const QString& text,
+                   QRect mm) {
+    l->SetMmLeft(mm.x());
+    l->SetMmTop(mm.y());
+    l->SetMmWidth(mm.width());
+    l->SetMmHeight(mm.height());
+    l->SetSameFSize(12);
+    TFont f;
+    f.Name = QStringLiteral("ＭＳ ゴシック");
+    l->SetFont(f);
+    l->SetDataString(text);
+    return static_cast<TPriLabel&>(*doc.AppendObject(std::move(l)));
+}
+
+// An A6 page without pictures (so its bytes are the same at every save)
+// holding: a hidden text, a horizontal text with kinsoku and the wide line
+// gap, a shape, a vertical text with kinsoku and kanji numerals, a field
+// with kinsoku and a text with the defaults; and one text on the back.
+void fillTexts(DocumentCore& doc, bool settings) {
+    TPriPaper& p = doc.PrintPaper();
+    p.SetPaperVec(1);
+    p.SetScreenVec(1);
+    p.SetXSize(1050);
+    p.SetYSize(1480);
+    p.SetXCount(1);
+    p.SetYCount(1);
+    p.SetXObjSize(1050);
+    p.SetYObjSize(1480);
+    addText(doc, std::make_unique<TPriLabel>(), QStringLiteral("消した"), {0, 0, 300, 100})
+        .SetUndoCheck(true);
+    // 5 characters of the fixed face at 12 points to the line: 80 pixels.
+    TPriLabel& h = addText(doc, std::make_unique<TPriLabel>(),
+                           QStringLiteral("あいうえお。かきくけこ"), {50, 50, 212, 300});
+    auto shape = std::make_unique<TPriShape>();
+    shape->SetMmWidth(100);
+    shape->SetMmHeight(100);
+    doc.AppendObject(std::move(shape));
+    // A column that ends right after "abc": 15 full and 3 half characters,
+    // 264 pixels.
+    TPriLabel& v = addText(doc, std::make_unique<TPriLabel>(),
+                           QStringLiteral("令和９年１２月３１日、ＡＢＣとabc。"), {500, 50, 300, 699});
+    v.SetFontAngle(faLong);
+    v.SetBltAngle(900);
+    TPriLabel& f = addText(doc, std::make_unique<TPriField>(), QStringLiteral("氏名"),
+                           {50, 600, 400, 100});
+    addText(doc, std::make_unique<TPriLabel>(), QStringLiteral("ふつう"), {50, 800, 400, 100});
+    if (settings) {
+        h.SetKinsokuCheck(true);
+        h.SetLongSpace(lsWide);
+        v.SetKinsokuCheck(true);
+        v.SetLongKanaCheck(true);
+        f.SetKinsokuCheck(true);
+    }
+    auto back = std::make_unique<TPriLabel>();
+    back->SetDataString(QStringLiteral("裏"));
+    if (settings) back->SetLongSpace(lsSmallWide);
+    doc.BackObjectList().push_back(std::move(back));
+}
+
+TPriLabel* textAt(DocumentCore& doc, size_t i) {
+    return dynamic_cast<TPriLabel*>(doc.ObjectList().at(i).get());
+}
+
+struct Settings {
+    bool kinsoku;
+    TLongSpace gap;
+    bool kanji;
+    bool operator==(const Settings&) const = default;
+};
+
+Settings of(const TPriLabel* l) {
+    return {l->KinsokuCheck(), l->LongSpace(), l->LongKanaCheck()};
+}
+
+} // namespace
+
+TEST(TextSettingsBlock, TheThreeSettingsComeBackForEveryTextAndField) {
+    DocumentCore doc;
+    fillTexts(doc, true);
+    DocumentCore loaded;
+    ASSERT_TRUE(loaded.LoadFromBytes(saved(doc), 0)) << loaded.lastError().toStdString();
+    // The hidden text is not saved, so the records are numbered without it.
+    ASSERT_EQ(loaded.ObjectList().size(), 5u);
+    EXPECT_EQ(of(textAt(loaded, 0)), (Settings{true, lsWide, false}));
+    EXPECT_EQ(of(textAt(loaded, 2)), (Settings{true, lsNormal, true}));
+    EXPECT_EQ(of(textAt(loaded, 3)), (Settings{true, lsNormal, false}));
+    EXPECT_NE(dynamic_cast<TPriField*>(textAt(loaded, 3)), nullptr);
+    EXPECT_EQ(of(textAt(loaded, 4)), (Settings{false, lsNormal, false}));
+    ASSERT_EQ(loaded.BackObjectList().size(), 1u);
+    EXPECT_EQ(of(dynamic_cast<TPriLabel*>(loaded.BackObjectList()[0].get())),
+              (Settings{false, lsSmallWide, false}));
+    // And a second generation is the same file.
+    EXPECT_EQ(saved(loaded), saved(doc));
+}
+
+TEST(TextSettingsBlock, AReaderThatStopsAtTheEndMarkerReadsTheSameDocumentAsBefore) {
+    DocumentCore with, without;
+    fillTexts(with, true);
+    fillTexts(without, false);
+    const QByteArray bytes = saved(with);
+    const QByteArray plain = saved(without);
+    // Everything up to the end marker is the plain version-6 file; the
+    // block comes after it.
+    ASSERT_GT(bytes.size(), plain.size());
+    EXPECT_EQ(bytes.left(plain.size()), plain);
+    const QByteArray after = bytes.mid(plain.size() - 4);
+    BinaryReader tail(after);
+    EXPECT_EQ(tail.readI32(), DocumentCore::kEndMarker);
+    EXPECT_EQ(tail.readI32(), textsettings::kTag);
+    // So a reader that stops there (an older build of ours too) opens it
+    // with the texts as they always were.
+    DocumentCore old;
+    ASSERT_TRUE(old.LoadFromBytes(plain, 0));
+    ASSERT_EQ(old.ObjectList().size(), 5u);
+    for (size_t i : {0u, 2u, 3u, 4u})
+        EXPECT_EQ(of(textAt(old, i)), (Settings{false, lsNormal, false}));
+}
+
+TEST(TextSettingsBlock, ADocumentWithoutTheBlockIsByteIdenticalAfterOpenAndSave) {
+    DocumentCore doc;
+    fillTexts(doc, false);
+    const QByteArray plain = saved(doc);
+    DocumentCore loaded;
+    ASSERT_TRUE(loaded.LoadFromBytes(plain, 0));
+    EXPECT_EQ(saved(loaded), plain);
+    // Bytes after the end marker that are not our block are left alone, as
+    // they always were.
+    DocumentCore trailing;
+    ASSERT_TRUE(trailing.LoadFromBytes(plain + QByteArray("junk after the end"), 0));
+    EXPECT_EQ(saved(trailing), plain);
+}
+
+TEST(TextSettingsBlock, ADamagedBlockIsRefusedAndALaterVersionSkipped) {
+    DocumentCore source;
+    fillTexts(source, false);
+    const QByteArray plain = saved(source);
+    auto block = [](int32_t version, std::vector<std::array<int32_t, 5>> entries,
+                    int64_t statedLength = -1, int32_t count = -1) {
+        BinaryWriter body;
+        body.writeI32(count >= 0 ? count : int32_t(entries.size()));
+        for (const auto& e : entries)
+            for (int32_t v : e) body.writeI32(v);
+        BinaryWriter w;
+        w.writeI32(textsettings::kTag);
+        w.writeI32(version);
+        w.writeI64(statedLength >= 0 ? statedLength : body.size());
+        w.writeBytes(body.buffer());
+        return w.take();
+    };
+    struct Case {
+        const char* what;
+        QByteArray block;
+        bool accepted;
+    } cases[] = {
+        {"a good entry", block(1, {{0, 0, 1, 2, 0}}), true},
+        {"a later version", block(2, {{7, 7, 7, 7, 7}}), true},
+        {"an index past the list", block(1, {{0, 5, 1, 0, 0}}), false},
+        {"a list that is not there", block(1, {{2, 0, 1, 0, 0}}), false},
+        {"a shape named as a text", block(1, {{0, 1, 1, 0, 0}}), false},
+        {"a flag of 2", block(1, {{0, 0, 2, 0, 0}}), false},
+        {"a line gap of 3", block(1, {{0, 0, 1, 3, 0}}), false},
+        {"a length past the end", block(1, {{0, 0, 1, 0, 0}}, 4000), false},
+        {"a count the block cannot hold", block(1, {{0, 0, 1, 0, 0}}, -1, 1 << 30), false},
+        {"a block cut short", block(1, {{0, 0, 1, 0, 0}}).chopped(3), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocumentCore doc;
+        fillTexts(doc, false);
+        const std::string before = infoOf(doc);
+        EXPECT_EQ(doc.LoadFromBytes(plain + c.block, 0), c.accepted);
+        if (!c.accepted) {
+            EXPECT_TRUE(doc.lastError().contains("text settings")) << doc.lastError().toStdString();
+            EXPECT_EQ(infoOf(doc), before);
+        }
+    }
+    DocumentCore good;
+    ASSERT_TRUE(good.LoadFromBytes(plain + cases[0].block, 0));
+    EXPECT_EQ(of(textAt(good, 0)), (Settings{true, lsWide, false}));
+    DocumentCore later;
+    ASSERT_TRUE(later.LoadFromBytes(plain + cases[1].block, 0));
+    EXPECT_EQ(of(textAt(later, 0)), (Settings{false, lsNormal, false}));
+}
+
+TEST(TextSettingsBlock, ReopenedTextsBreakWithKinsokuInBothDirections) {
+    DocumentCore doc;
+    fillTexts(doc, true);
+    const QByteArray bytes = saved(doc);
+    DocumentCore without;
+    fillTexts(without, false);
+    const QByteArray plain = saved(without);
+    struct Case {
+        const QByteArray* file;
+        QStringList horizontal, vertical;
+    } cases[] = {
+        // 。 does not begin a line or a column: the character before it
+        // comes along.
+        {&bytes, {"あいうえ", "お。かきく", "けこ"}, {"令和九年一二月三一日、ＡＢＣとab", "c。"}},
+        // Without the block: breaks by width alone, as before.
+        {&plain, {"あいうえお", "。かきくけ", "こ"}, {"令和９年１２月３１日、ＡＢＣとabc", "。"}},
+    };
+    for (const Case& c : cases) {
+        DocumentCore d;
+        ASSERT_TRUE(d.LoadFromBytes(*c.file, 0));
+        d.BltSizeCheck = bsNormal;
+        d.FitToView(0, 0, 2000, 2000);
+        EXPECT_EQ(textAt(d, 0)->BltStrings(), c.horizontal);
+        EXPECT_EQ(textAt(d, 2)->BltStrings(), c.vertical);
+    }
+}
+
+TEST(TextSettingsBlock, CopiedTextsKeepTheirSettingsOnTheClipboard) {
+    DocumentCore doc;
+    fillTexts(doc, true);
+    std::vector<TPriBase*> selection;
+    for (size_t i = 1; i < doc.ObjectList().size(); ++i) selection.push_back(doc.ObjectList()[i].get());
+    const ParsedPayload parsed = ParseClipboardPayload(BuildClipboardPayload(selection), {0, 0});
+    ASSERT_EQ(parsed.status, ParsedPayload::Read);
+    ASSERT_EQ(parsed.objects.size(), selection.size());
+    for (size_t i = 0; i < selection.size(); ++i) {
+        const auto* was = dynamic_cast<TPriLabel*>(selection[i]);
+        const auto* now = dynamic_cast<TPriLabel*>(parsed.objects[i].get());
+        ASSERT_EQ(was == nullptr, now == nullptr);
+        if (was) {
+            EXPECT_EQ(of(now), of(was)) << i;
+        }
+    }
+}
