@@ -20,3 +20,7 @@ protected:
 private:
     std::unique_ptr<QPdfWriter> writer_;
 };
+
+// Sets every page box of a PDF made by the writer to the exact size (points)
+// that the writer rounded to whole points, without moving what is drawn.
+void setExactPageBoxes(QByteArray& pdf, QSizeF points);
