@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <map>
@@ -19,19 +18,29 @@ QStringList defaultFolders() {
 }
 
 bool parseLength(QStringView text, double& tenthMm) {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\\s*(mm|cm|in|pt|pc)?\\s*$"));
-    const auto m = re.match(text.toString());
-    if (!m.hasMatch()) return false;
-    bool ok = false;
-    const double v = m.captured(1).toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return false;
-    const QString unit = m.captured(2);
+    // Parsed by hand: this also runs inside the print utility library, where
+    // a compiled pattern kept in a static would count as a block never freed.
+    QStringView t = text.trimmed();
     double perUnit = 254.0 / 72; // a bare figure is in points
-    if (unit == QLatin1String("mm")) perUnit = 10;
-    else if (unit == QLatin1String("cm")) perUnit = 100;
-    else if (unit == QLatin1String("in")) perUnit = 254;
-    else if (unit == QLatin1String("pc")) perUnit = 254.0 / 6;
+    struct Unit {
+        const char* name;
+        double tenths;
+    };
+    for (const Unit u : {Unit{"mm", 10}, Unit{"cm", 100}, Unit{"in", 254}, Unit{"pt", 254.0 / 72},
+                         Unit{"pc", 254.0 / 6}}) {
+        if (t.endsWith(QLatin1String(u.name))) {
+            perUnit = u.tenths;
+            t.chop(2);
+            break;
+        }
+    }
+    t = t.trimmed();
+    if (t.isEmpty() || !(t.front().isDigit() || t.front() == QLatin1Char('.') ||
+                         t.front() == QLatin1Char('-') || t.front() == QLatin1Char('+')))
+        return false;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return false;
     tenthMm = v * perUnit;
     // Nothing on a sheet is near a hundred metres; such a figure is damage.
     return std::abs(tenthMm) < 1e6;

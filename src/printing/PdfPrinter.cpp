@@ -24,7 +24,7 @@ void setExactPageBoxes(QByteArray& pdf, QSizeF points) {
     // height H, so the paper's top edge lies at H: the exact box is the
     // paper hanging down from there. Written in place of the old box and
     // padded with spaces to its length, so no object offset changes.
-    static const QByteArray key = "/MediaBox [";
+    const QByteArray key("/MediaBox [");
     for (qsizetype at = pdf.indexOf(key); at >= 0; at = pdf.indexOf(key, at + 1)) {
         const qsizetype from = at + key.size();
         const qsizetype end = pdf.indexOf(']', from);

@@ -4,6 +4,7 @@
 #include "printing/QzPrinters.h"
 
 #include <QFile>
+#include <QPainter>
 
 TPrintComposer::TPrintComposer(DocumentCore& doc, TPrintPreview& store)
     : doc_(doc), store_(store) {}
@@ -252,6 +253,58 @@ bool TPrintComposer::Print(TQzPrinter& printer, const TPrintRequest& request,
     printer.GetPrinterInfo(info);
     doc_.SetPrinterFigures(Figures(info));
     if (!alreadyComposed && !BuildPages(info, progress)) return false;
+    return Playback(printer, request);
+}
+
+void TPrintComposer::ComposeCalibration(const TPrinterInfo& info) {
+    RemoveTempFiles();
+    const TPriPaper& paper = doc_.PrintPaper();
+    store_.SetReference(info.DpiX, info.DpiY, QSize(info.PrintableWidthPx, info.PrintableHeightPx));
+    store_.BeginDoc();
+    QPainter& p = *store_.GetCanvas();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    // Lines a little over a tenth of a millimetre wide, at least one dot.
+    const int line = std::max(1, info.DpiX / 200);
+    const QColor ink(Qt::black);
+    auto dotsX = [&](double mm) { return roundHalfEven(mm * info.DpiX / 25.4); };
+    auto dotsY = [&](double mm) { return roundHalfEven(mm * info.DpiY / 25.4); };
+    const int columns = std::max(1, paper.XCount()), rows = std::max(1, paper.YCount());
+    for (int r = 0; r < std::min(rows, 500); ++r)
+        for (int c = 0; c < std::min(columns, 500); ++c) {
+            const QRect cell = paper.IsSinglePage()
+                                   ? QRect(QPoint(0, 0), CellSize(paper, info))
+                                   : CellRect(paper, info, r, c);
+            // The outline lies inside the cell, its outer edge on the cut.
+            p.fillRect(cell.left(), cell.top(), cell.width(), line, ink);
+            p.fillRect(cell.left(), cell.bottom() + 1 - line, cell.width(), line, ink);
+            p.fillRect(cell.left(), cell.top(), line, cell.height(), ink);
+            p.fillRect(cell.right() + 1 - line, cell.top(), line, cell.height(), ink);
+            const QPoint corners[] = {cell.topLeft(), QPoint(cell.right() + 1, cell.top()),
+                                      QPoint(cell.left(), cell.bottom() + 1),
+                                      QPoint(cell.right() + 1, cell.bottom() + 1)};
+            for (const QPoint k : corners) {
+                // The crosshair: one dot wide through the corner, as long as
+                // its scales (5 mm either way).
+                p.fillRect(k.x() - dotsX(5), k.y(), dotsX(10) + 1, 1, ink);
+                p.fillRect(k.x(), k.y() - dotsY(5), 1, dotsY(10) + 1, ink);
+                // Scales along both lines: a tick every millimetre, longer
+                // at the corner and at 5 mm.
+                for (int mm = -5; mm <= 5; ++mm) {
+                    const double len = mm == 0 ? 1.6 : (std::abs(mm) == 5 ? 1.2 : 0.7);
+                    p.fillRect(k.x() + dotsX(mm), k.y() - dotsY(len) / 2, 1, dotsY(len), ink);
+                    p.fillRect(k.x() - dotsX(len) / 2, k.y() + dotsY(mm), dotsX(len), 1, ink);
+                }
+            }
+        }
+    p.restore();
+    store_.EndDoc();
+}
+
+bool TPrintComposer::PrintCalibration(TQzPrinter& printer, const TPrintRequest& request) {
+    TPrinterInfo info;
+    printer.GetPrinterInfo(info);
+    ComposeCalibration(info);
     return Playback(printer, request);
 }
 

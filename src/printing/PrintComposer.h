@@ -78,6 +78,16 @@ public:
     bool Print(TQzPrinter& printer, const TPrintRequest& request, TComposeProgress* progress,
                bool alreadyComposed);
 
+    // The calibration sheet of the document's card paper, in place of the
+    // document: every cell's outline, with fine crosshairs and millimetre
+    // scales (1 mm ticks, 5 mm either way) at each corner, the cells placed
+    // as a composition places them. The user reads how far the print lies
+    // off the paper's cut lines.
+    void ComposeCalibration(const TPrinterInfo& info);
+    // Composes the calibration sheet and plays it back with the request's
+    // shift; false when the job did not start.
+    bool PrintCalibration(TQzPrinter& printer, const TPrintRequest& request);
+
     // Full names of the sheets parked on disk, in order.
     const QStringList& TempFiles() const { return tempFiles_; }
     // The name for the next sheet file, inside a folder made for this job

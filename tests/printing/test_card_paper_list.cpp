@@ -5,6 +5,7 @@
 #include "platform/Cp932.h"
 #include "printing/CardPaperList.h"
 #include "printing/GlabelsCatalogue.h"
+#include "printing/PrinterShift.h"
 
 #include <QDir>
 #include <QFile>
@@ -260,4 +261,20 @@ TEST(GlabelsCatalogue, ADamagedFileIsNamedAndTheRestIsStillOffered) {
     ASSERT_EQ(c.Problems.size(), 2) << c.Problems.join('\n').toStdString();
     EXPECT_TRUE(c.Problems[0].contains(QStringLiteral("broken-templates.xml")));
     EXPECT_TRUE(c.Problems[1].contains(QStringLiteral("other-templates.xml")));
+}
+
+TEST(PrinterShift, EachPrinterKeepsItsOwnShiftWhateverItsName) {
+    QTemporaryDir dir;
+    const QString before = applicationFolder();
+    setApplicationFolder(dir.path() + QLatin1Char('/'));
+    QDir().mkpath(dir.filePath(QStringLiteral("settings")));
+    EXPECT_EQ(printshift::read(QStringLiteral("PDF file")), QPoint(0, 0));
+    EXPECT_TRUE(printshift::write(QStringLiteral("PDF file"), QPoint(2, -1)));
+    EXPECT_TRUE(printshift::write(QStringLiteral("ラベル/プリンタ [2]"), QPoint(-5, 7)));
+    EXPECT_TRUE(printshift::write(QStringLiteral("far"), QPoint(5000, -5000)));
+    EXPECT_EQ(printshift::read(QStringLiteral("PDF file")), QPoint(2, -1));
+    EXPECT_EQ(printshift::read(QStringLiteral("ラベル/プリンタ [2]")), QPoint(-5, 7));
+    EXPECT_EQ(printshift::read(QStringLiteral("far")), QPoint(999, -999));
+    EXPECT_EQ(printshift::read(QStringLiteral("other")), QPoint(0, 0));
+    setApplicationFolder(before);
 }
