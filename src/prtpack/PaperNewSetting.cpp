@@ -40,9 +40,8 @@ TNewTempLateDlg::TNewTempLateDlg()
     temp_.SetXCount(1);
     temp_.SetYCount(1);
 
-    // Lengths: digits and one point; counts: digits.
-    const auto* lengths = new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,5}(\\.[0-9]{0,6})?")), this);
+    // Lengths: digits and one point.
+    lengths_.setRegularExpression(QRegularExpression(QStringLiteral("[0-9]{0,5}(\\.[0-9]{0,6})?")));
 
     // First page: the sheet.
     p1Title_.setText(QStringLiteral("用紙サイズを選択して下さい"));
@@ -145,7 +144,7 @@ TNewTempLateDlg::TNewTempLateDlg()
     for (QLineEdit* e : {&Edit1_Long, &Edit1_Side, &Edit2_ObjLongSize, &Edit2_ObjSideSize,
                          &Edit2_ObjLongSpace, &Edit2_ObjSideSpace, &Edit2_TopSpace,
                          &Edit2_LeftSpace}) {
-        e->setValidator(lengths);
+        e->setValidator(&lengths_);
         connect(e, &QLineEdit::editingFinished, this, [this, e] { correct(*e); });
         connect(e, &QLineEdit::textEdited, this, [this] { PBox_Main.update(); });
     }

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -78,6 +79,7 @@ private:
     TTempMode mode_ = tmNew;
     bool inches_ = false;
     std::vector<QSize> sizes_;
+    QRegularExpressionValidator lengths_;
 
     QVBoxLayout root_;
     QHBoxLayout body_;

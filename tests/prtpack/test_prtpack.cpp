@@ -154,7 +154,8 @@ TEST(PrtPack, AllocationCountIsZeroAfterEveryDialog) {
     ModuleCall<PrintDlgFn> print(module, prtpack::kPrintDlg);
     ModuleCall<PrinterSettingDlgFn> setting(module, prtpack::kPrinterSettingDlg);
     ModuleCall<PrintPaperSettingDlgFn> cards(module, prtpack::kPrintPaperSettingDlg);
-    ASSERT_TRUE(live && preview && print && setting && cards);
+    ModuleCall<PaperNewSettingDlgFn> wizard(module, prtpack::kPaperNewSettingDlg);
+    ASSERT_TRUE(live && preview && print && setting && cards && wizard);
     TPrintPreview store;
     store.SetReference(100, 100, {200, 280});
     store.BeginDoc();
@@ -202,6 +203,15 @@ TEST(PrtPack, AllocationCountIsZeroAfterEveryDialog) {
              cards.fn()(list.constData(), &paper, &maker, &pos, 1);
          },
          "OKBtn"},
+        {"layout wizard",
+         [&] {
+             TPriPaper paper;
+             paper.SetPaperVec(1);
+             paper.SetXCount(2);
+             paper.SetYCount(5);
+             wizard.fn()(&paper, 0);
+         },
+         "Btn_Cancel"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(live.fn()(), 0) << c.what;
