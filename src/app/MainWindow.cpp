@@ -249,8 +249,8 @@ void TPrintMainForm::createMenus() {
     file->addAction(a("Action_Save"));
     file->addAction(a("RecordSetting"));
     a("RecordSetting")->setVisible(false);
+    // Shown, so a layout can be made for any sheet (connectPrinting).
     file->addAction(a("PaperSetting"));
-    a("PaperSetting")->setVisible(false);
     file->addSeparator();
     file->addAction(a("Action_Twain"));
     file->addSeparator();

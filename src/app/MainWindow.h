@@ -74,6 +74,9 @@ public:
     void connectPrinting();
     void PrintCommand();
     void PreviewCommand();
+    // A multi-cell sheet prints on a card paper the user picks first; false
+    // when none was picked (or the print library is missing).
+    bool chooseCardPaper();
     void PrinterSettingCommand();
     void EditSettings();
     // --- scanning (MainWindowScan.cpp) ---
@@ -162,6 +165,9 @@ private:
     int year_ = -1, month_ = -1;
     bool hasUserFile_ = false;
     QString scanDevice_;
+    // The last maker and paper chosen in the card paper dialog, so it
+    // reopens at them.
+    int32_t FCardMaker = 0, FCardPaper = 0;
     bool busy_ = true;
     bool rulerCheck_ = false;
     bool sideBar_ = true;

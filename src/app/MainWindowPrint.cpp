@@ -3,9 +3,13 @@
 #include "app/MainWindow.h"
 
 #include "canvas/PriPaint.h"
+#include "platform/AppFolder.h"
+#include "platform/Cp932.h"
+#include "platform/ModuleLoader.h"
 #include "printing/PdfPrinter.h"
 #include "printing/QzPrinters.h"
 #include "printing/ui/PrintDialogs.h"
+#include "prtpack/PrtPackApi.h"
 
 #include <QAction>
 
@@ -22,17 +26,49 @@ void TPrintMainForm::connectPrinting() {
     on("Action_Print", &TPrintMainForm::PrintCommand);
     on("Action_Preview", &TPrintMainForm::PreviewCommand);
     on("PrinterSetting", &TPrintMainForm::PrinterSettingCommand);
+    // 用紙設定: the layout wizard on a copy of the document's paper, so a
+    // layout can be made for any sheet the user owns.
+    if (QAction* paperSetting = actions_.value(QStringLiteral("PaperSetting"))) {
+        connect(paperSetting, &QAction::triggered, this, [this] {
+            if (!canvas_ || busy_) return;
+            ModuleCall<PaperNewSettingDlgFn> call(QString::fromLatin1(prtpack::kModule),
+                                                  prtpack::kPaperNewSettingDlg);
+            if (!call) return;
+            TPriPaper paper;
+            paper.Assign(canvas_->Core().PrintPaper());
+            if (!moduleTrue(call.fn()(&paper, 1))) return;
+            canvas_->Core().PrintPaper().Assign(paper);
+            canvas_->UpdatePrinterPaper();
+            canvas_->RenderPage(nullptr, true, true);
+        });
+    }
 }
 
-// Multi-cell sheets print with the document's own paper until the card
-// paper choice exists.
+bool TPrintMainForm::chooseCardPaper() {
+    ModuleCall<PrintPaperSettingDlgFn> call(QString::fromLatin1(prtpack::kModule),
+                                            prtpack::kPrintPaperSettingDlg);
+    if (!call) return false;
+    const QByteArray list =
+        cp932::encode(paths::cardPaperFile());
+    TPriPaper chosen;
+    TPriPaper& paper = canvas_->Core().PrintPaper();
+    if (!moduleTrue(call.fn()(list.constData(), &chosen, &FCardMaker, &FCardPaper,
+                              paper.PaperVec())))
+        return false;
+    paper.Assign(chosen);
+    canvas_->UpdatePrinterPaper();
+    return true;
+}
+
 void TPrintMainForm::PrintCommand() {
     if (!canvas_ || busy_) return;
+    if (!canvas_->Core().IsSinglePage() && !chooseCardPaper()) return;
     canvas_->PrintDocument();
 }
 
 void TPrintMainForm::PreviewCommand() {
     if (!canvas_ || busy_) return;
+    if (!canvas_->Core().IsSinglePage() && !chooseCardPaper()) return;
     canvas_->PreviewDocument();
 }
 

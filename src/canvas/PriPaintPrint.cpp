@@ -7,6 +7,7 @@
 #include "platform/AppFolder.h"
 #include "platform/ModuleLoader.h"
 #include "platform/Rounding.h"
+#include "printing/PrinterShift.h"
 #include "printing/QzPrinters.h"
 #include "printing/ui/PrintDialogs.h"
 #include "prtpack/PrtPackApi.h"
@@ -20,6 +21,11 @@ TPrinterInfo currentInfo() {
     TPrinterInfo info;
     QzPrinter().GetPrinterInfo(info);
     return info;
+}
+
+QString currentPrinterName() {
+    const TPrinterDevice* d = QzPrinter().Current();
+    return d ? d->name() : QString();
 }
 
 } // namespace
@@ -43,7 +49,23 @@ bool TPriPaint::PrintPages(bool alreadyComposed) {
     TPrintRequest request;
     {
         TPrintDlgSX dialog;
-        dialog.SetOffsets(0, 0);
+        // The shift found with the calibration sheet for this printer.
+        const QString printer = currentPrinterName();
+        const QPoint shift = printshift::read(printer);
+        dialog.SetOffsets(shift.x(), shift.y());
+        if (!core_.IsSinglePage())
+            dialog.SetCalibration([this, &dialog](int right, int down) {
+                TPrintRequest sheet;
+                sheet.RightOffsetMm = right;
+                sheet.DownOffsetMm = down;
+                try {
+                    TPrintPreview store;
+                    TPrintComposer calibration(core_, store);
+                    calibration.PrintCalibration(QzPrinter(), sheet);
+                } catch (const Exception& e) {
+                    QMessageBox::critical(&dialog, QStringLiteral("エラー"), e.message());
+                }
+            });
         const int mode = core_.PrintMode();
         if (mode == 2 || mode == 3)
             dialog.SetSeatRange(core_.PrintPaper().XCount(), core_.PrintPaper().YCount());
@@ -55,6 +77,8 @@ bool TPriPaint::PrintPages(bool alreadyComposed) {
         request.LastPage = dialog.LastPage();
         request.RightOffsetMm = dialog.RightOffset();
         request.DownOffsetMm = dialog.DownOffset();
+        printshift::write(currentPrinterName(),
+                          QPoint(request.RightOffsetMm, request.DownOffsetMm));
         core_.StartCell = QPoint(dialog.StartSeatPosX() - 1, dialog.StartSeatPosY() - 1);
     }
     RenderPage(nullptr, true, true);
@@ -112,7 +136,7 @@ bool TPriPaint::PreviewDocument() {
         if (call)
             print = moduleTrue(call.fn()(&preview_, &margins, &size, core_.MarginColor,
                                          paper.IsSinglePage() ? kModuleTrue : kModuleFalse, left,
-                                         top, &files));
+                                         top, &files, &paper));
     }
     if (print) result = PrintPages(true);
     composer_.RemoveTempFiles();

@@ -154,11 +154,11 @@ QRect TPriBase::GetPrintRect(bool offset, int dx, int dy, double oxMm, double oy
                      roundHalfEven((mmTop_ - oyMm * 10) / 254.0 * dy),
                      roundHalfEven(mmWidth_ / 254.0 * dx), roundHalfEven(mmHeight_ / 254.0 * dy));
     }
-    // Cells of a multi-page sheet get ten device pixels of slack on the far
-    // sides; the cell clip cuts what spills over.
+    // In a cell of a card sheet, relative to the cell. The object keeps its
+    // exact size here too: what used to be ten dots of slack made every
+    // shape, picture and calendar on a card sheet print larger than designed.
     return QRect(roundHalfEven(mmLeft_ / 254.0 * dx), roundHalfEven(mmTop_ / 254.0 * dy),
-                 roundHalfEven(mmWidth_ / 254.0 * dx) + 10,
-                 roundHalfEven(mmHeight_ / 254.0 * dy) + 10);
+                 roundHalfEven(mmWidth_ / 254.0 * dx), roundHalfEven(mmHeight_ / 254.0 * dy));
 }
 
 QRect TPriBase::MapToImageRect(int tw, int th, const TMargins& m) {

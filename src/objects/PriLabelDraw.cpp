@@ -14,6 +14,9 @@
 
 namespace {
 
+// Dots a printed glyph on a card sheet may reach past its box.
+constexpr int kCardGlyphOverhang = 10;
+
 TRect commonRect(const TRect& a, const TRect& b) {
     return TRect{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
                  std::min(a.Bottom, b.Bottom)};
@@ -98,7 +101,16 @@ void TPriLabel::DrawGlyphs(QPainter& canvas, const TRect& objRect, bool singlePa
         FillBack(canvas, objRect, mode);
         return;
     }
-    const TRect common = commonRect(objRect, cellRect);
+    // On a card sheet the glyphs, laid out on the screen and set at the
+    // printer's resolution, may reach a few dots past the box's far sides;
+    // they may run on there (never past the cell) rather than be cut, while
+    // the box and its background keep their exact size.
+    TRect textArea = objRect;
+    if (mode == bmPrint && !singlePage) {
+        textArea.Right += kCardGlyphOverhang;
+        textArea.Bottom += kCardGlyphOverhang;
+    }
+    const TRect common = commonRect(textArea, cellRect);
     ClipScope clip(canvas, common.toQRect(), isPrintMode(mode));
     FillBack(canvas, objRect, mode);
 

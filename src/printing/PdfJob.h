@@ -26,3 +26,7 @@ private:
     std::unique_ptr<QPdfWriter> writer_;
     QTransform turn_;
 };
+
+// Sets every page box of a PDF made by the writer to the exact size (points)
+// that the writer rounded to whole points, without moving what is drawn.
+void setExactPageBoxes(QByteArray& pdf, QSizeF points);

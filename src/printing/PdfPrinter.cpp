@@ -3,6 +3,7 @@
 #include "printing/PdfJob.h"
 #include "printing/PrinterErrors.h"
 
+#include <QBuffer>
 #include <QPageSize>
 #include <QSaveFile>
 #include <algorithm>
@@ -27,6 +28,30 @@ TPdfRenderJob::TPdfRenderJob(QIODevice* out, const QString& title, int dpi, QSiz
     }
 }
 
+void setExactPageBoxes(QByteArray& pdf, QSizeF points) {
+    // The writer draws with the y axis turned about its whole-point page
+    // height H, so the paper's top edge lies at H: the exact box is the
+    // paper hanging down from there. Written in place of the old box and
+    // padded with spaces to its length, so no object offset changes.
+    const QByteArray key("/MediaBox [");
+    for (qsizetype at = pdf.indexOf(key); at >= 0; at = pdf.indexOf(key, at + 1)) {
+        const qsizetype from = at + key.size();
+        const qsizetype end = pdf.indexOf(']', from);
+        if (end < 0) return;
+        const QList<QByteArray> parts = pdf.mid(from, end - from).simplified().split(' ');
+        if (parts.size() != 4) continue;
+        bool ok = false;
+        const double top = parts[3].toDouble(&ok);
+        if (!ok) continue;
+        const QByteArray box = QByteArray("0 ") + QByteArray::number(top - points.height(), 'f', 4) +
+                               ' ' + QByteArray::number(points.width(), 'f', 4) + ' ' +
+                               QByteArray::number(top, 'g', 10);
+        const qsizetype room = end - from;
+        if (box.size() > room) continue;
+        pdf.replace(from, room, box + QByteArray(room - box.size(), ' '));
+    }
+}
+
 namespace {
 
 std::function<QString()>& outputProvider() {
@@ -39,17 +64,24 @@ int& marginSetting() {
     return margin;
 }
 
-// A PDF file written in full before it replaces anything on disk.
+// A PDF file written in full before it replaces anything on disk. The
+// document is made in memory first: the writer keeps page sizes in whole
+// points, and the page boxes are set to the paper's exact size before the
+// file is written.
 class PdfFileJob : public TPdfRenderJob {
 public:
     PdfFileJob(std::unique_ptr<QSaveFile> file, const QString& title, int dpi, QSize paper)
-        : TPdfRenderJob(file.get(), title, dpi, paper), file_(std::move(file)) {}
+        : PdfFileJob(openBuffer(), std::move(file), title, dpi, paper) {}
     ~PdfFileJob() override {
         if (file_) file_->cancelWriting();
     }
     void finish() override {
         closeWriter();
-        const bool ok = file_->commit();
+        QByteArray pdf = buffer_->data();
+        buffer_.reset();
+        setExactPageBoxes(pdf, QSizeF(paper_.width() / 254.0 * 72, paper_.height() / 254.0 * 72));
+        bool ok = file_->write(pdf) == pdf.size();
+        ok = file_->commit() && ok;
         const QString name = file_->fileName(), why = file_->errorString();
         file_.reset();
         if (!ok)
@@ -62,7 +94,19 @@ public:
     }
 
 private:
+    PdfFileJob(std::unique_ptr<QBuffer> buffer, std::unique_ptr<QSaveFile> file,
+               const QString& title, int dpi, QSize paper)
+        : TPdfRenderJob(buffer.get(), title, dpi, paper), buffer_(std::move(buffer)),
+          file_(std::move(file)), paper_(paper) {}
+    static std::unique_ptr<QBuffer> openBuffer() {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->open(QIODevice::WriteOnly);
+        return buffer;
+    }
+
+    std::unique_ptr<QBuffer> buffer_;
     std::unique_ptr<QSaveFile> file_;
+    QSize paper_;
 };
 
 class PdfPrinter : public TPrinterDevice {

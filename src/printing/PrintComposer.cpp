@@ -4,6 +4,7 @@
 #include "printing/QzPrinters.h"
 
 #include <QFile>
+#include <QPainter>
 
 TPrintComposer::TPrintComposer(DocumentCore& doc, TPrintPreview& store)
     : doc_(doc), store_(store) {}
@@ -20,13 +21,47 @@ QSize TPrintComposer::CellSize(const TPriPaper& paper, const TPrinterInfo& i) {
                  truncToInt(paper.PageHeight() / 254.0 * i.DpiY));
 }
 
+namespace {
+
+// A length on the paper (0.1 mm) in device pixels, cut toward zero, in
+// integers so that a whole number of dots is never lost to a binary fraction.
+int toDots(long long tenthMm, int dpi) {
+    return int(tenthMm * dpi / 254);
+}
+
+// The same, to the nearest dot.
+int toNearestDots(long long tenthMm, int dpi) {
+    return roundHalfEven(double(tenthMm) * dpi / 254.0);
+}
+
+} // namespace
+
+QPoint TPrintComposer::CellPaperOrigin(const TPriPaper& paper, int row, int column) {
+    if (paper.IsSinglePage()) return QPoint(0, 0);
+    return QPoint(paper.LeftSpace() + column * (paper.PageWidth() + paper.XSpace()),
+                  paper.TopSpace() + row * (paper.PageHeight() + paper.YSpace()));
+}
+
+QRect TPrintComposer::CellRect(const TPriPaper& paper, const TPrinterInfo& i, int row,
+                               int column) {
+    if (paper.IsSinglePage()) return QRect(QPoint(0, 0), CellSize(paper, i));
+    const QPoint at = CellPaperOrigin(paper, row, column);
+    // The playback offset puts the first cell at its truncated margin.
+    const int sheetX = toDots(paper.LeftSpace(), i.DpiX);
+    const int sheetY = toDots(paper.TopSpace(), i.DpiY);
+    const int left = toDots(at.x(), i.DpiX), top = toDots(at.y(), i.DpiY);
+    const int right = toDots(at.x() + paper.PageWidth(), i.DpiX);
+    const int bottom = toDots(at.y() + paper.PageHeight(), i.DpiY);
+    return QRect(left - sheetX, top - sheetY, right - left, bottom - top);
+}
+
 QPoint TPrintComposer::PlaybackOffset(const TPriPaper& paper, const TPrinterInfo& i, int rightMm,
                                       int downMm) {
     const int right = rightMm == 0 ? 0 : truncToInt(rightMm * 10 / 254.0 * i.DpiX);
     const int down = downMm == 0 ? 0 : truncToInt(downMm * 10 / 254.0 * i.DpiY);
     if (paper.IsSinglePage()) return QPoint(right, down);
-    return QPoint(right + truncToInt(paper.LeftSpace() / 254.0 * i.DpiX) - i.LeftOffsetPx,
-                  down + truncToInt(paper.TopSpace() / 254.0 * i.DpiY) - i.TopOffsetPx);
+    return QPoint(right + toDots(paper.LeftSpace(), i.DpiX) - i.LeftOffsetPx,
+                  down + toDots(paper.TopSpace(), i.DpiY) - i.TopOffsetPx);
 }
 
 bool TPrintComposer::RectInside(const QRect& p, const QRect& r) {
@@ -59,16 +94,41 @@ bool TPrintComposer::BuildPages(const TPrinterInfo& info, TComposeProgress* prog
 }
 
 void TPrintComposer::drawCell(QPainter& canvas, const TPrinterInfo& info, const QRect& cell,
-                              const TCanvasMargins& m) {
+                              int row, int column, const TCanvasMargins& m) {
+    const TPriPaper& paper = doc_.PrintPaper();
     const TPriBackImage& back = doc_.BackObject();
     if (!back.BackBmp().isNull() && back.BltBackCheck()) PrintBackground(canvas, cell, m);
     const bool single = doc_.IsSinglePage();
     const TMargins margins{m.Left, m.Top, m.Right, m.Bottom};
+    const QPoint paperAt = CellPaperOrigin(paper, row, column);
+    const int sheetX = single ? 0 : toDots(paper.LeftSpace(), info.DpiX);
+    const int sheetY = single ? 0 : toDots(paper.TopSpace(), info.DpiY);
     for (auto& o : doc_.ObjectList()) {
         if (!o->PrintCheck() || o->UndoCheck()) continue;
         QRect r =
             o->GetPrintRect(single, info.DpiX, info.DpiY, info.LeftOffsetMm, info.TopOffsetMm);
-        r.moveTo(r.left() + cell.left(), r.top() + cell.top());
+        if (single) {
+            r.moveTo(r.left() + cell.left(), r.top() + cell.top());
+        } else {
+            // Each edge goes to the dot nearest to its whole position on the
+            // paper: moved by the truncated cell origin alone, an object could
+            // sit up to a dot and a half off. Whatever the object made of its
+            // own rectangle beyond its paper rectangle is kept.
+            const int ownL = toNearestDots(o->MmLeft(), info.DpiX);
+            const int ownT = toNearestDots(o->MmTop(), info.DpiY);
+            // The object's rectangle as the base class gives it.
+            const int ownR = ownL + toNearestDots(o->MmWidth(), info.DpiX);
+            const int ownB = ownT + toNearestDots(o->MmHeight(), info.DpiY);
+            const int l = toNearestDots(paperAt.x() + o->MmLeft(), info.DpiX) - sheetX;
+            const int t = toNearestDots(paperAt.y() + o->MmTop(), info.DpiY) - sheetY;
+            const int rt =
+                toNearestDots(paperAt.x() + o->MmLeft() + o->MmWidth(), info.DpiX) - sheetX;
+            const int b =
+                toNearestDots(paperAt.y() + o->MmTop() + o->MmHeight(), info.DpiY) - sheetY;
+            const int dl = r.left() - ownL, dt = r.top() - ownT;
+            const int dr = r.left() + r.width() - ownR, db = r.top() + r.height() - ownB;
+            r = QRect(QPoint(l + dl, t + dt), QSize(rt + dr - l - dl, b + db - t - dt));
+        }
         canvas.save();
         o->PrintTo(canvas, r, cell, margins, cell.topLeft(), single);
         canvas.restore();
@@ -80,8 +140,6 @@ bool TPrintComposer::ComposeSheet(const TPrinterInfo& info, int w, int h,
     const TPriPaper& paper = doc_.PrintPaper();
     doc_.SetPrinterFigures(Figures(info));
     const TCanvasMargins margins = doc_.PrinterMargins();
-    const int gx = truncToInt(paper.XSpace() / 254.0 * info.DpiX);
-    const int gy = truncToInt(paper.YSpace() / 254.0 * info.DpiY);
     const int columns = std::max(1, paper.XCount()), rows = std::max(1, paper.YCount());
     store_.SetReference(info.DpiX, info.DpiY, QSize(info.PrintableWidthPx, info.PrintableHeightPx));
     bool ok = false;
@@ -89,18 +147,16 @@ bool TPrintComposer::ComposeSheet(const TPrinterInfo& info, int w, int h,
         store_.BeginDoc();
         if (progress) progress->start(columns * rows);
         bool cancelled = false;
-        int y = 0;
         for (int r = 0; r < rows && !cancelled; ++r) {
-            int x = 0;
             for (int c = 0; c < columns; ++c) {
-                drawCell(*store_.GetCanvas(), info, QRect(x, y, w, h), margins);
-                x += w + gx;
+                const QRect cell =
+                    paper.IsSinglePage() ? QRect(0, 0, w, h) : CellRect(paper, info, r, c);
+                drawCell(*store_.GetCanvas(), info, cell, r, c, margins);
                 if (progress && !progress->step()) {
                     cancelled = true;
                     break;
                 }
             }
-            y += h + gy;
         }
         ok = !cancelled;
     } catch (const std::exception&) {
@@ -197,6 +253,58 @@ bool TPrintComposer::Print(TQzPrinter& printer, const TPrintRequest& request,
     printer.GetPrinterInfo(info);
     doc_.SetPrinterFigures(Figures(info));
     if (!alreadyComposed && !BuildPages(info, progress)) return false;
+    return Playback(printer, request);
+}
+
+void TPrintComposer::ComposeCalibration(const TPrinterInfo& info) {
+    RemoveTempFiles();
+    const TPriPaper& paper = doc_.PrintPaper();
+    store_.SetReference(info.DpiX, info.DpiY, QSize(info.PrintableWidthPx, info.PrintableHeightPx));
+    store_.BeginDoc();
+    QPainter& p = *store_.GetCanvas();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    // Lines a little over a tenth of a millimetre wide, at least one dot.
+    const int line = std::max(1, info.DpiX / 200);
+    const QColor ink(Qt::black);
+    auto dotsX = [&](double mm) { return roundHalfEven(mm * info.DpiX / 25.4); };
+    auto dotsY = [&](double mm) { return roundHalfEven(mm * info.DpiY / 25.4); };
+    const int columns = std::max(1, paper.XCount()), rows = std::max(1, paper.YCount());
+    for (int r = 0; r < std::min(rows, 500); ++r)
+        for (int c = 0; c < std::min(columns, 500); ++c) {
+            const QRect cell = paper.IsSinglePage()
+                                   ? QRect(QPoint(0, 0), CellSize(paper, info))
+                                   : CellRect(paper, info, r, c);
+            // The outline lies inside the cell, its outer edge on the cut.
+            p.fillRect(cell.left(), cell.top(), cell.width(), line, ink);
+            p.fillRect(cell.left(), cell.bottom() + 1 - line, cell.width(), line, ink);
+            p.fillRect(cell.left(), cell.top(), line, cell.height(), ink);
+            p.fillRect(cell.right() + 1 - line, cell.top(), line, cell.height(), ink);
+            const QPoint corners[] = {cell.topLeft(), QPoint(cell.right() + 1, cell.top()),
+                                      QPoint(cell.left(), cell.bottom() + 1),
+                                      QPoint(cell.right() + 1, cell.bottom() + 1)};
+            for (const QPoint k : corners) {
+                // The crosshair: one dot wide through the corner, as long as
+                // its scales (5 mm either way).
+                p.fillRect(k.x() - dotsX(5), k.y(), dotsX(10) + 1, 1, ink);
+                p.fillRect(k.x(), k.y() - dotsY(5), 1, dotsY(10) + 1, ink);
+                // Scales along both lines: a tick every millimetre, longer
+                // at the corner and at 5 mm.
+                for (int mm = -5; mm <= 5; ++mm) {
+                    const double len = mm == 0 ? 1.6 : (std::abs(mm) == 5 ? 1.2 : 0.7);
+                    p.fillRect(k.x() + dotsX(mm), k.y() - dotsY(len) / 2, 1, dotsY(len), ink);
+                    p.fillRect(k.x() - dotsX(len) / 2, k.y() + dotsY(mm), dotsX(len), 1, ink);
+                }
+            }
+        }
+    p.restore();
+    store_.EndDoc();
+}
+
+bool TPrintComposer::PrintCalibration(TQzPrinter& printer, const TPrintRequest& request) {
+    TPrinterInfo info;
+    printer.GetPrinterInfo(info);
+    ComposeCalibration(info);
     return Playback(printer, request);
 }
 

@@ -42,6 +42,14 @@ public:
     // Cell size in printer pixels: the printable area on a single-page
     // sheet, the document's page otherwise.
     static QSize CellSize(const TPriPaper& paper, const TPrinterInfo& info);
+    // Cell (row, column) on the page being recorded, in printer pixels from
+    // the first cell's top-left. Each edge is its whole position on the paper
+    // (margin + column x (cell + gap), and the same plus the cell) taken to
+    // device pixels by one truncation, so no error adds up from cell to cell.
+    // Every composer and the preview's cell outlines place cells with this.
+    static QRect CellRect(const TPriPaper& paper, const TPrinterInfo& info, int row, int column);
+    // The top-left of cell (row, column) on the paper, 0.1 mm.
+    static QPoint CellPaperOrigin(const TPriPaper& paper, int row, int column);
     // Where a stored page's top-left goes on the printer's canvas.
     static QPoint PlaybackOffset(const TPriPaper& paper, const TPrinterInfo& info, int rightMm,
                                  int downMm);
@@ -70,6 +78,16 @@ public:
     bool Print(TQzPrinter& printer, const TPrintRequest& request, TComposeProgress* progress,
                bool alreadyComposed);
 
+    // The calibration sheet of the document's card paper, in place of the
+    // document: every cell's outline, with fine crosshairs and millimetre
+    // scales (1 mm ticks, 5 mm either way) at each corner, the cells placed
+    // as a composition places them. The user reads how far the print lies
+    // off the paper's cut lines.
+    void ComposeCalibration(const TPrinterInfo& info);
+    // Composes the calibration sheet and plays it back with the request's
+    // shift; false when the job did not start.
+    bool PrintCalibration(TQzPrinter& printer, const TPrintRequest& request);
+
     // Full names of the sheets parked on disk, in order.
     const QStringList& TempFiles() const { return tempFiles_; }
     // The name for the next sheet file, inside a folder made for this job
@@ -79,8 +97,8 @@ public:
     void RemoveTempFiles();
 
 private:
-    void drawCell(QPainter& canvas, const TPrinterInfo& info, const QRect& cell,
-                  const TCanvasMargins& margins);
+    void drawCell(QPainter& canvas, const TPrinterInfo& info, const QRect& cell, int row,
+                  int column, const TCanvasMargins& margins);
     void drawPage(QPainter& canvas, TMetafileEx& page, QPoint at, const TPrinterInfo& job);
 
     DocumentCore& doc_;

@@ -1,5 +1,7 @@
 #include "prtpack/PreviewDialog.h"
 
+#include "printing/PrintComposer.h"
+
 #include "objects/Types.h"
 #include "platform/Exception.h"
 #include "printing/PrintPreview.h"
@@ -245,6 +247,25 @@ void TfrmPrintPreviewDialog::PaintPage(QPainter& p, QSize box) {
         p.restore();
     }
     p.setBrush(Qt::NoBrush);
+    if (cards_ && !onePaper_) {
+        // Where each cell lies on the paper, scaled to the paper on screen.
+        const TPriPaper& c = *cards_;
+        const int pw = c.PaperVec() == 1 ? c.XSize() : c.YSize();
+        const int ph = c.PaperVec() == 1 ? c.YSize() : c.XSize();
+        if (pw > 0 && ph > 0) {
+            p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
+            auto x = [&](qint64 v) { return int(v * w / pw); };
+            auto y = [&](qint64 v) { return int(v * h / ph); };
+            const int rows = std::min(c.YCount(), 500), columns = std::min(c.XCount(), 500);
+            for (int r = 0; r < rows; ++r)
+                for (int col = 0; col < columns; ++col) {
+                    const QPoint at = TPrintComposer::CellPaperOrigin(c, r, col);
+                    p.drawRect(QRect(QPoint(x(at.x()), y(at.y())),
+                                     QPoint(x(at.x() + c.PageWidth()) - 1,
+                                            y(at.y() + c.PageHeight()) - 1)));
+                }
+        }
+    }
     p.setPen(QPen(toQColor(rectColor_), 1, Qt::DotLine));
     p.drawRect(QRect(QPoint(m.left(), m.top()), QPoint(w - m.right() - 1, h - m.bottom() - 1)));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/PriPaper.h"
 #include "printing/PrintPreview.h"
 
 #include <QDialog>
@@ -27,6 +28,9 @@ public:
     void SetRectColor(uint32_t v) { rectColor_ = v; }
     void SetOnePaper(bool v) { onePaper_ = v; }
     QStringList& PrintFileList() { return files_; }
+    // The card sheet whose cells are outlined (dotted) over the page, so the
+    // cut lines show; none on a single-page sheet.
+    void SetCardPaper(const TPriPaper& paper) { cards_ = paper; }
     // Sizes the page and resets the navigation for the paper (W, H) and the
     // unprintable margins (left, top, right, bottom), all screen pixels.
     void LayOut(QSize paper, const QRect& margins);
@@ -62,6 +66,7 @@ private:
     // A parked sheet is read into a page of the dialog's own, so the
     // caller's store is only ever read.
     std::optional<TMetafileEx> sheet_;
+    std::optional<TPriPaper> cards_;
     int sheetIndex_ = -1;
     // A sheet that could not be read is told once and then left white.
     int failedSheet_ = -1;

@@ -8,7 +8,10 @@
 #include "printing/PrinterChoiceFile.h"
 #include "printing/QzPrinters.h"
 #include "printing/ui/PrintDialogs.h"
+#include "printing/GlabelsCatalogue.h"
+#include "prtpack/PaperNewSetting.h"
 #include "prtpack/PreviewDialog.h"
+#include "prtpack/PrintPaperSetting.h"
 #include "prtpack/PrtPackApi.h"
 
 #include <QApplication>
@@ -17,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -98,7 +102,7 @@ struct OwnKitRelease {
 PRTPACK_EXPORT int16_t PrintPreviewDlg(TPrintPreview* store, const QRect* margins,
                                        const QPoint* paper, uint32_t rectColor, int16_t onePaper,
                                        int32_t leftSpace, int32_t topSpace,
-                                       const QStringList* files) {
+                                       const QStringList* files, const TPriPaper* cards) {
     const OwnKitRelease release;
     try {
         if (!store || !margins || !paper || !haveWidgets()) return kModuleFalse;
@@ -111,6 +115,7 @@ PRTPACK_EXPORT int16_t PrintPreviewDlg(TPrintPreview* store, const QRect* margin
         form.SetPreview(store);
         form.SetOnePaper(onePaper != 0);
         form.SetRectColor(rectColor);
+        if (cards) form.SetCardPaper(*cards);
         form.LayOut(QSize(paper->x(), paper->y()), *margins);
         // The sheet is shown as the printer gets it; say which paper that is.
         form.SetPaperCaption(QzPrinter().PaperCaption());
@@ -167,6 +172,52 @@ PRTPACK_EXPORT int16_t PrinterSettingDlg(const char* fileName, int32_t mode) {
     }
 }
 
+PRTPACK_EXPORT int16_t PrintPaperSettingDlg(const char* fileName, TPriPaper* paper,
+                                            int32_t* maker, int32_t* paperPos, int32_t vec) {
+    try {
+        if (!fileName || !paper || !maker || !paperPos || !haveWidgets()) return kModuleFalse;
+        TPrintPaperSetDlg form;
+        form.SetVec(vec);
+        if (!form.LoadFile(fromCp932(fileName), glabels::defaultFolders())) {
+            // Nothing is printed on a paper the user did not choose: without
+            // a list there is no choice, and the user is told why.
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("印刷用紙選択"),
+                            QStringLiteral("選べる印刷用紙がありません。\n") +
+                                form.Problems().join(QLatin1Char('\n')),
+                            QMessageBox::Ok);
+            box.setObjectName(QStringLiteral("NoCardPaper"));
+            box.exec();
+            return kModuleFalse;
+        }
+        form.SelectPositions(*maker, *paperPos);
+        if (form.exec() != QDialog::Accepted || form.PaperIndex() < 0) return kModuleFalse;
+        *maker = form.MakerIndex();
+        *paperPos = form.PaperIndex();
+        paper->Assign(form.PaperObj());
+        return kModuleTrue;
+    } catch (...) {
+        return kModuleFalse;
+    }
+}
+
+PRTPACK_EXPORT int16_t PaperNewSettingDlg(TPriPaper* paper, int32_t mode) {
+    if (mode != 0 && mode != 1) return kModuleFalse;
+    const OwnKitRelease release;
+    try {
+        if (!paper || !haveWidgets()) return kModuleFalse;
+        TNewTempLateDlg form;
+        if (mode == 1) {
+            form.TempPaper().Assign(*paper);
+            form.SetMode(TNewTempLateDlg::tmChange);
+        }
+        if (form.exec() != QDialog::Accepted) return kModuleFalse;
+        paper->Assign(form.TempPaper());
+        return kModuleTrue;
+    } catch (...) {
+        return kModuleFalse;
+    }
+}
+
 PRTPACK_EXPORT int32_t PrtPackLiveAllocations() {
     return modules::liveAllocations();
 }
@@ -174,4 +225,6 @@ PRTPACK_EXPORT int32_t PrtPackLiveAllocations() {
 static_assert(std::is_same_v<decltype(&PrintPreviewDlg), PrintPreviewDlgFn>);
 static_assert(std::is_same_v<decltype(&PrintDlg), PrintDlgFn>);
 static_assert(std::is_same_v<decltype(&PrinterSettingDlg), PrinterSettingDlgFn>);
+static_assert(std::is_same_v<decltype(&PrintPaperSettingDlg), PrintPaperSettingDlgFn>);
+static_assert(std::is_same_v<decltype(&PaperNewSettingDlg), PaperNewSettingDlgFn>);
 static_assert(std::is_same_v<decltype(&PrtPackLiveAllocations), PrtPackLiveAllocationsFn>);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class TPrintPreview;
+class TPriPaper;
 
 // The exports of libprtpack.so as the program calls them through
 // ModuleCall<Fn>("prtpack", name). The page store and the sheet list are
@@ -14,17 +15,28 @@ inline constexpr char kModule[] = "prtpack";
 inline constexpr char kPrintPreviewDlg[] = "PrintPreviewDlg";
 inline constexpr char kPrintDlg[] = "PrintDlg";
 inline constexpr char kPrinterSettingDlg[] = "PrinterSettingDlg";
+inline constexpr char kPrintPaperSettingDlg[] = "PrintPaperSettingDlg";
+inline constexpr char kPaperNewSettingDlg[] = "PaperNewSettingDlg";
 inline constexpr char kLiveAllocations[] = "PrtPackLiveAllocations";
 } // namespace prtpack
 
 // PrintPreviewDlg(store, &margins, &paperSize, rectColor, onePaper, leftSpace,
-// topSpace, sheetFiles): true when the user pressed 印刷.
+// topSpace, sheetFiles, cardPaper): true when the user pressed 印刷. The
+// card paper (may be null) has its cells outlined on a multi-cell sheet.
 using PrintPreviewDlgFn = int16_t (*)(TPrintPreview*, const QRect*, const QPoint*, uint32_t,
-                                      int16_t, int32_t, int32_t, const QStringList*);
+                                      int16_t, int32_t, int32_t, const QStringList*,
+                                      const TPriPaper*);
 // PrintDlg(unused, &first, &last, &all, offsets[2]).
 using PrintDlgFn = int16_t (*)(void*, int32_t*, int32_t*, uint8_t*, int32_t*);
 // PrinterSettingDlg(fileName, mode): 0 choose and write, 1 read and apply.
 using PrinterSettingDlgFn = int16_t (*)(const char*, int32_t);
+// PrintPaperSettingDlg(cardListFile, paper, &maker, &paperPos, vec): the
+// card paper choice; on OK the paper and both positions are written. The
+// file name is CP932; vec is the document's PaperVec.
+using PrintPaperSettingDlgFn = int16_t (*)(const char*, TPriPaper*, int32_t*, int32_t*, int32_t);
+// PaperNewSettingDlg(paper, mode): the layout wizard, 0 new, 1 change (opens
+// on the grid page with the paper given); on OK the paper is replaced.
+using PaperNewSettingDlgFn = int16_t (*)(TPriPaper*, int32_t);
 // PrtPackLiveAllocations(): blocks the module allocated and has not yet
 // released; zero between calls.
 using PrtPackLiveAllocationsFn = int32_t (*)();

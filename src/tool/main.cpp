@@ -8,6 +8,7 @@
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
 #include "platform/Rounding.h"
+#include "printing/CardPaperList.h"
 #include "printing/PdfPrinter.h"
 #include "printing/PrintComposer.h"
 #include "printing/QzPrinters.h"
@@ -52,6 +53,12 @@ const char* const kUsage =
     "               compose the document and print it, as the print command does,\n"
     "               into a PDF file or on a CUPS queue; --dpi picks one of the\n"
     "               printer's resolutions (the PDF printer has 300, 600 and 1200)\n"
+    "  calibrate [FILE] (--pdf OUT.pdf | --printer QUEUE) [--maker N --paper M]\n"
+    "               [--dpi N] [--right MM --down MM]\n"
+    "               print the calibration sheet of a card paper: every cell's outline\n"
+    "               with crosshairs and millimetre scales at its corners; the paper\n"
+    "               is the document FILE's, or else paper M of maker N (counted from\n"
+    "               0) in settings/carddata.cdd, taken upright\n"
     "  thumbnail FILE OUT.png [--size N]\n"
     "               the page as printed, fitted into N x N pixels (default 128),\n"
     "               calendars at the current month; what file managers show\n"
@@ -472,6 +479,112 @@ int thumbnail(const QStringList& args) {
     return 0;
 }
 
+int calibrate(const QStringList& args) {
+    QString in, pdf, queue;
+    int maker = 0, paperPos = 0, dpi = 0, right = 0, down = 0;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = hasValue;
+        auto number = [&](int& v, int lo, int hi) {
+            v = args[++i].toInt(&ok);
+            ok = ok && v >= lo && v <= hi;
+        };
+        if (a == "--pdf" && hasValue) {
+            pdf = args[++i];
+            ok = !pdf.isEmpty();
+        } else if (a == "--printer" && hasValue) {
+            queue = args[++i];
+            ok = !queue.isEmpty();
+        } else if (a == "--maker" && hasValue) {
+            number(maker, 0, 100000);
+        } else if (a == "--paper" && hasValue) {
+            number(paperPos, 0, 100000);
+        } else if (a == "--dpi" && hasValue) {
+            number(dpi, 72, 2400);
+        } else if (a == "--right" && hasValue) {
+            number(right, -999, 999);
+        } else if (a == "--down" && hasValue) {
+            number(down, -999, 999);
+        } else if (!a.startsWith(QLatin1String("--")) && in.isEmpty()) {
+            in = a;
+            ok = true;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            printError(QStringLiteral("calibrate: bad argument \"%1\"").arg(a));
+            return 2;
+        }
+    }
+    if (pdf.isEmpty() == queue.isEmpty()) {
+        printError(QStringLiteral("calibrate: give either --pdf OUT.pdf or --printer QUEUE"));
+        return 2;
+    }
+    DocumentCore doc;
+    if (!in.isEmpty()) {
+        int version = 0, form = 0;
+        if (!loadDocument(in, doc, version, form)) return 1;
+    } else {
+        const QString file = paths::cardPaperFile();
+        try {
+            const TCardPaperList list = cardpaper::load(file);
+            if (maker >= int(list.Units.size()) ||
+                paperPos >= int(list.Units[size_t(maker)].Papers.size())) {
+                printError(QStringLiteral("calibrate: %1 has no paper %2 of maker %3")
+                               .arg(file)
+                               .arg(paperPos)
+                               .arg(maker));
+                return 1;
+            }
+            doc.PrintPaper().Assign(
+                cardpaper::turnToPortrait(list.Units[size_t(maker)].Papers[size_t(paperPos)]));
+        } catch (const Exception& e) {
+            printError(QStringLiteral("calibrate: %1").arg(e.message()));
+            return 1;
+        }
+    }
+    const TPriPaper& paper = doc.PrintPaper();
+    if (paper.XSize() <= 0 || paper.YSize() <= 0) {
+        printError(QStringLiteral("calibrate: the paper has no size"));
+        return 1;
+    }
+    try {
+        if (!pdf.isEmpty()) {
+            setQzPrinterSource(std::make_unique<PdfOnly>());
+            setPdfOutputProvider([pdf] { return pdf; });
+        }
+        TQzPrinter& kit = QzPrinter();
+        if (!queue.isEmpty() && !kit.SelectByName(queue)) {
+            printError(QStringLiteral("calibrate: there is no printer \"%1\"").arg(queue));
+            return 1;
+        }
+        SelectPrinterPaper(paper.XSize(), paper.YSize(), paper.PaperVec() == 1);
+        if (dpi > 0) {
+            const QList<int> dpis = kit.Current()->resolutions();
+            if (!dpis.isEmpty() && !dpis.contains(dpi)) {
+                printError(QStringLiteral("calibrate: the printer has no %1 dpi").arg(dpi));
+                return 1;
+            }
+            kit.BeginModifyDevMode().Dpi = dpi;
+            kit.EndModifyDevMode(true);
+        }
+        TPrintPreview store;
+        TPrintComposer composer(doc, store);
+        TPrintRequest request;
+        request.RightOffsetMm = right;
+        request.DownOffsetMm = down;
+        if (!composer.PrintCalibration(kit, request)) {
+            printError(QStringLiteral("calibrate: nothing was printed"));
+            return 1;
+        }
+    } catch (const Exception& e) {
+        printError(QStringLiteral("calibrate: %1").arg(e.message()));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -500,6 +613,7 @@ int main(int argc, char** argv) {
     if (cmd == "print") return print(args.mid(2));
     if (cmd == "thumbnail") return thumbnail(args.mid(2));
     if (cmd == "records") return recordsCommand(args.mid(2));
+    if (cmd == "calibrate") return calibrate(args.mid(2));
     printError(QStringLiteral("unknown command \"%1\"").arg(cmd));
     std::fputs(kUsage, stderr);
     return 2;

@@ -6,12 +6,15 @@
 
 #include "app/MainWindow.h"
 #include "app/ViewControls.h"
+#include "objects/PriShape.h"
 #include "canvas/PriPaint.h"
 #include "printing/PdfPrinter.h"
 #include "printing/QzPrinters.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
+#include <QListWidget>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -191,6 +194,97 @@ TEST(AppPrint, PrintFromThePreviewUsesThePagesAlreadyComposed) {
         for (int x = 0; x < shown.width(); x += 3)
             ink += qGray(shown.pixel(x, y)) < 100;
     EXPECT_GT(ink, 20);
+}
+
+// A business card document: 2 x 5 cards of 91 x 55 mm on an upright A4
+// sheet, with a box on the card.
+QString addCardTemplate(Installation& inst) {
+    QDir().mkpath(inst.root() + "Template/Meishi");
+    DocumentCore doc;
+    TPriPaper& p = doc.PrintPaper();
+    p.SetPaperVec(1);
+    p.SetScreenVec(0);
+    p.SetXSize(2100);
+    p.SetYSize(2970);
+    p.SetLeftSpace(140);
+    p.SetTopSpace(110);
+    p.SetXCount(2);
+    p.SetYCount(5);
+    p.SetXObjSize(910);
+    p.SetYObjSize(550);
+    auto box = std::make_unique<TPriShape>();
+    box->SetShape(RectAngle);
+    box->SetMmLeft(100);
+    box->SetMmTop(100);
+    box->SetMmWidth(300);
+    box->SetMmHeight(200);
+    doc.AppendObject(std::move(box));
+    const QString path = inst.root() + "Template/Meishi/cards.tda";
+    doc.SaveTempLateFile(path, 0);
+    // Two makers: A with one sheet, B with a 10-up card sheet and a label
+    // sheet of 2 x 6, in the list's landscape form.
+    QFile list(inst.root() + "settings/carddata.cdd");
+    list.open(QIODevice::WriteOnly);
+    list.write("A,a1,1,0,1,2100,2970,110,140,110,140,0,0,5,2,550,910\r\n"
+               "B,b1,1,0,1,2100,2970,110,140,110,140,0,0,5,2,550,910\r\n"
+               "B,b2,4,0,1,2100,2970,216,186,216,186,0,0,6,2,423,864\r\n");
+    return path;
+}
+
+TEST(AppPrint, ACardSheetPrintsOnlyOnTheCardPaperChosenAndTheChoiceIsRemembered) {
+    PrintRig rig;
+    // The machine's gLabels catalogue, if any, stays out of the choice.
+    qputenv("VELMORA_GLABELS_TEMPLATES", "/nonexistent");
+    const QString cards = addCardTemplate(rig.inst);
+    TPrintMainForm w;
+    TPrintMainForm::StartOptions o;
+    o.interactive = false;
+    o.choice = 1;
+    o.file = cards;
+    ASSERT_TRUE(w.Start(o));
+    const QString file = rig.out.filePath("labels.pdf");
+    {
+        ModalScript script({[](QWidget* form) {
+                                EXPECT_EQ(form->objectName(), QStringLiteral("TPrintPaperSetDlg"));
+                                EXPECT_EQ(form->windowTitle(), QStringLiteral("印刷用紙選択"));
+                                auto* makers = form->findChild<QComboBox*>("ComboBox_Maker");
+                                ASSERT_EQ(makers->count(), 2);
+                                makers->setCurrentIndex(1);
+                                QMetaObject::invokeMethod(makers, "activated", Q_ARG(int, 1));
+                                form->findChild<QListWidget*>("PaperBox")->setCurrentRow(1);
+                                click(form, "OKBtn");
+                            },
+                            printDialogOk(), saveAs(file)});
+        w.findChild<QAction*>(QStringLiteral("Action_Print"))->trigger();
+        EXPECT_TRUE(script.done()) << script.seen().join(", ").toStdString();
+    }
+    // The document now has the label sheet, turned for its upright sheet.
+    const TPriPaper& paper = w.Canvas()->Core().PrintPaper();
+    EXPECT_EQ(paper.XCount(), 2);
+    EXPECT_EQ(paper.YCount(), 6);
+    EXPECT_EQ(paper.XObjSize(), 864);
+    EXPECT_EQ(paper.LeftSpace(), 186);
+    EXPECT_EQ(paper.TopSpace(), 216);
+    ASSERT_TRUE(QFile::exists(file));
+    const QSizeF size = pdfPageSize(file);
+    EXPECT_NEAR(size.width() / 72 * 25.4, 210.0, 0.01);
+    EXPECT_NEAR(size.height() / 72 * 25.4, 297.0, 0.01);
+    QFile::remove(file);
+    // The dialog reopens at the last choice; cancelling it prints nothing,
+    // for print and preview alike.
+    for (const char* command : {"Action_Print", "Action_Preview"}) {
+        ModalScript script({[](QWidget* form) {
+            EXPECT_EQ(form->objectName(), QStringLiteral("TPrintPaperSetDlg"));
+            EXPECT_EQ(form->findChild<QComboBox*>("ComboBox_Maker")->currentIndex(), 1);
+            EXPECT_EQ(form->findChild<QListWidget*>("PaperBox")->currentRow(), 1);
+            click(form, "CancelBtn");
+        }});
+        w.findChild<QAction*>(QString::fromLatin1(command))->trigger();
+        EXPECT_TRUE(script.done()) << command << script.seen().join(", ").toStdString();
+        EXPECT_EQ(script.seen().size(), 1) << command << script.seen().join(", ").toStdString();
+    }
+    EXPECT_TRUE(QDir(rig.out.path()).isEmpty());
+    qunsetenv("VELMORA_GLABELS_TEMPLATES");
 }
 
 } // namespace

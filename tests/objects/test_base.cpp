@@ -131,14 +131,14 @@ TEST(ObjectsBase, ScreenAndPaperConversionFollowTheZoom) {
     EXPECT_EQ(o->Left(), 0);
 }
 
-TEST(ObjectsBase, PrintRectAddsSlackOnlyWithoutOffsets) {
+TEST(ObjectsBase, PrintRectIsTheExactSizeWithAndWithoutOffsets) {
     auto o = CreateObject(okShape);
     o->SetMmLeft(254);
     o->SetMmTop(508);
     o->SetMmWidth(127);
     o->SetMmHeight(254);
     EXPECT_EQ(o->GetPrintRect(true, 600, 300, 2.54, 0), QRect(540, 600, 300, 300));
-    EXPECT_EQ(o->GetPrintRect(false, 600, 300, 0, 0), QRect(600, 600, 310, 310));
+    EXPECT_EQ(o->GetPrintRect(false, 600, 300, 0, 0), QRect(600, 600, 300, 300));
 }
 
 TEST(ObjectsBase, RecordHeadTakesTheLowByteOfEachFlag) {

@@ -102,7 +102,7 @@ TEST(Compose, ASinglePageObjectLandsAtItsPaperPositionWithinOneDot) {
     EXPECT_NEAR(at.y(), 217 / 254.0 * 600, 1.0);
 }
 
-TEST(Compose, CardCellsFollowTheIntegerGridAndTheSheetOffset) {
+TEST(Compose, CardCellsLieAtTheirPaperPositionsWithoutDrift) {
     // 2 x 5 cards of 20 x 10 mm with 3 and 2 mm gaps, 10 mm left margin.
     Rig s(smallPaper(300, {50, 50, 0, 0}));
     DocumentCore doc;
@@ -118,17 +118,22 @@ TEST(Compose, CardCellsFollowTheIntegerGridAndTheSheetOffset) {
     const TPrinterInfo i = s.info();
     const QSize cell = TPrintComposer::CellSize(doc.PrintPaper(), i);
     EXPECT_EQ(cell, QSize(truncToInt(200 / 254.0 * 300), truncToInt(100 / 254.0 * 300)));
-    const int gx = truncToInt(30 / 254.0 * 300), gy = truncToInt(20 / 254.0 * 300);
     const QPoint sheet = TPrintComposer::PlaybackOffset(doc.PrintPaper(), i, 0, 0);
     EXPECT_EQ(sheet, QPoint(truncToInt(100 / 254.0 * 300) - i.LeftOffsetPx,
                             truncToInt(60 / 254.0 * 300) - i.TopOffsetPx));
+    // Row 4 starts 60 + 4 x 120 = 540 tenths of a mm down: 637.8 dots, cut to
+    // 637, less the first row's 70.9 cut to 70. Adding the cut cell and gap
+    // (118 + 23) four times would give 564 and drift further with every row.
+    // Column 1 spans 330 to 530 (389.8 to 626.0 dots) less the margin's 118.
+    EXPECT_EQ(TPrintComposer::CellRect(doc.PrintPaper(), i, 4, 1), QRect(271, 567, 236, 118));
     const QImage& page = s.out.jobs[0][0];
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 2; ++c) {
-            // Paper position = printable origin + sheet offset + cell place.
-            const QPoint expect(i.LeftOffsetPx + sheet.x() + c * (cell.width() + gx),
-                                i.TopOffsetPx + sheet.y() + r * (cell.height() + gy));
-            EXPECT_EQ(firstDark(page, expect), expect) << r << "," << c;
+            // The box's designed place on the paper, in dots.
+            const double x = (100 + c * 230) / 254.0 * 300, y = (60 + r * 120) / 254.0 * 300;
+            const QPoint at = firstDark(page, QPoint(int(x) - 3, int(y) - 3));
+            EXPECT_NEAR(at.x(), x, 1.0) << r << "," << c;
+            EXPECT_NEAR(at.y(), y, 1.0) << r << "," << c;
         }
 }
 

@@ -125,6 +125,23 @@ TEST(PrintDialog, ShiftBoxesKeepToTheirLimitsAsTheUserTypes) {
     }
 }
 
+TEST(PrintDialog, TheCalibrationSheetIsOfferedOnlyWhenSetAndPrintsWithTheShiftTyped) {
+    FakeKit kit;
+    TPrintDlgSX plain;
+    EXPECT_TRUE(child<QAbstractButton>(plain, "Btn_Calibration")->isHidden());
+    TPrintDlgSX dlg;
+    std::vector<std::pair<int, int>> printed;
+    dlg.SetCalibration([&](int right, int down) { printed.emplace_back(right, down); });
+    dlg.SetOffsets(1, 0);
+    typeInto(child<QSpinBox>(dlg, "SpinEdit_MarginBottom"), QStringLiteral("-3"));
+    auto* command = child<QAbstractButton>(dlg, "Btn_Calibration");
+    EXPECT_FALSE(command->isHidden());
+    command->click();
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0], std::make_pair(1, -3));
+    EXPECT_TRUE(dlg.isVisible() || !dlg.result()); // the dialog stays for OK or another try
+}
+
 TEST(PrintDialog, PageRangeIsTakenOnlyWhenChosen) {
     FakeKit kit;
     {

@@ -5,11 +5,18 @@
 #include "printing/PrintPreview.h"
 #include "printing/PrinterChoiceFile.h"
 #include "printing/QzPrinters.h"
+#include "prtpack/PaperNewSetting.h"
 #include "prtpack/PreviewDialog.h"
+#include "prtpack/PrintPaperSetting.h"
 #include "prtpack/PrtPackApi.h"
+#include "platform/AppFolder.h"
 #include "platform/ModuleLoader.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -30,6 +37,7 @@ const auto* const kNoLeakBox = ::testing::AddGlobalTestEnvironment(new NoLeakBox
 
 TEST(PrtPack, ResolvesEveryExport) {
     for (const char* name : {prtpack::kPrintPreviewDlg, prtpack::kPrintDlg, prtpack::kPrinterSettingDlg,
+                             prtpack::kPrintPaperSettingDlg, prtpack::kPaperNewSettingDlg,
                              prtpack::kLiveAllocations}) {
         ModuleCall<void (*)()> call(QString::fromLatin1(prtpack::kModule), name);
         EXPECT_TRUE(call) << name;
@@ -76,7 +84,7 @@ TEST(PrtPack, PreviewFlipsPagesAndAnswersPrintOnlyForItsButton) {
             else
                 form.close();
         });
-        EXPECT_EQ(moduleTrue(call.fn()(&store, &margins, &paper, 0xFF, kModuleTrue, 0, 0, &none)), c.result);
+        EXPECT_EQ(moduleTrue(call.fn()(&store, &margins, &paper, 0xFF, kModuleTrue, 0, 0, &none, nullptr)), c.result);
         EXPECT_TRUE(driver.drove());
     }
 }
@@ -145,7 +153,9 @@ TEST(PrtPack, AllocationCountIsZeroAfterEveryDialog) {
     ModuleCall<PrintPreviewDlgFn> preview(module, prtpack::kPrintPreviewDlg);
     ModuleCall<PrintDlgFn> print(module, prtpack::kPrintDlg);
     ModuleCall<PrinterSettingDlgFn> setting(module, prtpack::kPrinterSettingDlg);
-    ASSERT_TRUE(live && preview && print && setting);
+    ModuleCall<PrintPaperSettingDlgFn> cards(module, prtpack::kPrintPaperSettingDlg);
+    ModuleCall<PaperNewSettingDlgFn> wizard(module, prtpack::kPaperNewSettingDlg);
+    ASSERT_TRUE(live && preview && print && setting && cards && wizard);
     TPrintPreview store;
     store.SetReference(100, 100, {200, 280});
     store.BeginDoc();
@@ -163,10 +173,10 @@ TEST(PrtPack, AllocationCountIsZeroAfterEveryDialog) {
         {"preview",
          [&] {
              const QStringList none;
-             preview.fn()(&store, &margins, &paper, 0xFF, kModuleTrue, 0, 0, &none);
+             preview.fn()(&store, &margins, &paper, 0xFF, kModuleTrue, 0, 0, &none, nullptr);
          },
          "PrintButton"},
-        {"preview closed", [&] { preview.fn()(&store, &margins, &paper, 0xFF, kModuleFalse, 4, 4, nullptr); },
+        {"preview closed", [&] { preview.fn()(&store, &margins, &paper, 0xFF, kModuleFalse, 4, 4, nullptr, nullptr); },
          "CloseButton"},
         {"print",
          [&] {
@@ -184,6 +194,24 @@ TEST(PrtPack, AllocationCountIsZeroAfterEveryDialog) {
          "CancelBtn"},
         {"printer choice", [&] { setting.fn()(choice.constData(), 0); }, "OKBtn"},
         {"printer choice cancelled", [&] { setting.fn()(choice.constData(), 0); }, "CancelBtn"},
+        {"card paper",
+         [&] {
+             TPriPaper paper;
+             int32_t maker = 0, pos = 0;
+             const QByteArray list = QFile::encodeName(
+                 applicationFolder() + QStringLiteral("settings/carddata.cdd"));
+             cards.fn()(list.constData(), &paper, &maker, &pos, 1);
+         },
+         "OKBtn"},
+        {"layout wizard",
+         [&] {
+             TPriPaper paper;
+             paper.SetPaperVec(1);
+             paper.SetXCount(2);
+             paper.SetYCount(5);
+             wizard.fn()(&paper, 0);
+         },
+         "Btn_Cancel"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(live.fn()(), 0) << c.what;
@@ -271,3 +299,381 @@ TEST(PrtPack, SheetFilesAreShownWithoutTouchingTheStore) {
 }
 
 } // namespace
+
+// --- the card paper choice ---
+
+namespace {
+
+// Three makers A, B, A of a list written in the code page the program reads.
+QString writeCardList(const QTemporaryDir& dir, const QByteArray& text) {
+    const QString file = dir.filePath(QStringLiteral("carddata.cdd"));
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly)) f.write(text);
+    return file;
+}
+
+const QByteArray kCards = "A,a1,1,0,1,2100,2970,110,140,110,140,0,0,5,2,550,910\r\n"
+                          "B,b1,4,0,1,2100,2970,100,110,120,130,5,6,2,5,910,550\r\n"
+                          "B,b2,4,0,1,2100,2970,216,186,216,186,0,0,6,2,423,864\r\n"
+                          "A,a2,1,0,1,2100,2970,0,0,0,0,0,0,2,2,400,400\r\n";
+
+// The catalogue folder gLabels would install, with one sheet in it.
+struct Catalogue {
+    Catalogue() {
+        QFile sizes(dir.filePath(QStringLiteral("paper-sizes.xml")));
+        if (sizes.open(QIODevice::WriteOnly))
+            sizes.write("<Glabels-paper-sizes><Paper-size id=\"A4\" width=\"210mm\" "
+                        "height=\"297mm\"/></Glabels-paper-sizes>");
+        QFile t(dir.filePath(QStringLiteral("acme-templates.xml")));
+        if (t.open(QIODevice::WriteOnly))
+            t.write("<Glabels-templates><Template brand=\"Acme\" part=\"L8\" size=\"A4\">"
+                    "<Label-rectangle id=\"0\" width=\"99.1mm\" height=\"67.7mm\">"
+                    "<Layout nx=\"2\" ny=\"4\" x0=\"4.6mm\" y0=\"13mm\" dx=\"101.6mm\" dy=\"67.7mm\"/>"
+                    "</Label-rectangle></Template></Glabels-templates>");
+        qputenv("VELMORA_GLABELS_TEMPLATES", dir.path().toUtf8());
+    }
+    ~Catalogue() { qputenv("VELMORA_GLABELS_TEMPLATES", QByteArray("/nonexistent")); }
+    QTemporaryDir dir;
+};
+
+// Without a catalogue of its own a test must not see the machine's.
+class NoMachineCatalogue : public ::testing::Environment {
+    void SetUp() override { qputenv("VELMORA_GLABELS_TEMPLATES", "/nonexistent"); }
+};
+const auto* const kNoMachineCatalogue = ::testing::AddGlobalTestEnvironment(new NoMachineCatalogue);
+
+QAbstractButton* button(QDialog& form, const char* name) {
+    return form.findChild<QAbstractButton*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+TEST(PrtPackCardPaper, AStoredPositionBeyondTheListFallsBackAndOkHandsTheTurnedPaperOver) {
+    QTemporaryDir dir;
+    const QByteArray file = QFile::encodeName(writeCardList(dir, kCards));
+    ModuleCall<PrintPaperSettingDlgFn> call(QString::fromLatin1(prtpack::kModule),
+                                            prtpack::kPrintPaperSettingDlg);
+    ASSERT_TRUE(call);
+    TPriPaper paper;
+    int32_t maker = 7, pos = 9;
+    FormDriver driver([](QDialog& form) {
+        auto* makers = form.findChild<QComboBox*>(QStringLiteral("ComboBox_Maker"));
+        auto* papers = form.findChild<QListWidget*>(QStringLiteral("PaperBox"));
+        // Makers A, B, A are three entries; position 7 is the first.
+        ASSERT_EQ(makers->count(), 3);
+        EXPECT_EQ(makers->currentIndex(), 0);
+        EXPECT_EQ(papers->currentRow(), 0);
+        EXPECT_EQ(papers->count(), 1);
+        makers->setCurrentIndex(1);
+        QMetaObject::invokeMethod(makers, "activated", Q_ARG(int, 1));
+        ASSERT_EQ(papers->count(), 2);
+        papers->setCurrentRow(0);
+        form.grab();
+        button(form, "OKBtn")->click();
+    });
+    ASSERT_TRUE(moduleTrue(call.fn()(file.constData(), &paper, &maker, &pos, 1)));
+    EXPECT_TRUE(driver.drove());
+    EXPECT_EQ(maker, 1);
+    EXPECT_EQ(pos, 0);
+    // b1 taken for a portrait document: turned a quarter.
+    EXPECT_EQ(paper.PaperVec(), 1);
+    EXPECT_EQ(paper.ScreenVec(), 0);
+    EXPECT_EQ(paper.LeftSpace(), 130);
+    EXPECT_EQ(paper.TopSpace(), 100);
+    EXPECT_EQ(paper.RightSpace(), 110);
+    EXPECT_EQ(paper.BottomSpace(), 120);
+    EXPECT_EQ(paper.XSpace(), 6);
+    EXPECT_EQ(paper.YSpace(), 5);
+    EXPECT_EQ(paper.XCount(), 5);
+    EXPECT_EQ(paper.YCount(), 2);
+    EXPECT_EQ(paper.XObjSize(), 550);
+    EXPECT_EQ(paper.YObjSize(), 910);
+    EXPECT_EQ(paper.CateGoryNum(), 4);
+}
+
+TEST(PrtPackCardPaper, CancelOrCloseChangesNothing) {
+    QTemporaryDir dir;
+    const QByteArray file = QFile::encodeName(writeCardList(dir, kCards));
+    ModuleCall<PrintPaperSettingDlgFn> call(QString::fromLatin1(prtpack::kModule),
+                                            prtpack::kPrintPaperSettingDlg);
+    ASSERT_TRUE(call);
+    for (bool close : {false, true}) {
+        TPriPaper paper;
+        paper.SetXCount(3);
+        int32_t maker = 2, pos = 1;
+        FormDriver driver([&](QDialog& form) {
+            auto* papers = form.findChild<QListWidget*>(QStringLiteral("PaperBox"));
+            EXPECT_EQ(papers->currentItem()->text(), QStringLiteral("a2"));
+            if (close) form.close();
+            else button(form, "CancelBtn")->click();
+        });
+        EXPECT_FALSE(moduleTrue(call.fn()(file.constData(), &paper, &maker, &pos, 0)));
+        EXPECT_EQ(maker, 2);
+        EXPECT_EQ(pos, 1);
+        EXPECT_EQ(paper.XCount(), 3);
+    }
+}
+
+TEST(PrtPackCardPaper, AMissingOrDamagedListIsToldAndNothingIsChosen) {
+    QTemporaryDir dir;
+    ModuleCall<PrintPaperSettingDlgFn> call(QString::fromLatin1(prtpack::kModule),
+                                            prtpack::kPrintPaperSettingDlg);
+    ASSERT_TRUE(call);
+    const QString missing = dir.filePath(QStringLiteral("carddata.cdd"));
+    const struct {
+        const char* what;
+        QByteArray content; // empty: no file
+        QString says;
+    } cases[] = {
+        {"missing", {}, missing},
+        {"damaged", "M,P,1,0,1,2100,2970,0,0,0,0,0,0,2,x,910,550\r\n", QStringLiteral("1 行目の 15 番目")},
+        {"no paper", "just words\r\n", QStringLiteral("用紙がありません")},
+    };
+    for (const auto& c : cases) {
+        if (!c.content.isEmpty()) writeCardList(dir, c.content);
+        const QByteArray file = QFile::encodeName(missing);
+        TPriPaper paper;
+        int32_t maker = 0, pos = 0;
+        QString told;
+        FormDriver driver([&](QDialog& box) {
+            EXPECT_EQ(box.objectName(), QStringLiteral("NoCardPaper")) << c.what;
+            for (QLabel* l : box.findChildren<QLabel*>())
+                told += l->text();
+            box.done(0);
+        });
+        EXPECT_FALSE(moduleTrue(call.fn()(file.constData(), &paper, &maker, &pos, 1))) << c.what;
+        EXPECT_TRUE(driver.drove()) << c.what;
+        EXPECT_TRUE(told.contains(c.says)) << c.what << ": " << told.toStdString();
+        EXPECT_EQ(paper.XCount(), 0) << c.what;
+    }
+}
+
+TEST(PrtPackCardPaper, TheCatalogueIsOfferedBesideADamagedListWhichIsNamed) {
+    Catalogue catalogue;
+    QTemporaryDir dir;
+    const QByteArray file = QFile::encodeName(
+        writeCardList(dir, "M,P,1,0,1,2100,2970,0,0,0,0,0,0,2,x,910,550\r\n"));
+    ModuleCall<PrintPaperSettingDlgFn> call(QString::fromLatin1(prtpack::kModule),
+                                            prtpack::kPrintPaperSettingDlg);
+    ASSERT_TRUE(call);
+    TPriPaper paper;
+    int32_t maker = 0, pos = 0;
+    FormDriver driver([](QDialog& form) {
+        auto* makers = form.findChild<QComboBox*>(QStringLiteral("ComboBox_Maker"));
+        ASSERT_EQ(makers->count(), 1);
+        EXPECT_EQ(makers->itemText(0), QStringLiteral("Acme (gLabels)"));
+        auto* note = form.findChild<QLabel*>(QStringLiteral("Note"));
+        EXPECT_TRUE(note->text().contains(QStringLiteral("1 行目の 15 番目"))) << note->text().toStdString();
+        button(form, "OKBtn")->click();
+    });
+    ASSERT_TRUE(moduleTrue(call.fn()(file.constData(), &paper, &maker, &pos, 1)));
+    EXPECT_EQ(paper.XCount(), 2);
+    EXPECT_EQ(paper.YCount(), 4);
+    EXPECT_EQ(paper.XObjSize(), 991);
+    EXPECT_EQ(paper.YObjSize(), 677);
+    EXPECT_EQ(paper.XSpace(), 25);
+    EXPECT_EQ(paper.LeftSpace(), 46);
+    EXPECT_EQ(paper.TopSpace(), 130);
+}
+
+TEST(PrtPackCardPaper, TheSheetPreviewDrawsEveryCell) {
+    QTemporaryDir dir;
+    TPrintPaperSetDlg form;
+    form.SetVec(1);
+    ASSERT_TRUE(form.LoadFile(writeCardList(dir, kCards), {}));
+    form.SelectPositions(0, 0); // a1, business cards, turned upright: 2 across, 5 down
+    QImage img(300, 400, QImage::Format_RGB32);
+    img.fill(Qt::gray);
+    QPainter p(&img);
+    form.PaintSheet(p, img.rect());
+    p.end();
+    // Count the cells across through the first row and down the first column.
+    auto runs = [&](bool across, int fixed) {
+        int n = 0;
+        bool in = false;
+        const int len = across ? img.width() : img.height();
+        for (int i = 0; i < len; ++i) {
+            const QColor c = across ? img.pixelColor(i, fixed) : img.pixelColor(fixed, i);
+            const bool cell = c == QColor(0xEE, 0xF4, 0xFF);
+            n += cell && !in;
+            in = cell;
+        }
+        return n;
+    };
+    const TPriPaper& o = form.PaperObj();
+    const double scale = 390.0 / 2970; // the sheet is 390 pixels high
+    const int firstRowY = 5 + int((o.TopSpace() + o.YObjSize() / 2) * scale);
+    const int firstColumnX = int((300 - 2100 * scale) / 2 + (o.LeftSpace() + o.XObjSize() / 2) * scale);
+    EXPECT_EQ(runs(true, firstRowY), 2);
+    EXPECT_EQ(runs(false, firstColumnX), 5);
+}
+
+TEST(PrtPackCardPaper, ThePreviewOutlinesEveryCellOfACardSheetDotted) {
+    // 2 x 5 cards of 91 x 55 mm on A4 from 14 / 11 mm, shown 420 x 594.
+    TPriPaper cards;
+    cards.SetPaperVec(1);
+    cards.SetXSize(2100);
+    cards.SetYSize(2970);
+    cards.SetLeftSpace(140);
+    cards.SetTopSpace(110);
+    cards.SetXCount(2);
+    cards.SetYCount(5);
+    cards.SetXObjSize(910);
+    cards.SetYObjSize(550);
+    TPrintPreview store;
+    store.SetReference(100, 100, {100, 100});
+    store.BeginDoc();
+    store.EndDoc();
+    TfrmPrintPreviewDialog form;
+    form.SetPreview(&store);
+    form.SetOnePaper(false);
+    form.SetCardPaper(cards);
+    form.LayOut({420, 594}, QRect());
+    QImage img(420, 594, QImage::Format_RGB32);
+    QPainter p(&img);
+    form.PaintPage(p, img.size());
+    p.end();
+    const QColor line(0x80, 0x80, 0x80);
+    // Down the left cut (x = 14 mm = 28 px) and along the top of row 4
+    // (y = 11 + 4 x 55 mm = 231 mm = 462 px): dotted, so about every third dot.
+    int left = 0, row4 = 0;
+    for (int y = 22; y < 572; ++y) left += img.pixelColor(28, y) == line;
+    for (int x = 28; x < 392; ++x) row4 += img.pixelColor(x, 462) == line;
+    EXPECT_GT(left, 150);
+    EXPECT_GT(row4, 100);
+    // Inside a card there is no line.
+    int inside = 0;
+    for (int x = 40; x < 200; ++x) inside += img.pixelColor(x, 300) == line;
+    EXPECT_EQ(inside, 0);
+}
+
+// --- the layout wizard ---
+
+namespace {
+
+QLineEdit* edit(QDialog& form, const char* name) {
+    return form.findChild<QLineEdit*>(QString::fromLatin1(name));
+}
+
+void choosePaper(TNewTempLateDlg& form, const QString& name) {
+    auto* combo = form.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    const int i = combo->findText(name);
+    ASSERT_GE(i, 0) << name.toStdString();
+    combo->setCurrentIndex(i);
+    form.ComboBox1Change();
+}
+
+} // namespace
+
+TEST(PrtPackWizard, APaperOfTheListTakesItsSizeInEitherDirection) {
+    {
+        TNewTempLateDlg form;
+        choosePaper(form, QStringLiteral("Letter"));
+        EXPECT_FALSE(edit(form, "Edit1_Long")->isEnabled());
+        form.Btn_NextClick();
+        EXPECT_EQ(form.Page(), 1);
+        EXPECT_EQ(edit(form, "Edit2_ObjLongSize")->text(), QStringLiteral("279.4"));
+        EXPECT_EQ(edit(form, "Edit2_ObjSideSize")->text(), QStringLiteral("215.9"));
+        form.Btn_NextClick();
+        EXPECT_EQ(form.TempPaper().XObjSize(), 2159);
+        EXPECT_EQ(form.TempPaper().YObjSize(), 2794);
+        EXPECT_EQ(form.TempPaper().PaperVec(), 1);
+        EXPECT_EQ(form.TempPaper().ScreenVec(), 1);
+    }
+    {
+        TNewTempLateDlg form;
+        choosePaper(form, QStringLiteral("A4"));
+        form.findChild<QRadioButton*>(QStringLiteral("Radio_Landscape"))->click();
+        EXPECT_EQ(edit(form, "Edit1_Long")->text(), QStringLiteral("210.0"));
+        EXPECT_EQ(edit(form, "Edit1_Side")->text(), QStringLiteral("297.0"));
+        form.Btn_NextClick();
+        form.Btn_NextClick();
+        EXPECT_EQ(form.TempPaper().PaperVec(), 0);
+        EXPECT_EQ(form.TempPaper().XSize(), 2100);
+        EXPECT_EQ(form.TempPaper().YSize(), 2970);
+        EXPECT_EQ(form.TempPaper().ScreenVec(), 0);
+    }
+}
+
+TEST(PrtPackWizard, TheGridPageStoresRowsColumnsSizesAndClearsForOneCell) {
+    TNewTempLateDlg form;
+    choosePaper(form, QStringLiteral("A4"));
+    form.Btn_NextClick();
+    auto* rows = form.findChild<QSpinBox*>(QStringLiteral("SpinEdit2_LongCount"));
+    auto* columns = form.findChild<QSpinBox*>(QStringLiteral("SpinEdit2_SideCount"));
+    EXPECT_FALSE(edit(form, "Edit2_TopSpace")->isEnabled());
+    rows->setValue(2);
+    columns->setValue(5);
+    EXPECT_TRUE(edit(form, "Edit2_TopSpace")->isEnabled());
+    edit(form, "Edit2_ObjLongSize")->setText(QStringLiteral("55.0"));
+    edit(form, "Edit2_ObjSideSize")->setText(QStringLiteral("91.0"));
+    edit(form, "Edit2_TopSpace")->setText(QStringLiteral("11"));
+    edit(form, "Edit2_LeftSpace")->setText(QStringLiteral("14.05"));
+    edit(form, "Edit2_ObjSideSpace")->setText(QStringLiteral("99999")); // beyond a metre
+    // Back to one cell: gaps and margins are cleared and locked.
+    rows->setValue(1);
+    columns->setValue(1);
+    EXPECT_EQ(edit(form, "Edit2_TopSpace")->text(), QStringLiteral("0"));
+    EXPECT_FALSE(edit(form, "Edit2_ObjLongSpace")->isEnabled());
+    rows->setValue(2);
+    columns->setValue(5);
+    edit(form, "Edit2_TopSpace")->setText(QStringLiteral("11"));
+    edit(form, "Edit2_LeftSpace")->setText(QStringLiteral("14.05"));
+    edit(form, "Edit2_ObjSideSpace")->setText(QStringLiteral("99999"));
+    form.Btn_NextClick();
+    EXPECT_EQ(form.Page(), 2);
+    const TPriPaper& p = form.TempPaper();
+    EXPECT_EQ(p.YCount(), 2);
+    EXPECT_EQ(p.XCount(), 5);
+    EXPECT_EQ(p.YObjSize(), 550);
+    EXPECT_EQ(p.XObjSize(), 910);
+    EXPECT_EQ(p.TopSpace(), 110);
+    EXPECT_EQ(p.LeftSpace(), 140);
+    EXPECT_EQ(p.XSpace(), TNewTempLateDlg::kMaxLength);
+    // The preview draws the sheet and its ten cells without trouble.
+    QImage img(280, 380, QImage::Format_RGB32);
+    QPainter painter(&img);
+    form.PaintPreview(painter, img.rect());
+}
+
+TEST(PrtPackWizard, InchesAndBackAndChangeModeOpensOnTheGrid) {
+    TNewTempLateDlg form;
+    choosePaper(form, QStringLiteral("A4"));
+    EXPECT_EQ(edit(form, "Edit1_Side")->text(), QStringLiteral("210.0"));
+    form.Button_InchClick();
+    EXPECT_EQ(edit(form, "Edit1_Side")->text(), QStringLiteral("8.27"));
+    EXPECT_EQ(form.findChild<QPushButton*>(QStringLiteral("Button_Inch"))->text(), QStringLiteral("Inch"));
+    form.Button_InchClick();
+    EXPECT_EQ(edit(form, "Edit1_Side")->text(), QStringLiteral("210"));
+
+    ModuleCall<PaperNewSettingDlgFn> call(QString::fromLatin1(prtpack::kModule),
+                                          prtpack::kPaperNewSettingDlg);
+    ASSERT_TRUE(call);
+    TPriPaper paper;
+    paper.SetPaperVec(1);
+    paper.SetXSize(2100);
+    paper.SetYSize(2970);
+    paper.SetXCount(2);
+    paper.SetYCount(5);
+    paper.SetXObjSize(910);
+    paper.SetYObjSize(550);
+    // Mode 2 shows nothing.
+    EXPECT_FALSE(moduleTrue(call.fn()(&paper, 2)));
+    for (bool finish : {false, true}) {
+        FormDriver driver([&](QDialog& form) {
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("新規テンプレート作成"));
+            EXPECT_EQ(form.findChild<QSpinBox*>(QStringLiteral("SpinEdit2_SideCount"))->value(), 2);
+            EXPECT_FALSE(form.findChild<QPushButton*>(QStringLiteral("Btn_Before"))->isVisible());
+            edit(form, "Edit2_ObjLongSize")->setText(QStringLiteral("42.3"));
+            auto* next = form.findChild<QPushButton*>(QStringLiteral("Btn_Next"));
+            next->click();
+            EXPECT_EQ(next->text(), QStringLiteral("完了"));
+            if (finish) next->click();
+            else form.findChild<QPushButton*>(QStringLiteral("Btn_Cancel"))->click();
+        });
+        EXPECT_EQ(moduleTrue(call.fn()(&paper, 1)), finish);
+        EXPECT_TRUE(driver.drove());
+        EXPECT_EQ(paper.YObjSize(), finish ? 423 : 550);
+        EXPECT_EQ(paper.XCount(), 2);
+    }
+}

@@ -147,7 +147,7 @@ TEST(ToolPrint, PrintsACalendarIntoAPdfOfItsPaper) {
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QByteArray info = runOf("pdfinfo", {pdf});
     EXPECT_TRUE(info.contains("Pages:           1")) << info.toStdString();
-    EXPECT_TRUE(info.contains("595 x 842 pts")) << info.toStdString(); // A4 in points
+    EXPECT_TRUE(info.contains("595.276 x 841.89 pts")) << info.toStdString(); // A4 in points
     // The calendar's text is text in the PDF: the days of April 2027 end at 30.
     const QString text = QString::fromUtf8(runOf("pdftotext", {pdf, "-"}));
     EXPECT_TRUE(text.contains("30")) << text.toStdString();
@@ -224,6 +224,15 @@ QStringList zbarimg(const QString& png) {
     QStringList out = QString::fromUtf8(runOf("zbarimg", {"-q", png})).split('\n', Qt::SkipEmptyParts);
     out.sort();
     return out;
+
+namespace {
+
+// Dark dots of column x between rows y0 and y1 of a one-bit raster.
+int darkInColumn(const QImage& img, int x, int y0, int y1) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(img.height(), y1); ++y)
+        n += qGray(img.pixel(x, y)) < 128;
+    return n;
 }
 
 } // namespace
@@ -296,4 +305,41 @@ TEST(ToolPrint, BarcodeFieldsAreVectorBarsInThePdfAndScan) {
     runOf("pdftoppm", {"-r", "300", "-png", "-singlefile", pdf, dir.filePath("page")});
     EXPECT_EQ(zbarimg(dir.filePath("page.png")),
               (QStringList{"EAN-13:4901234567894", "QR-Code:https://example.jp/a?id=1"}));
+
+TEST(ToolCalibrate, CrosshairsMarkEveryCellCornerAndFollowTheShift) {
+    // The 12-label A4 sheet of the shipped list (first maker, fifth paper):
+    // 2 x 6 labels of 86.4 x 42.3 mm from 18.6 / 21.6 mm.
+    QTemporaryDir dir;
+    for (const int right : {0, 2}) {
+        const QString pdf = dir.filePath(QStringLiteral("cal%1.pdf").arg(right));
+        const ToolRun r = runTool({"calibrate", "--pdf", pdf, "--maker", "0", "--paper", "4",
+                                   "--dpi", "300", "--right", QString::number(right)});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const QString base = dir.filePath(QStringLiteral("cal%1").arg(right));
+        runOf("pdftoppm", {"-r", "300", "-mono", "-singlefile", pdf, base});
+        const QImage img(base + ".pbm");
+        ASSERT_FALSE(img.isNull());
+        const double k = 300 / 254.0;
+        for (int row = 0; row <= 6; ++row)
+            for (int col = 0; col <= 2; ++col) {
+                const double x = (186 + col * 864 + right * 10) * k, y = (216 + row * 423) * k;
+                // The vertical hair runs 3 mm above and below the corner: look
+                // beside the corner, clear of the cell outline's own line, in
+                // the dot column nearest the corner.
+                int best = 0;
+                for (int dx = -1; dx <= 1; ++dx)
+                    best = std::max(best, darkInColumn(img, int(std::lround(x)) + dx,
+                                                       int(y - 28 * k), int(y - 10 * k)));
+                EXPECT_GE(best, int(15 * k)) << "corner " << row << "," << col << " shift " << right;
+            }
+    }
+}
+
+TEST(ToolCalibrate, RefusesAPaperTheListDoesNotHave) {
+    QTemporaryDir dir;
+    const ToolRun r =
+        runTool({"calibrate", "--pdf", dir.filePath("x.pdf"), "--maker", "999", "--paper", "0"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("carddata.cdd")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("x.pdf")));
 }

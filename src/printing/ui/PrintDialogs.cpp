@@ -147,6 +147,16 @@ TPrintDlgSX::TPrintDlgSX(bool library, QWidget* parent)
     shiftGrid_.addWidget(&downCaption_, 1, 0);
     shiftGrid_.addWidget(&marginBottom_, 1, 1);
     shiftGrid_.addWidget(&downUnit_, 1, 2);
+    calibrate_.setText(QStringLiteral("ずれ確認シート印刷"));
+    calibrate_.setObjectName(QStringLiteral("Btn_Calibration"));
+    calibrate_.setAutoDefault(false);
+    calibrate_.hide();
+    connect(&calibrate_, &QPushButton::clicked, this, [this] {
+        marginRight_.correct();
+        marginBottom_.correct();
+        if (calibration_) calibration_(marginRight_.value(), marginBottom_.value());
+    });
+    shiftGrid_.addWidget(&calibrate_, 2, 0, 1, 3);
     shiftGrid_.setColumnStretch(1, 1);
     middle_.addWidget(&shift_, 1);
 
@@ -255,6 +265,11 @@ void TPrintDlgSX::FillPrinterInfo() {
     }
     all_.setChecked(true);
     updatePageEdits();
+}
+
+void TPrintDlgSX::SetCalibration(std::function<void(int, int)> print) {
+    calibration_ = std::move(print);
+    calibrate_.setVisible(bool(calibration_));
 }
 
 void TPrintDlgSX::SetOffsets(int right, int down) {

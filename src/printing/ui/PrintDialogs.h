@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
+#include <functional>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -54,6 +55,9 @@ public:
 
     void SetOffsets(int right, int down);
     void SetSeatRange(int columns, int rows);
+    // Offers the calibration sheet: the command prints it with the shift
+    // now in the boxes (right, down, whole mm). Hidden while none is set.
+    void SetCalibration(std::function<void(int right, int down)> print);
 
     bool PageAllCheck() const { return pageAll_; }
     int FirstPage() const { return firstPage_; }
@@ -82,6 +86,8 @@ private:
     QGridLayout shiftGrid_;
     QLabel rightCaption_, rightUnit_, downCaption_, downUnit_;
     TSpinEditSX marginRight_, marginBottom_;
+    QPushButton calibrate_;
+    std::function<void(int, int)> calibration_;
     QGroupBox copiesBox_;
     QHBoxLayout copiesRow_;
     QLabel copiesCaption_;
