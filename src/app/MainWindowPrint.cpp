@@ -6,6 +6,7 @@
 #include "platform/AppFolder.h"
 #include "platform/Cp932.h"
 #include "platform/ModuleLoader.h"
+#include "platform/Paths.h"
 #include "printing/PdfPrinter.h"
 #include "printing/QzPrinters.h"
 #include "printing/ui/PrintDialogs.h"

@@ -3,7 +3,7 @@
 #include "objects/DrawUtils.h"
 #include "objects/EnumNames.h"
 #include "objects/PriImage.h"
-#include "platform/AppFolder.h"
+#include "platform/Paths.h"
 #include "platform/BinaryStream.h"
 
 #include <QFileInfo>
@@ -130,7 +130,7 @@ void TPriField::PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cel
     case fsImage: {
         const QString name = DataString();
         if (name.isEmpty()) return;
-        QString path = applicationFolder() + name;
+        QString path = paths::dataFolder() + name;
         if (!QFileInfo(path).isFile()) path = name;
         if (!QFileInfo(path).isFile()) return;
         TPriImage picture;

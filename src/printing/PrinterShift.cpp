@@ -1,6 +1,6 @@
 #include "printing/PrinterShift.h"
 
-#include "platform/AppFolder.h"
+#include "platform/Paths.h"
 
 #include <QSettings>
 #include <algorithm>
@@ -10,7 +10,7 @@ namespace printshift {
 namespace {
 
 QString fileName() {
-    return applicationFolder() + QStringLiteral("settings/printshift.ini");
+    return paths::settingsFolder() + QStringLiteral("printshift.ini");
 }
 
 // Printer names hold any character; a key of their hex form keeps the file

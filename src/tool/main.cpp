@@ -7,6 +7,7 @@
 #include "merge/RecordFile.h"
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
+#include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "printing/CardPaperList.h"
 #include "printing/PdfPrinter.h"

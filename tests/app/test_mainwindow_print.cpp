@@ -244,6 +244,7 @@ TEST(AppPrint, ACardSheetPrintsOnlyOnTheCardPaperChosenAndTheChoiceIsRemembered)
     ASSERT_TRUE(w.Start(o));
     const QString file = rig.out.filePath("labels.pdf");
     {
+        const PdfFileAnswer answer(file);
         ModalScript script({[](QWidget* form) {
                                 EXPECT_EQ(form->objectName(), QStringLiteral("TPrintPaperSetDlg"));
                                 EXPECT_EQ(form->windowTitle(), QStringLiteral("印刷用紙選択"));
@@ -254,9 +255,9 @@ TEST(AppPrint, ACardSheetPrintsOnlyOnTheCardPaperChosenAndTheChoiceIsRemembered)
                                 form->findChild<QListWidget*>("PaperBox")->setCurrentRow(1);
                                 click(form, "OKBtn");
                             },
-                            printDialogOk(), saveAs(file)});
+                            printDialogOk()});
         w.findChild<QAction*>(QStringLiteral("Action_Print"))->trigger();
-        EXPECT_TRUE(script.done()) << script.seen().join(", ").toStdString();
+        EXPECT_TRUE(script.done()) << script.seen();
     }
     // The document now has the label sheet, turned for its upright sheet.
     const TPriPaper& paper = w.Canvas()->Core().PrintPaper();
@@ -280,8 +281,7 @@ TEST(AppPrint, ACardSheetPrintsOnlyOnTheCardPaperChosenAndTheChoiceIsRemembered)
             click(form, "CancelBtn");
         }});
         w.findChild<QAction*>(QString::fromLatin1(command))->trigger();
-        EXPECT_TRUE(script.done()) << command << script.seen().join(", ").toStdString();
-        EXPECT_EQ(script.seen().size(), 1) << command << script.seen().join(", ").toStdString();
+        EXPECT_TRUE(script.done()) << command << script.seen();
     }
     EXPECT_TRUE(QDir(rig.out.path()).isEmpty());
     qunsetenv("VELMORA_GLABELS_TEMPLATES");

@@ -224,15 +224,6 @@ QStringList zbarimg(const QString& png) {
     QStringList out = QString::fromUtf8(runOf("zbarimg", {"-q", png})).split('\n', Qt::SkipEmptyParts);
     out.sort();
     return out;
-
-namespace {
-
-// Dark dots of column x between rows y0 and y1 of a one-bit raster.
-int darkInColumn(const QImage& img, int x, int y0, int y1) {
-    int n = 0;
-    for (int y = std::max(0, y0); y < std::min(img.height(), y1); ++y)
-        n += qGray(img.pixel(x, y)) < 128;
-    return n;
 }
 
 } // namespace
@@ -305,6 +296,19 @@ TEST(ToolPrint, BarcodeFieldsAreVectorBarsInThePdfAndScan) {
     runOf("pdftoppm", {"-r", "300", "-png", "-singlefile", pdf, dir.filePath("page")});
     EXPECT_EQ(zbarimg(dir.filePath("page.png")),
               (QStringList{"EAN-13:4901234567894", "QR-Code:https://example.jp/a?id=1"}));
+}
+
+namespace {
+
+// Dark dots of column x between rows y0 and y1 of a one-bit raster.
+int darkInColumn(const QImage& img, int x, int y0, int y1) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(img.height(), y1); ++y)
+        n += qGray(img.pixel(x, y)) < 128;
+    return n;
+}
+
+} // namespace
 
 TEST(ToolCalibrate, CrosshairsMarkEveryCellCornerAndFollowTheShift) {
     // The 12-label A4 sheet of the shipped list (first maker, fifth paper):
