@@ -196,6 +196,9 @@ private:
     void RenderVisible() { RenderPage(nullptr, true, false); }
 
     DocumentCore core_;
+    // What the file error box says failed, in the user's words; the
+    // reader's own reason follows it.
+    QString fileAction_;
     TPrintPreview preview_;
     TPrintComposer composer_{core_, preview_};
     TPaintHost* host_;

@@ -2,6 +2,7 @@
 
 #include "objects/PriBase.h"
 #include "platform/BinaryStream.h"
+#include "platform/Limits.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ ParsedPayload ParseClipboardPayload(QByteArrayView data, QPoint pastePointMm) {
     ParsedPayload result;
     BinaryReader s(data);
     try {
+        // A payload is a document's worth of pictures at most.
+        limits::PixelBudget pixels;
         if (s.readI32() != kPayloadStartMarker) {
             result.status = ParsedPayload::WrongStartMarker;
             return result;

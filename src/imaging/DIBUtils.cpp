@@ -1,6 +1,7 @@
 #include "imaging/DIBUtils.h"
 
 #include "platform/BinaryStream.h"
+#include "platform/Limits.h"
 
 #include <algorithm>
 #include <array>
@@ -112,6 +113,10 @@ void LoadDIBFromStream(BinaryReader& r, TSepDIB& dib) {
 
     if (h.biWidth < 0) throw EDIBUtilsError("LoadDIBFromStream: Negative Width");
     if (h.biHeight == INT32_MIN) throw EDIBUtilsError("LoadDIBFromStream: Invalid Height");
+    // Before anything is expanded: an RLE picture of a few bytes may claim
+    // billions of pixels.
+    limits::checkPicture(h.biWidth, h.biHeight < 0 ? -int64_t(h.biHeight) : h.biHeight,
+                         "BMP decode");
 
     const int64_t pixStart = int64_t(start) + offBits;
     if (pixStart > r.size())

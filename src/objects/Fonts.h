@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -22,7 +24,10 @@ public:
     // Reads "face=family" lines (CP932) from a file; # starts a comment.
     // The installed table lives in settings/fontalias.txt below the
     // application folder, where a user can add lines of his own.
+    // A file over the size limit for alias lists is not read.
     bool loadAliases(const QString& path);
+    // The "face=family" pairs of such a file's bytes, in file order.
+    static QList<QPair<QString, QString>> parseAliases(const QByteArray& bytes);
 
     // Made at run time, not a literal: the dialog modules use this too, and
     // Qt's font cache keeps family names after a module is unloaded.

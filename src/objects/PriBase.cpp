@@ -2,6 +2,7 @@
 
 #include "objects/DrawUtils.h"
 #include "platform/BinaryStream.h"
+#include "platform/Limits.h"
 #include "platform/Rounding.h"
 
 #include <QPainter>
@@ -156,9 +157,11 @@ QRect TPriBase::GetPrintRect(bool offset, int dx, int dy, double oxMm, double oy
     }
     // Cells of a multi-page sheet get ten device pixels of slack on the far
     // sides; the cell clip cuts what spills over.
+    // The slack is added before rounding (the same result, 10 being even),
+    // so a size near the end of int clamps instead of overflowing.
     return QRect(roundHalfEven(mmLeft_ / 254.0 * dx), roundHalfEven(mmTop_ / 254.0 * dy),
-                 roundHalfEven(mmWidth_ / 254.0 * dx) + 10,
-                 roundHalfEven(mmHeight_ / 254.0 * dy) + 10);
+                 roundHalfEven(mmWidth_ / 254.0 * dx + 10),
+                 roundHalfEven(mmHeight_ / 254.0 * dy + 10));
 }
 
 QRect TPriBase::MapToImageRect(int tw, int th, const TMargins& m) {
@@ -204,6 +207,16 @@ bool TPriBase::LoadFromStream(BinaryReader& s, int /*version*/) {
     mmTop_ = s.readI32();
     mmWidth_ = s.readI32();
     mmHeight_ = s.readI32();
+    // Checked where the numbers enter, so no drawing or printing arithmetic
+    // ever meets a position near the ends of int.
+    limits::checkRange(mmLeft_, -limits::kMaxObjectPosition, limits::kMaxObjectPosition,
+                       "An object's left edge (0.1 mm)");
+    limits::checkRange(mmTop_, -limits::kMaxObjectPosition, limits::kMaxObjectPosition,
+                       "An object's top edge (0.1 mm)");
+    limits::checkRange(mmWidth_, -limits::kMaxObjectSide, limits::kMaxObjectSide,
+                       "An object's width (0.1 mm)");
+    limits::checkRange(mmHeight_, -limits::kMaxObjectSide, limits::kMaxObjectSide,
+                       "An object's height (0.1 mm)");
     printCheck_ = s.readFlag();
     lockCheck_ = s.readFlag();
     transParent_ = s.readFlag();

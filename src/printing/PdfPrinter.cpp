@@ -1,10 +1,10 @@
 #include "printing/PdfPrinter.h"
 
+#include "platform/OutputFile.h"
 #include "printing/PdfJob.h"
 #include "printing/PrinterErrors.h"
 
 #include <QPageSize>
-#include <QSaveFile>
 #include <algorithm>
 
 TPdfRenderJob::TPdfRenderJob(QIODevice* out, const QString& title, int dpi, QSize paper)
@@ -30,30 +30,30 @@ int& marginSetting() {
     return margin;
 }
 
-// A PDF file written in full before it replaces anything on disk.
+// A PDF file written in full before it replaces anything on disk (a device
+// or a pipe is written to directly).
 class PdfFileJob : public TPdfRenderJob {
 public:
-    PdfFileJob(std::unique_ptr<QSaveFile> file, const QString& title, int dpi, QSize paper)
-        : TPdfRenderJob(file.get(), title, dpi, paper), file_(std::move(file)) {}
+    PdfFileJob(std::unique_ptr<OutputFile> file, const QString& title, int dpi, QSize paper)
+        : TPdfRenderJob(file->device(), title, dpi, paper), file_(std::move(file)) {}
     ~PdfFileJob() override {
-        if (file_) file_->cancelWriting();
+        if (file_) file_->cancel();
     }
     void finish() override {
         closeWriter();
-        const bool ok = file_->commit();
-        const QString name = file_->fileName(), why = file_->errorString();
+        QString why;
+        const bool ok = file_->commit(&why);
         file_.reset();
-        if (!ok)
-            throw EQzPrinter(QStringLiteral("TQzPrinter.EndDoc: cannot write %1: %2").arg(name, why));
+        if (!ok) throw EQzPrinter(QStringLiteral("TQzPrinter.EndDoc: %1").arg(why));
     }
     void abort() override {
         closeWriter();
-        if (file_) file_->cancelWriting();
+        if (file_) file_->cancel();
         file_.reset();
     }
 
 private:
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<OutputFile> file_;
 };
 
 class PdfPrinter : public TPrinterDevice {
@@ -101,10 +101,9 @@ public:
             throw EQzPrinter(QStringLiteral("TQzPrinter.BeginDoc: No Output File for the PDF printer"));
         const QString file = provider();
         if (file.isEmpty()) return nullptr;
-        auto out = std::make_unique<QSaveFile>(file);
-        if (!out->open(QIODevice::WriteOnly))
-            throw EQzPrinter(
-                QStringLiteral("TQzPrinter.BeginDoc: cannot write %1: %2").arg(file, out->errorString()));
+        auto out = std::make_unique<OutputFile>(file);
+        QString why;
+        if (!out->open(&why)) throw EQzPrinter(QStringLiteral("TQzPrinter.BeginDoc: %1").arg(why));
         return std::make_unique<PdfFileJob>(std::move(out), title, mode.Dpi, paper);
     }
 };

@@ -1,5 +1,6 @@
 #include "printing/PrintComposer.h"
 
+#include "platform/Limits.h"
 #include "platform/Rounding.h"
 #include "printing/QzPrinters.h"
 
@@ -83,17 +84,21 @@ bool TPrintComposer::ComposeSheet(const TPrinterInfo& info, int w, int h,
     const int gx = truncToInt(paper.XSpace() / 254.0 * info.DpiX);
     const int gy = truncToInt(paper.YSpace() / 254.0 * info.DpiY);
     const int columns = std::max(1, paper.XCount()), rows = std::max(1, paper.YCount());
+    // Read documents never get here with more; a paper set up in code might.
+    if (int64_t(columns) * rows > limits::kMaxCellsPerSheet) return false;
     store_.SetReference(info.DpiX, info.DpiY, QSize(info.PrintableWidthPx, info.PrintableHeightPx));
     bool ok = false;
     try {
         store_.BeginDoc();
         if (progress) progress->start(columns * rows);
         bool cancelled = false;
-        int y = 0;
+        int64_t y = 0;
         for (int r = 0; r < rows && !cancelled; ++r) {
-            int x = 0;
+            int64_t x = 0;
             for (int c = 0; c < columns; ++c) {
-                drawCell(*store_.GetCanvas(), info, QRect(x, y, w, h), margins);
+                // Cells past the reach of device coordinates are left off.
+                if (x + w < INT_MAX / 2 && y + h < INT_MAX / 2)
+                    drawCell(*store_.GetCanvas(), info, QRect(int(x), int(y), w, h), margins);
                 x += w + gx;
                 if (progress && !progress->step()) {
                     cancelled = true;

@@ -3,8 +3,11 @@
 #include "document/DocumentBuild.h"
 #include "document/DocumentCore.h"
 #include "document/DocumentInfo.h"
+#include "objects/HolidayList.h"
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
+#include "platform/Limits.h"
+#include "platform/OutputFile.h"
 #include "platform/Rounding.h"
 #include "printing/PdfPrinter.h"
 #include "printing/PrintComposer.h"
@@ -16,7 +19,6 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QPainter>
-#include <QSaveFile>
 #include <cstdio>
 
 namespace {
@@ -50,12 +52,12 @@ void printError(const QString& s) {
 // Reads a document in whatever save form its file says, so any document can
 // be inspected. Prints the reason and returns false when it cannot.
 bool loadDocument(const QString& path, DocumentCore& doc, int& version, int& form) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        printError(QStringLiteral("cannot open %1: %2").arg(path, f.errorString()));
+    QByteArray data;
+    QString why;
+    if (!limits::readWholeFile(path, limits::kMaxDocumentFileBytes, data, &why)) {
+        printError(QStringLiteral("cannot open %1").arg(why));
         return false;
     }
-    const QByteArray data = f.readAll();
     try {
         BinaryReader head(data);
         head.readI32();
@@ -106,10 +108,14 @@ int render(const QStringList& args) {
         } else if (a == "--fit-size" && hasValue) {
             const QStringList wh = args[++i].split('x');
             ok = wh.size() == 2;
-            if (ok) fitSize = QSize(wh[0].toInt(&ok), wh[1].toInt());
-            ok = ok && fitSize.width() > 0 && fitSize.height() > 0;
+            bool okHeight = false;
+            if (ok) fitSize = QSize(wh[0].toInt(&ok), wh[1].toInt(&okHeight));
+            ok = ok && okHeight && fitSize.width() > 0 && fitSize.height() > 0 &&
+                 fitSize.width() <= limits::kMaxViewSide &&
+                 fitSize.height() <= limits::kMaxViewSide;
         } else if (a == "--year" && hasValue) {
             year = args[++i].toInt(&ok);
+            ok = ok && year >= 1 && year <= 9999;
         } else if (a == "--month" && hasValue) {
             month = args[++i].toInt(&ok);
             ok = ok && month >= 1 && month <= 12;
@@ -154,10 +160,12 @@ int render(const QStringList& args) {
         const QSize size(truncToInt(paper.PageWidth() / 254.0 * printDpi),
                          truncToInt(paper.PageHeight() / 254.0 * printDpi));
         if (size.width() <= 0 || size.height() <= 0 ||
-            qint64(size.width()) * size.height() > 400'000'000) {
-            printError(QStringLiteral("render: a page of %1 x %2 pixels is out of range")
+            qint64(size.width()) * size.height() > limits::kMaxPicturePixels) {
+            printError(QStringLiteral("render: a page of %1 x %2 pixels is out of range (the "
+                                      "limit is %3 pixels)")
                            .arg(size.width())
-                           .arg(size.height()));
+                           .arg(size.height())
+                           .arg(limits::kMaxPicturePixels));
             return 1;
         }
         image = QImage(size, QImage::Format_RGB32);
@@ -213,10 +221,9 @@ int build(const QStringList& args) {
     } catch (const EDocumentSpec& e) {
         return failure(e.message());
     }
-    QSaveFile save(out);
-    if (!save.open(QIODevice::WriteOnly) || save.write(document) != document.size() ||
-        !save.commit()) {
-        printError(QStringLiteral("build: cannot write %1: %2").arg(out, save.errorString()));
+    QString why;
+    if (!writeOutputFile(out, document, &why)) {
+        printError(QStringLiteral("build: %1").arg(why));
         return 1;
     }
     return 0;
@@ -248,6 +255,7 @@ int print(const QStringList& args) {
             ok = !queue.isEmpty();
         } else if (a == "--year" && hasValue) {
             year = args[++i].toInt(&ok);
+            ok = ok && year >= 1 && year <= 9999;
             ok = ok && year >= 1 && year <= 9999;
         } else if (a == "--month" && hasValue) {
             month = args[++i].toInt(&ok);
@@ -340,6 +348,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("VELMORA_DEBUG")) qInstallMessageHandler(quietQtMessages);
     QGuiApplication app(argc, argv);
+    // A damaged holiday file does not stop the tool; it is said once.
+    THolidayList::SetWarningHandler([](const QString& text) { printError(text); });
     const QStringList args = app.arguments();
     if (args.size() < 2 || args[1] == "help" || args[1] == "--help" || args[1] == "-h") {
         std::fputs(kUsage, args.size() < 2 ? stderr : stdout);
