@@ -355,6 +355,12 @@ void completeColorTable(TSepDIB& d) {
     int maxIndex = -1;
     for (int64_t y = 0; y < h; ++y) {
         const uint8_t* row = d.Bits.data() + y * rb;
+        if (bits == 8) {
+            // The common case in one pass the compiler can vectorise: large
+            // pictures are checked in a fraction of the time.
+            if (w > 0) maxIndex = std::max<int>(maxIndex, *std::max_element(row, row + w));
+            continue;
+        }
         for (int64_t x = 0; x < w; ++x) {
             int v;
             if (bits == 8)
