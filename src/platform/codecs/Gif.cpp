@@ -507,7 +507,8 @@ QImage decodeGif(QByteArrayView data) {
             if (image.isNull()) fail("decode", "out of memory");
             image.setColorTable(table);
             if (!covers) image.fill(uint(backgroundIndex));
-            for (int y = 0; y < frame.height; ++y)
+            // A frame of no width has no pixel buffer to copy from.
+            for (int y = 0; frame.width > 0 && y < frame.height; ++y)
                 std::memcpy(image.scanLine(frame.top + y) + frame.left,
                             frame.pixels.data() + size_t(y) * size_t(frame.width),
                             size_t(frame.width));
