@@ -1,9 +1,9 @@
 #include "printing/PrinterChoiceFile.h"
 
 #include "platform/BinaryStream.h"
-#include "platform/OutputFile.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 namespace {
 constexpr int32_t kMagic = 0xFFA9, kMode = 1, kEnd = 0xFFA8;
@@ -15,7 +15,8 @@ bool printerchoice::write(const QString& fileName, int32_t index) {
     w.writeI32(kMode);
     w.writeI32(index);
     w.writeI32(kEnd);
-    return writeOutputFile(fileName, w.buffer(), nullptr);
+    QSaveFile f(fileName);
+    return f.open(QIODevice::WriteOnly) && f.write(w.buffer()) == w.buffer().size() && f.commit();
 }
 
 std::optional<int32_t> printerchoice::read(const QString& fileName) {
