@@ -1,18 +1,36 @@
-// Any bytes handed to each picture decoder; the first byte picks which.
+// Any bytes handed to each picture decoder; the first byte picks which. A
+// picture that decodes is encoded again and must decode again.
+#include "FuzzSupport.h"
+
 #include "objects/Picture.h"
 #include "platform/Exception.h"
 
-#include <QGuiApplication>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const auto type = static_cast<TImageType>(data[0] % 4);
     const QByteArrayView bytes(reinterpret_cast<const char*>(data + 1),
                                static_cast<qsizetype>(size - 1));
+    QImage img;
     try {
-        const QImage img = picture::decode(type, bytes);
-        if (!img.isNull()) (void)picture::encode(type, img);
+        img = picture::decode(type, bytes);
     } catch (const Exception&) {
+        return 0;
+    }
+    if (img.isNull() || img.width() == 0 || img.height() == 0) return 0;
+    QByteArray again;
+    try {
+        again = picture::encode(type, img);
+    } catch (const Exception&) {
+        return 0; // refused to write (a BMP row too long): said, not lost
+    }
+    try {
+        const QImage back = picture::decode(type, again);
+        if (back.size() != img.size()) std::abort();
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "encoded picture does not decode: %s\n", qPrintable(e.message()));
+        std::abort();
     }
     return 0;
 }

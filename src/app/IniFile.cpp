@@ -1,15 +1,16 @@
 #include "app/IniFile.h"
 
 #include "platform/Cp932.h"
+#include "platform/Limits.h"
+#include "platform/OutputFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 bool IniFile::load(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    QByteArray bytes;
+    if (!limits::readWholeFile(path, limits::kMaxDataFileBytes, bytes, nullptr)) return false;
     sections_.clear();
-    const QString text = cp932::decode(f.readAll());
+    const QString text = cp932::decode(bytes);
     Section* current = nullptr;
     for (QString line : text.split(QLatin1Char('\n'))) {
         line = line.trimmed();
@@ -33,10 +34,7 @@ bool IniFile::save(const QString& path) const {
         for (const auto& e : s.entries) text += e.first + QLatin1Char('=') + e.second + QStringLiteral("\r\n");
         text += QStringLiteral("\r\n");
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(cp932::encode(text));
-    return f.commit();
+    return writeOutputFile(path, cp932::encode(text), nullptr);
 }
 
 const QString* IniFile::find(const QString& section, const QString& key) const {

@@ -9,11 +9,13 @@
 #include "app/ViewControls.h"
 #include "art/Icons.h"
 #include "dlgpack/DlgPackApi.h"
+#include "document/SideImages.h"
 #include "objects/Fonts.h"
 #include "objects/PriLabel.h"
 #include "platform/AppFolder.h"
-#include "platform/BinaryStream.h"
 #include "platform/Cp932.h"
+#include "platform/Exception.h"
+#include "platform/Limits.h"
 #include "platform/ModuleLoader.h"
 #include "platform/Paths.h"
 #include "platform/codecs/Codecs.h"
@@ -501,7 +503,10 @@ bool TPrintMainForm::Start(const StartOptions& options) {
     sideBar_ = true;
     SetRulerCheck(false);
 
-    outMess_.LoadMessages(paths::messageFile());
+    if (!outMess_.LoadMessages(paths::messageFile()))
+        tell(this, QStringLiteral("メッセージファイル %1 を読み込めません。以降のメッセージは"
+                                  "簡略になります。")
+                       .arg(QDir::toNativeSeparators(paths::messageFile())));
     if (!dataUnitsLoaded_) {
         // The user's own folder comes first, so a file of theirs wins over a
         // shipped one of the same name.
@@ -510,7 +515,11 @@ bool TPrintMainForm::Start(const StartOptions& options) {
         dataUnitsLoaded_ = true;
     }
     if (!LoadSideImages()) {
-        tell(this, outMess_.GetMessageText(14));
+        // Without the table the message would only say that something failed.
+        tell(this, outMess_.Count() > 14
+                       ? outMess_.GetMessageText(14)
+                       : QStringLiteral("サイドバーの画像ファイル（settings/stImage.ims）が見つかりま"
+                                        "せん。プログラムを終了します。"));
         return false;
     }
     if (!AssignSideImages()) {
@@ -548,6 +557,13 @@ bool TPrintMainForm::StartChoice(const StartOptions& options) {
             const QByteArray first = cp932::encode(QStringLiteral("テンプレートを開く"));
             const QByteArray second = cp932::encode(QStringLiteral("保存データを開く"));
             chosen = moduleTrue(call.fn()(&choice, first.constData(), second.constData()));
+        } else {
+            // Without the dialog library the choice cannot be asked; the
+            // program still works from a template.
+            tell(this, QStringLiteral("ダイアログ部品 libdlgpack.so を読み込めないため、開始方法を"
+                                      "選べません。テンプレートから始めます。"));
+            choice = 1;
+            chosen = true;
         }
     } else {
         choice = options.choice;
@@ -629,17 +645,12 @@ bool TPrintMainForm::LoadSideImages() {
         tell(this, outMess_.GetMessageText(15));
         return true;
     }
-    const QByteArray data = f.readAll();
+    f.close();
+    QByteArray data;
     try {
-        BinaryReader r(data);
-        const int32_t n = r.readI32();
-        if (n < 0 || n > 1000) throw EStreamError(QStringLiteral("bad picture count"));
-        for (int i = 0; i < n; ++i)
-            sideImages_ << QImage();
-        for (int i = 0; i < n; ++i) {
-            const int64_t length = r.readI64();
-            sideImages_[i] = codec::decodeJpeg(r.readView(length));
-        }
+        if (!limits::readWholeFile(f.fileName(), limits::kMaxPictureFileBytes, data, nullptr))
+            throw EStreamError(QStringLiteral("cannot read the side bar pictures"));
+        sideImages_ = readSideImages(data);
     } catch (const Exception&) {
         tell(this, outMess_.GetMessageText(15));
     }

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "art/Artwork.h"
 #include "art/Icons.h"
+#include "objects/HolidayList.h"
 #include "platform/AppFolder.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QTranslator>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
@@ -171,8 +173,16 @@ int main(int argc, char** argv) {
     QLockFile lock(runtime + QStringLiteral("/velmora.lock"));
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) {
-        raiseRunningInstance(file);
-        return 0;
+        // Another instance holds the lock: bring it forward. Any other
+        // failure (a folder where the lock file goes, a read-only runtime
+        // folder) only costs the one-instance check; say so and go on.
+        if (lock.error() == QLockFile::LockFailedError && raiseRunningInstance(file)) return 0;
+        if (lock.error() != QLockFile::LockFailedError)
+            QMessageBox::warning(nullptr, QStringLiteral("Velmora"),
+                                 QStringLiteral("起動中の確認に使うファイル %1 を作れません。"
+                                                "二重起動の確認をせずに起動します。")
+                                     .arg(QDir::toNativeSeparators(runtime +
+                                                                   QStringLiteral("/velmora.lock"))));
     }
     QLocalServer::removeServer(instanceName());
     QLocalServer server;
@@ -185,6 +195,12 @@ int main(int argc, char** argv) {
             probe = std::make_unique<StartupProbe>(!a.endsWith(QStringLiteral("=wizard")));
             app.installEventFilter(probe.get());
         }
+
+    // A damaged holiday list is said once; calendars go on without the bad
+    // lines.
+    THolidayList::SetWarningHandler([](const QString& text) {
+        QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Velmora"), text);
+    });
 
     TPrintMainForm window;
     QObject::connect(&server, &QLocalServer::newConnection, &window, [&] {

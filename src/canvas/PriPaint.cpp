@@ -1,5 +1,6 @@
 #include "canvas/PriPaint.h"
 
+#include <QDir>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,18 +12,27 @@ TPriPaint::TPriPaint(QWidget* parent, TPaintHost* host) : QWidget(parent), host_
     setMouseTracking(true);
     core_.setMessageHandler(
         [this](const QString& text) { QMessageBox::information(window(), QString(), text); });
-    core_.setErrorHandler(
-        [this](const QString& text) { QMessageBox::critical(window(), QString(), text); });
+    core_.setErrorHandler([this](const QString& text) {
+        const QString head =
+            fileAction_.isEmpty() ? QStringLiteral("ファイルの処理に失敗しました。") : fileAction_;
+        QMessageBox::critical(window(), QString(), head + QStringLiteral("\n\n詳細: ") + text);
+    });
 }
 
 TPriPaint::~TPriPaint() = default;
 
 bool TPriPaint::LoadTempLateFile(const QString& fileName, int saveForm) {
-    return core_.LoadTempLateFile(fileName, saveForm);
+    fileAction_ = QStringLiteral("ファイル %1 を開けませんでした。").arg(QDir::toNativeSeparators(fileName));
+    const bool ok = core_.LoadTempLateFile(fileName, saveForm);
+    fileAction_.clear();
+    return ok;
 }
 
 bool TPriPaint::SaveTempLateFile(const QString& fileName, int saveForm) {
-    if (!core_.SaveTempLateFile(fileName, saveForm)) return false;
+    fileAction_ = QStringLiteral("ファイル %1 に保存できませんでした。").arg(QDir::toNativeSeparators(fileName));
+    const bool saved = core_.SaveTempLateFile(fileName, saveForm);
+    fileAction_.clear();
+    if (!saved) return false;
     ClearSelection();
     RenderPage(nullptr, true, false);
     return true;

@@ -211,6 +211,9 @@ private:
     DocumentCore core_;
     const TRecordUnit* recordUnit_ = nullptr;
     const TFieldUnit* fieldUnit_ = nullptr;
+    // What the file error box says failed, in the user's words; the
+    // reader's own reason follows it.
+    QString fileAction_;
     TPrintPreview preview_;
     TPrintComposer composer_{core_, preview_};
     TPaintHost* host_;

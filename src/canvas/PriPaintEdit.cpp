@@ -13,6 +13,7 @@
 #include "objects/PriShape.h"
 #include "platform/AppFolder.h"
 #include "platform/Cp932.h"
+#include "platform/Exception.h"
 #include "platform/ModuleLoader.h"
 #include "platform/Paths.h"
 

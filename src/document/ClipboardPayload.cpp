@@ -4,6 +4,7 @@
 
 #include "objects/PriBase.h"
 #include "platform/BinaryStream.h"
+#include "platform/Limits.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ ParsedPayload ParseClipboardPayload(QByteArrayView data, QPoint pastePointMm) {
     ParsedPayload result;
     BinaryReader s(data);
     try {
+        // A payload is a document's worth of pictures at most.
+        limits::PixelBudget pixels;
         if (s.readI32() != kPayloadStartMarker) {
             result.status = ParsedPayload::WrongStartMarker;
             return result;

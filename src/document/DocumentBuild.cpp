@@ -13,6 +13,7 @@
 #include "objects/PriShape.h"
 #include "platform/AppFolder.h"
 #include "platform/Paths.h"
+#include "platform/Limits.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -327,6 +328,12 @@ QSize readPictureSize(const QJsonObject& o, const QString& path) {
                         .arg(w)
                         .arg(h)
                         .arg(kMaxSide));
+    if (int64_t(w) * h > limits::kMaxPicturePixels)
+        fault(path, QStringLiteral("a picture of %1 x %2 pixels exceeds the limit of %3 pixels "
+                                   "per picture")
+                        .arg(w)
+                        .arg(h)
+                        .arg(limits::kMaxPicturePixels));
     return QSize(w, h);
 }
 

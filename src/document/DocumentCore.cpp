@@ -8,10 +8,12 @@
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
 #include "platform/Paths.h"
+#include "platform/Limits.h"
+#include "platform/OutputFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <climits>
 
 namespace {
 
@@ -102,16 +104,18 @@ void DocumentCore::SetCalendarDate(int year, int startMonth) {
     if (year == -1 || startMonth == -1) return;
     for (auto& o : ObjectList()) {
         if (auto* c = dynamic_cast<TPriCarendar*>(o.get())) {
-            const int a = startMonth + c->Month();
-            int y = year, m;
+            // In 64 bits: a damaged month or a wild year must not overflow.
+            const int64_t a = int64_t(startMonth) + c->Month();
+            int64_t y = year, m;
             if (a - 1 <= 12) {
                 m = a - 1;
             } else {
                 m = a - 13;
-                y = year + 1;
+                y = int64_t(year) + 1;
             }
-            c->SetYear(y);
-            c->SetMonth(m);
+            if (y > INT_MAX || m < INT_MIN) continue;
+            c->SetYear(int(y));
+            c->SetMonth(int(m));
         } else if (auto* f = dynamic_cast<TPriField*>(o.get())) {
             if (f->CategoryNum() == TPriField::kYearCategory) {
                 f->SetCategoryName(QString::number(year));
@@ -148,10 +152,11 @@ bool DocumentCore::LoadTempLateFile(const QString& fileName, int saveForm) {
     if (!f.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, f.errorString()),
                     false, true);
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("Cannot read file \"%1\": %2").arg(fileName, f.errorString()),
-                    false, true);
+    f.close();
+    QByteArray data;
+    QString why;
+    if (!limits::readWholeFile(fileName, limits::kMaxDocumentFileBytes, data, &why))
+        return fail(QStringLiteral("Cannot read file %1").arg(why), false, true);
     return LoadFromBytes(data, saveForm);
 }
 
@@ -183,6 +188,7 @@ bool DocumentCore::LoadFromBytes(QByteArrayView data, int saveForm) {
     Staged st;
     int version = 0;
     try {
+        limits::PixelBudget pixels;
         BinaryReader s(data);
         if (s.readI32() != kMagic)
             return fail(QStringLiteral("Not a document file (wrong magic number)"), false, false);
@@ -278,6 +284,8 @@ bool DocumentCore::writeObjects(BinaryWriter& s, const TObjectList& list, int sa
 bool DocumentCore::SaveToBytes(QByteArray& out, int saveForm, int version) {
     lastError_.clear();
     try {
+        // The same budget the reader keeps to: what is written opens again.
+        limits::PixelBudget pixels;
         BinaryWriter s;
         s.writeI32(kMagic);
         s.writeI32(version);
@@ -312,13 +320,8 @@ bool DocumentCore::SaveTempLateFile(const QString& fileName, int saveForm) {
     QByteArray data;
     if (!SaveToBytes(data, saveForm)) return false;
     // The old file is replaced only once the new one is complete on disk.
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
-        const QString reason =
-            QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, f.errorString());
-        f.cancelWriting();
-        return fail(reason, false, true);
-    }
+    QString why;
+    if (!writeOutputFile(fileName, data, &why)) return fail(why, false, true);
     ClearSelection();
     return true;
 }

@@ -5,11 +5,17 @@
 #include "objects/DrawUtils.h"
 #include "objects/RenderStats.h"
 #include "platform/AppFolder.h"
+#include "platform/Limits.h"
 #include "platform/Rounding.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 QRect DocumentCore::FitToView(int ox, int oy, int aw, int ah) {
+    // The products below stay in int only for views of sane size.
+    aw = std::clamp(aw, 0, limits::kMaxViewSide);
+    ah = std::clamp(ah, 0, limits::kMaxViewSide);
     const int bw = pagePixelSize_.width(), bh = pagePixelSize_.height();
     const int pw = paper_.PageWidth(), ph = paper_.PageHeight();
     int left = ox, top = oy, width = 0, height = 0;
@@ -48,15 +54,22 @@ QRect DocumentCore::FitToView(int ox, int oy, int aw, int ah) {
         }
         break;
     default: {
-        const int k = BltSizeCheck == bs200 ? 2 : BltSizeCheck == bs300 ? 3
-                      : BltSizeCheck == bs400 ? 4
-                                              : 1;
+        int k = BltSizeCheck == bs200 ? 2 : BltSizeCheck == bs300 ? 3
+                : BltSizeCheck == bs400 ? 4
+                                        : 1;
+        // A very large paper zooms in no further than a page bitmap may be.
+        while (k > 1 && int64_t(k) * bw * k * bh > limits::kMaxPicturePixels) --k;
         width = k * bw;
         height = k * bh;
         left = place(width, aw, ox);
         top = place(height, ah, oy);
         break;
     }
+    }
+    if (int64_t(width) * height > limits::kMaxPicturePixels) {
+        const double f = std::sqrt(double(limits::kMaxPicturePixels) / (double(width) * height));
+        width = int(width * f);
+        height = int(height * f);
     }
     if (width > 0 && height > 0 && QSize(width, height) != pageBitmap_.size()) {
         pageBitmap_ = QImage(width, height, QImage::Format_RGB32);

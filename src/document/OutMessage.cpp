@@ -1,15 +1,17 @@
 #include "document/OutMessage.h"
 
 #include "platform/Cp932.h"
+#include "platform/Limits.h"
 
 #include <QFile>
 
 QString TOutMessage::FallbackText() { return QStringLiteral("エラーが発生しました"); }
 
 bool TOutMessage::LoadMessages(const QString& path) {
-    QFile f(path);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes;
+    if (!QFile::exists(path) ||
+        !limits::readWholeFile(path, limits::kMaxDataFileBytes, bytes, nullptr))
+        return false;
     QStringList lines;
     qsizetype start = 0;
     const qsizetype n = bytes.size();

@@ -1,6 +1,7 @@
 #include "document/PriPaper.h"
 
 #include "platform/BinaryStream.h"
+#include "platform/Limits.h"
 #include "platform/Rounding.h"
 
 const char* TPriPaper::PropertyName(int p) {
@@ -31,14 +32,28 @@ int TPriPaper::ReadPaperBlock(BinaryReader& s) {
             if (p == pPaperVec && v != 0 && v != 1) return -5;
             if (p == pScreenVec && v != 0 && v != 1) return -6;
             if (p >= pXSize && v < 0) return -7 - (p - pXSize);
+            if (p == pXCount || p == pYCount)
+                limits::checkRange(v, 0, limits::kMaxCellsPerSheet, "The number of cells across or down a sheet");
+            else if (p >= pXSize)
+                limits::checkRange(v, 0, limits::kMaxPaperSide, "A paper length (0.1 mm)");
         }
     } catch (const EStreamError&) {
         return -1;
     }
+    limits::checkRange(int64_t(XCount()) * YCount(), 0, limits::kMaxCellsPerSheet,
+                       "The number of cells on a sheet");
     return 0;
 }
 
 int TPriPaper::WritePaperBlock(BinaryWriter& s) const {
+    // Nothing the reader would refuse is written.
+    for (int p = pXSize; p < kPropertyCount; ++p) {
+        const int32_t v = v_[static_cast<size_t>(p)];
+        const int max = p == pXCount || p == pYCount ? limits::kMaxCellsPerSheet
+                                                     : limits::kMaxPaperSide;
+        if (v < 0 || v > max) return -7 - (p - pXSize);
+    }
+    if (int64_t(XCount()) * YCount() > limits::kMaxCellsPerSheet) return -19;
     for (int32_t v : v_) s.writeI32(v);
     return 0;
 }

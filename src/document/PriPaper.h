@@ -80,7 +80,9 @@ public:
 
     // 0 on success; -1 when the stream failed, -5/-6 for a bad direction
     // flag, -7..-18 for the first negative size, count or margin. Values
-    // read before a failure are already stored.
+    // read before a failure are already stored. A length beyond the paper
+    // limit or more cells than a sheet may hold throws limits::ELimitError.
+    // Writing refuses the same values with the same codes.
     int ReadPaperBlock(BinaryReader& stream);
     int WritePaperBlock(BinaryWriter& stream) const;
 

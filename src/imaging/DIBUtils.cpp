@@ -1,6 +1,7 @@
 #include "imaging/DIBUtils.h"
 
 #include "platform/BinaryStream.h"
+#include "platform/Limits.h"
 
 #include <algorithm>
 #include <array>
@@ -112,6 +113,10 @@ void LoadDIBFromStream(BinaryReader& r, TSepDIB& dib) {
 
     if (h.biWidth < 0) throw EDIBUtilsError("LoadDIBFromStream: Negative Width");
     if (h.biHeight == INT32_MIN) throw EDIBUtilsError("LoadDIBFromStream: Invalid Height");
+    // Before anything is expanded: an RLE picture of a few bytes may claim
+    // billions of pixels.
+    limits::checkPicture(h.biWidth, h.biHeight < 0 ? -int64_t(h.biHeight) : h.biHeight,
+                         "BMP decode");
 
     const int64_t pixStart = int64_t(start) + offBits;
     if (pixStart > r.size())
@@ -350,6 +355,12 @@ void completeColorTable(TSepDIB& d) {
     int maxIndex = -1;
     for (int64_t y = 0; y < h; ++y) {
         const uint8_t* row = d.Bits.data() + y * rb;
+        if (bits == 8) {
+            // The common case in one pass the compiler can vectorise: large
+            // pictures are checked in a fraction of the time.
+            if (w > 0) maxIndex = std::max<int>(maxIndex, *std::max_element(row, row + w));
+            continue;
+        }
         for (int64_t x = 0; x < w; ++x) {
             int v;
             if (bits == 8)

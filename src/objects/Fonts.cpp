@@ -2,6 +2,7 @@
 
 #include "platform/Cp932.h"
 #include "platform/Paths.h"
+#include "platform/Limits.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -59,17 +60,24 @@ void FontResolver::addAlias(const QString& face, const QString& family) {
     resolved_.clear();
 }
 
-bool FontResolver::loadAliases(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QString text = cp932::decode(f.readAll());
+QList<QPair<QString, QString>> FontResolver::parseAliases(const QByteArray& bytes) {
+    QList<QPair<QString, QString>> out;
+    const QString text = cp932::decode(bytes);
     for (QString line : text.split(QLatin1Char('\n'))) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0) continue;
-        addAlias(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+        out.append({line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
     }
+    return out;
+}
+
+bool FontResolver::loadAliases(const QString& path) {
+    QByteArray bytes;
+    if (!limits::readWholeFile(path, limits::kMaxAliasFileBytes, bytes, nullptr)) return false;
+    for (const auto& [face, family] : parseAliases(bytes))
+        addAlias(face, family);
     return true;
 }
 

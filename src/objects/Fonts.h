@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -22,7 +24,10 @@ public:
     // Reads "face=family" lines (CP932) from a file; # starts a comment.
     // The installed table is settings/fontalias.txt of the installation
     // data (paths::fontAliasFile()).
+    // A file over the size limit for alias lists is not read.
     bool loadAliases(const QString& path);
+    // The "face=family" pairs of such a file's bytes, in file order.
+    static QList<QPair<QString, QString>> parseAliases(const QByteArray& bytes);
 
     // Made at run time, not a literal: the dialog modules use this too, and
     // Qt's font cache keeps family names after a module is unloaded.

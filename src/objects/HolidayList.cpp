@@ -1,8 +1,14 @@
 #include "objects/HolidayList.h"
 
 #include "platform/Cp932.h"
+#include "platform/Limits.h"
 
-#include <QFile>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QtDebug>
 
 namespace {
 
@@ -23,14 +29,31 @@ bool parseInt(const QString& s, int& out) {
     return true;
 }
 
+// A file with thousands of bad lines is reported by its first few.
+constexpr int kProblemsShown = 5;
+
+std::function<void(const QString&)>& warningHandler() {
+    static std::function<void(const QString&)> handler;
+    return handler;
+}
+
 } // namespace
 
 void THolidayList::Load(const QString& path) {
-    QFile f(path);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly)) return;
-    const QString text = cp932::decode(f.readAll());
-    std::array<QStringList, 12> months;
+    months_ = {};
+    problems_.clear();
     loaded_ = false;
+    if (!QFileInfo::exists(path)) return;
+    QByteArray bytes;
+    QString why;
+    if (!limits::readWholeFile(path, limits::kMaxDataFileBytes, bytes, &why)) {
+        problems_ << QStringLiteral("祝日ファイルを読み込めません: %1").arg(why);
+        return;
+    }
+    const QString text = cp932::decode(bytes);
+    std::array<QStringList, 12> months;
+    int badLines = 0;
+    int lineNumber = 0;
     qsizetype start = 0;
     const qsizetype n = text.size();
     while (start < n) {
@@ -39,11 +62,23 @@ void THolidayList::Load(const QString& path) {
         const QString line = text.mid(start, end - start);
         if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ++end;
         start = end + 1;
+        ++lineNumber;
+        if (line.trimmed().isEmpty()) continue;
         int m = 0;
-        if (!parseInt(line.mid(4, 2), m))
-            throw EHolidayError(QStringLiteral("'%1' is not a valid integer value").arg(line.mid(4, 2)));
+        if (!parseInt(line.mid(4, 2), m)) {
+            if (++badLines <= kProblemsShown)
+                problems_ << QStringLiteral("%1 の %2 行目 \"%3\" は日付ではないため読み飛ばしました")
+                                 .arg(QDir::toNativeSeparators(path))
+                                 .arg(lineNumber)
+                                 .arg(line.left(40));
+            continue;
+        }
         if (m >= 1 && m <= 12) months[static_cast<size_t>(m - 1)].append(line);
     }
+    if (badLines > kProblemsShown)
+        problems_ << QStringLiteral("%1 には日付ではない行がほかに %2 行あります")
+                         .arg(QDir::toNativeSeparators(path))
+                         .arg(badLines - kProblemsShown);
     months_ = std::move(months);
     loaded_ = true;
 }
@@ -53,4 +88,41 @@ bool THolidayList::IsHoliday(int year, int month, int day) const {
     const QString key = QString::number(year) + QStringLiteral("%1").arg(month, 2, 10, QChar('0')) +
                         QStringLiteral("%1").arg(day, 2, 10, QChar('0'));
     return months_[static_cast<size_t>(month - 1)].contains(key);
+}
+
+std::shared_ptr<const THolidayList> THolidayList::Shared(const QString& path) {
+    struct Entry {
+        QDateTime modified;
+        qint64 size = -1;
+        std::shared_ptr<const THolidayList> list;
+    };
+    static QMutex mutex;
+    static QHash<QString, Entry> cache;
+    const QFileInfo info(path);
+    const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
+    const qint64 size = info.exists() ? info.size() : -1;
+    QStringList problems;
+    std::shared_ptr<const THolidayList> list;
+    {
+        QMutexLocker lock(&mutex);
+        Entry& e = cache[info.absoluteFilePath()];
+        if (e.list && e.modified == modified && e.size == size) return e.list;
+        auto fresh = std::make_shared<THolidayList>();
+        fresh->Load(path);
+        e = Entry{modified, size, fresh};
+        problems = fresh->Problems();
+        list = fresh;
+    }
+    if (!problems.isEmpty()) {
+        const QString text = problems.join(QLatin1Char('\n'));
+        if (warningHandler())
+            warningHandler()(text);
+        else
+            qWarning().noquote() << text;
+    }
+    return list;
+}
+
+void THolidayList::SetWarningHandler(std::function<void(const QString&)> handler) {
+    warningHandler() = std::move(handler);
 }

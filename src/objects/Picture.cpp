@@ -3,6 +3,7 @@
 #include "imaging/BmpCodec.h"
 #include "objects/EnumNames.h"
 #include "objects/RenderStats.h"
+#include "platform/Limits.h"
 #include "platform/codecs/Codecs.h"
 
 #include <QFile>
@@ -30,6 +31,8 @@ QImage decode(TImageType type, QByteArrayView bytes) {
 
 QByteArray encode(TImageType type, const QImage& image) {
     if (image.isNull() || image.width() == 0 || image.height() == 0) return {};
+    // What the decoders would refuse is not written either.
+    limits::checkPicture(image.width(), image.height(), "picture encode");
     switch (type) {
     case imBmp: return encodeBmp(image);
     case imJpg: return codec::encodeJpeg(image, 90);
@@ -52,9 +55,16 @@ bool typeFromExtension(const QString& fileName, TImageType& type) {
 bool loadFile(const QString& fileName, QImage& image, TImageType& type, QByteArray* bytesOut) {
     TImageType t;
     if (!typeFromExtension(fileName, t)) return false;
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = f.readAll();
+    if (!QFileInfo::exists(fileName)) return false;
+    QByteArray bytes;
+    QString why;
+    if (!limits::readWholeFile(fileName, limits::kMaxPictureFileBytes, bytes, &why)) {
+        // An unreadable file is as good as a missing one; one over the limit
+        // is refused with the limit named.
+        QFile f(fileName);
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        throw limits::ELimitError(why);
+    }
     image = decode(t, bytes);
     type = t;
     if (bytesOut) *bytesOut = bytes;

@@ -2,6 +2,7 @@
 
 #include "objects/DrawUtils.h"
 #include "platform/BinaryStream.h"
+#include "platform/Limits.h"
 #include "platform/Rounding.h"
 
 #include <QPainter>
@@ -204,6 +205,16 @@ bool TPriBase::LoadFromStream(BinaryReader& s, int /*version*/) {
     mmTop_ = s.readI32();
     mmWidth_ = s.readI32();
     mmHeight_ = s.readI32();
+    // Checked where the numbers enter, so no drawing or printing arithmetic
+    // ever meets a position near the ends of int.
+    limits::checkRange(mmLeft_, -limits::kMaxObjectPosition, limits::kMaxObjectPosition,
+                       "An object's left edge (0.1 mm)");
+    limits::checkRange(mmTop_, -limits::kMaxObjectPosition, limits::kMaxObjectPosition,
+                       "An object's top edge (0.1 mm)");
+    limits::checkRange(mmWidth_, -limits::kMaxObjectSide, limits::kMaxObjectSide,
+                       "An object's width (0.1 mm)");
+    limits::checkRange(mmHeight_, -limits::kMaxObjectSide, limits::kMaxObjectSide,
+                       "An object's height (0.1 mm)");
     printCheck_ = s.readFlag();
     lockCheck_ = s.readFlag();
     transParent_ = s.readFlag();

@@ -119,7 +119,12 @@ void TPriCarendar::ComputeGrid() {
 }
 
 void TPriCarendar::LoadHolidays(const QString& path) {
-    holidays_.Load(path);
+    holidays_ = THolidayList::Shared(path);
+}
+
+const THolidayList& TPriCarendar::Holidays() const {
+    static const THolidayList none;
+    return holidays_ ? *holidays_ : none;
 }
 
 void TPriCarendar::SetCellErrorHandler(CellErrorHandler handler) {
@@ -143,7 +148,7 @@ int TPriCarendar::NumberSize(int pageHeight) const {
 }
 
 TPriCarendar::DayKind TPriCarendar::KindOf(int day, bool sunday, bool saturday) const {
-    if (holidays_.IsHoliday(year_, month_, day)) return dkHoliday;
+    if (holidays_ && holidays_->IsHoliday(year_, month_, day)) return dkHoliday;
     if (sunday) return dkSunday;
     if (saturday) return dkSaturday;
     return dkWeekday;

@@ -73,8 +73,9 @@ public:
     static int ZellerFirstDay(int year, int month);
     static int DaysIn(int year, int month);
 
+    // Takes the run's shared list of that file (read on first use).
     virtual void LoadHolidays(const QString& path);
-    const THolidayList& Holidays() const { return holidays_; }
+    const THolidayList& Holidays() const;
     QSize BasePageSize() const { return basePage_; }
     void SetBasePageSize(QSize s) { basePage_ = s; }
 
@@ -118,7 +119,7 @@ protected:
     TColor BackColor(DayKind kind, int set) const;
     int GridPenWidth() const { return onScreen_ ? 1 : 4; }
 
-    THolidayList holidays_;
+    std::shared_ptr<const THolidayList> holidays_;
     QSize basePage_;
     bool onScreen_ = true;
 

@@ -104,7 +104,11 @@ bool TPriImage::LoadFromStream(BinaryReader& s, int version) {
     if (version >= 6) type = s.readEnum();
     const int64_t n = s.readI64();
     QByteArrayView bytes = s.readView(n);
-    if (type > imPng) return false;
+    // A picture we cannot tell how to decode refuses the whole document:
+    // dropping it would lose it at the next save.
+    if (type > imPng)
+        throw EStreamError(
+            QStringLiteral("TPriImage.LoadFromStream: unknown picture type %1").arg(type));
     QImage img = picture::decode(static_cast<TImageType>(type), bytes);
     if (img.isNull()) return false;
     imageType_ = static_cast<TImageType>(type);

@@ -5,9 +5,12 @@
 
 #include "objects/DrawUtils.h"
 #include "objects/RenderStats.h"
+#include "platform/Limits.h"
 #include "platform/codecs/Codecs.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -23,6 +26,15 @@ QImage cutOutKey(const QImage& src, TColor key) {
     return out;
 }
 
+// The screen copy at its place: one to one when it has the picture's screen
+// size, stretched when it had to be kept smaller.
+void drawLight(QPainter& canvas, const QRect& rect, const QImage& light) {
+    if (light.size() == rect.size())
+        canvas.drawImage(rect.topLeft(), light);
+    else
+        canvas.drawImage(rect, light);
+}
+
 } // namespace
 
 void TPriImage::RebuildLight() {
@@ -33,23 +45,33 @@ void TPriImage::RebuildLight() {
         lightSource_ = 0;
         return;
     }
-    if (lightSource_ == bltBmp_.cacheKey() && lightImage_.size() == fit.size()) return;
+    // A screen copy never holds more pixels than a picture may: an object
+    // larger than that on screen (a huge object at a high zoom) shows a
+    // copy stretched when drawn.
+    QSize lightSize = fit.size();
+    const double area = double(lightSize.width()) * lightSize.height();
+    if (area > double(limits::kMaxPicturePixels)) {
+        const double f = std::sqrt(double(limits::kMaxPicturePixels) / area);
+        lightSize = QSize(std::max(1, int(lightSize.width() * f)),
+                          std::max(1, int(lightSize.height() * f)));
+    }
+    if (lightSource_ == bltBmp_.cacheKey() && lightImage_.size() == lightSize) return;
     ++RenderStats::counters().pictureRescales;
     QImage source = bltBmp_;
     // A large photo shown small is decoded again at a reduced scale straight
     // from its JPEG, far cheaper than shrinking the full picture.
-    if (!sourceJpeg_.isEmpty() && fit.width() * 2 <= bltBmp_.width() &&
-        fit.height() * 2 <= bltBmp_.height()) {
+    if (!sourceJpeg_.isEmpty() && lightSize.width() * 2 <= bltBmp_.width() &&
+        lightSize.height() * 2 <= bltBmp_.height()) {
         try {
-            source = codec::decodeJpegScaled(sourceJpeg_, fit.size());
+            source = codec::decodeJpegScaled(sourceJpeg_, lightSize);
         } catch (const Exception&) {
             source = bltBmp_;
         }
     }
-    lightImage_ = source.size() == fit.size()
+    lightImage_ = source.size() == lightSize
                       ? source.convertToFormat(QImage::Format_RGB32)
                       : source.convertToFormat(QImage::Format_RGB32)
-                            .scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                            .scaled(lightSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     lightMasked_ = QImage();
     lightSource_ = bltBmp_.cacheKey();
 }
@@ -69,9 +91,9 @@ void TPriImage::DrawPicture(QPainter& canvas, const QRect& rect, TBltMode mode, 
                 lightMasked_ = cutOutKey(plain, Color());
                 lightMaskColor_ = Color();
             }
-            canvas.drawImage(rect.topLeft(), lightMasked_);
+            drawLight(canvas, rect, lightMasked_);
         } else {
-            canvas.drawImage(rect.topLeft(), lightImage_);
+            drawLight(canvas, rect, lightImage_);
         }
         return;
     }

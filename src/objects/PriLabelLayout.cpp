@@ -136,7 +136,8 @@ char32_t TPriLabel::Substitute(char32_t c) const {
 }
 
 void TPriLabel::UpdateCharSpace(int dpi) {
-    screenCharExtra_ = truncToInt(dpi * charSpace_ / 25.4);
+    // In double: a damaged spacing must not overflow before it is clamped.
+    screenCharExtra_ = truncToInt(double(dpi) * charSpace_ / 25.4);
 }
 
 void TPriLabel::ApplyFont(TextMeasure& canvas, int points, TBltMode mode, int dpi) const {

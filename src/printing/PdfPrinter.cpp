@@ -1,11 +1,11 @@
 #include "printing/PdfPrinter.h"
 
+#include "platform/OutputFile.h"
 #include "printing/PdfJob.h"
 #include "printing/PrinterErrors.h"
 
 #include <QBuffer>
 #include <QPageSize>
-#include <QSaveFile>
 #include <algorithm>
 
 TPdfRenderJob::TPdfRenderJob(QIODevice* out, const QString& title, int dpi, QSize paper,
@@ -64,37 +64,37 @@ int& marginSetting() {
     return margin;
 }
 
-// A PDF file written in full before it replaces anything on disk. The
-// document is made in memory first: the writer keeps page sizes in whole
-// points, and the page boxes are set to the paper's exact size before the
-// file is written.
+// A PDF file written in full before it replaces anything on disk (a device
+// or a pipe is written to directly). The document is made in memory first:
+// the writer keeps page sizes in whole points, and the page boxes are set to
+// the paper's exact size before the file is written.
 class PdfFileJob : public TPdfRenderJob {
 public:
-    PdfFileJob(std::unique_ptr<QSaveFile> file, const QString& title, int dpi, QSize paper)
+    PdfFileJob(std::unique_ptr<OutputFile> file, const QString& title, int dpi, QSize paper)
         : PdfFileJob(openBuffer(), std::move(file), title, dpi, paper) {}
     ~PdfFileJob() override {
-        if (file_) file_->cancelWriting();
+        if (file_) file_->cancel();
     }
     void finish() override {
         closeWriter();
         QByteArray pdf = buffer_->data();
         buffer_.reset();
         setExactPageBoxes(pdf, QSizeF(paper_.width() / 254.0 * 72, paper_.height() / 254.0 * 72));
-        bool ok = file_->write(pdf) == pdf.size();
-        ok = file_->commit() && ok;
-        const QString name = file_->fileName(), why = file_->errorString();
+        // A short write is remembered by the output file and fails commit().
+        file_->device()->write(pdf);
+        QString why;
+        const bool ok = file_->commit(&why);
         file_.reset();
-        if (!ok)
-            throw EQzPrinter(QStringLiteral("TQzPrinter.EndDoc: cannot write %1: %2").arg(name, why));
+        if (!ok) throw EQzPrinter(QStringLiteral("TQzPrinter.EndDoc: %1").arg(why));
     }
     void abort() override {
         closeWriter();
-        if (file_) file_->cancelWriting();
+        if (file_) file_->cancel();
         file_.reset();
     }
 
 private:
-    PdfFileJob(std::unique_ptr<QBuffer> buffer, std::unique_ptr<QSaveFile> file,
+    PdfFileJob(std::unique_ptr<QBuffer> buffer, std::unique_ptr<OutputFile> file,
                const QString& title, int dpi, QSize paper)
         : TPdfRenderJob(buffer.get(), title, dpi, paper), buffer_(std::move(buffer)),
           file_(std::move(file)), paper_(paper) {}
@@ -105,7 +105,7 @@ private:
     }
 
     std::unique_ptr<QBuffer> buffer_;
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<OutputFile> file_;
     QSize paper_;
 };
 
@@ -154,10 +154,9 @@ public:
             throw EQzPrinter(QStringLiteral("TQzPrinter.BeginDoc: No Output File for the PDF printer"));
         const QString file = provider();
         if (file.isEmpty()) return nullptr;
-        auto out = std::make_unique<QSaveFile>(file);
-        if (!out->open(QIODevice::WriteOnly))
-            throw EQzPrinter(
-                QStringLiteral("TQzPrinter.BeginDoc: cannot write %1: %2").arg(file, out->errorString()));
+        auto out = std::make_unique<OutputFile>(file);
+        QString why;
+        if (!out->open(&why)) throw EQzPrinter(QStringLiteral("TQzPrinter.BeginDoc: %1").arg(why));
         return std::make_unique<PdfFileJob>(std::move(out), title, mode.Dpi, paper);
     }
 };

@@ -1,5 +1,6 @@
 #include "printing/PrintComposer.h"
 
+#include "platform/Limits.h"
 #include "platform/Rounding.h"
 #include "printing/QzPrinters.h"
 
@@ -141,6 +142,8 @@ bool TPrintComposer::ComposeSheet(const TPrinterInfo& info, int w, int h,
     doc_.SetPrinterFigures(Figures(info));
     const TCanvasMargins margins = doc_.PrinterMargins();
     const int columns = std::max(1, paper.XCount()), rows = std::max(1, paper.YCount());
+    // Read documents never get here with more; a paper set up in code might.
+    if (int64_t(columns) * rows > limits::kMaxCellsPerSheet) return false;
     store_.SetReference(info.DpiX, info.DpiY, QSize(info.PrintableWidthPx, info.PrintableHeightPx));
     bool ok = false;
     try {

@@ -1,9 +1,10 @@
 #include "printing/PrintPreview.h"
 
+#include "platform/Limits.h"
+#include "platform/OutputFile.h"
 #include "printing/PrinterErrors.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 TMetafileEx::TMetafileEx(int dpiX, int dpiY, QSize pixels)
     : dpiX_(dpiX > 0 ? dpiX : 600), dpiY_(dpiY > 0 ? dpiY : 600), pixels_(pixels),
@@ -77,18 +78,20 @@ void TMetafileEx::SaveToFile(const QString& fileName) const {
           << qint32(pixels_.height());
         recording_.write(s);
     }
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
-        throw EPrintPreviewError(QStringLiteral("TMetafileEx.SaveToFile: cannot write %1: %2")
-                                     .arg(fileName, f.errorString()));
+    QString why;
+    if (!writeOutputFile(fileName, data, &why))
+        throw EPrintPreviewError(QStringLiteral("TMetafileEx.SaveToFile: %1").arg(why));
 }
 
 void TMetafileEx::LoadFromFile(const QString& fileName) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EPrintPreviewError(QStringLiteral("TMetafileEx.LoadFromFile: cannot open %1: %2")
-                                     .arg(fileName, f.errorString()));
-    const QByteArray data = f.readAll();
+    QByteArray data;
+    QString why;
+    if (!limits::readWholeFile(fileName, limits::kMaxDocumentFileBytes, data, &why))
+        throw EPrintPreviewError(QStringLiteral("TMetafileEx.LoadFromFile: cannot open %1").arg(why));
+    LoadFromBytes(data, fileName);
+}
+
+void TMetafileEx::LoadFromBytes(const QByteArray& data, const QString& fileName) {
     QDataStream s(data);
     char magic[sizeof kSheetMagic] = {};
     quint32 version = 0;

@@ -32,6 +32,8 @@ public:
     // loads it back, refusing anything that is not such a file.
     void SaveToFile(const QString& fileName) const;
     void LoadFromFile(const QString& fileName);
+    // The same from the bytes of such a file; the name is for messages.
+    void LoadFromBytes(const QByteArray& data, const QString& fileName);
 
 protected:
     int metric(PaintDeviceMetric m) const override;

@@ -5,8 +5,11 @@
 #include "document/DocumentInfo.h"
 #include "document/FieldFill.h"
 #include "merge/RecordFile.h"
+#include "objects/HolidayList.h"
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
+#include "platform/Limits.h"
+#include "platform/OutputFile.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "printing/CardPaperList.h"
@@ -73,12 +76,12 @@ void printError(const QString& s) {
 // Reads a document in whatever save form its file says, so any document can
 // be inspected. Prints the reason and returns false when it cannot.
 bool loadDocument(const QString& path, DocumentCore& doc, int& version, int& form) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        printError(QStringLiteral("cannot open %1: %2").arg(path, f.errorString()));
+    QByteArray data;
+    QString why;
+    if (!limits::readWholeFile(path, limits::kMaxDocumentFileBytes, data, &why)) {
+        printError(QStringLiteral("cannot open %1").arg(why));
         return false;
     }
-    const QByteArray data = f.readAll();
     try {
         BinaryReader head(data);
         head.readI32();
@@ -117,11 +120,13 @@ bool printedPage(DocumentCore& doc, int dpi, QImage& image, const QString& comma
     const QSize size(truncToInt(paper.PageWidth() / 254.0 * dpi),
                      truncToInt(paper.PageHeight() / 254.0 * dpi));
     if (size.width() <= 0 || size.height() <= 0 ||
-        qint64(size.width()) * size.height() > 400'000'000) {
-        printError(QStringLiteral("%1: a page of %2 x %3 pixels is out of range")
+        qint64(size.width()) * size.height() > limits::kMaxPicturePixels) {
+        printError(QStringLiteral("%1: a page of %2 x %3 pixels is out of range (the limit is "
+                                  "%4 pixels)")
                        .arg(command)
                        .arg(size.width())
-                       .arg(size.height()));
+                       .arg(size.height())
+                       .arg(limits::kMaxPicturePixels));
         return false;
     }
     image = QImage(size, QImage::Format_RGB32);
@@ -175,10 +180,14 @@ int render(const QStringList& args) {
         } else if (a == "--fit-size" && hasValue) {
             const QStringList wh = args[++i].split('x');
             ok = wh.size() == 2;
-            if (ok) fitSize = QSize(wh[0].toInt(&ok), wh[1].toInt());
-            ok = ok && fitSize.width() > 0 && fitSize.height() > 0;
+            bool okHeight = false;
+            if (ok) fitSize = QSize(wh[0].toInt(&ok), wh[1].toInt(&okHeight));
+            ok = ok && okHeight && fitSize.width() > 0 && fitSize.height() > 0 &&
+                 fitSize.width() <= limits::kMaxViewSide &&
+                 fitSize.height() <= limits::kMaxViewSide;
         } else if (a == "--year" && hasValue) {
             year = args[++i].toInt(&ok);
+            ok = ok && year >= 1 && year <= 9999;
         } else if (a == "--month" && hasValue) {
             month = args[++i].toInt(&ok);
             ok = ok && month >= 1 && month <= 12;
@@ -276,10 +285,9 @@ int build(const QStringList& args) {
     } catch (const EDocumentSpec& e) {
         return failure(e.message());
     }
-    QSaveFile save(out);
-    if (!save.open(QIODevice::WriteOnly) || save.write(document) != document.size() ||
-        !save.commit()) {
-        printError(QStringLiteral("build: cannot write %1: %2").arg(out, save.errorString()));
+    QString why;
+    if (!writeOutputFile(out, document, &why)) {
+        printError(QStringLiteral("build: %1").arg(why));
         return 1;
     }
     return 0;
@@ -340,6 +348,7 @@ int print(const QStringList& args) {
             ok = !queue.isEmpty();
         } else if (a == "--year" && hasValue) {
             year = args[++i].toInt(&ok);
+            ok = ok && year >= 1 && year <= 9999;
             ok = ok && year >= 1 && year <= 9999;
         } else if (a == "--month" && hasValue) {
             month = args[++i].toInt(&ok);
@@ -592,6 +601,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("VELMORA_DEBUG")) qInstallMessageHandler(quietQtMessages);
     QGuiApplication app(argc, argv);
+    // A damaged holiday file does not stop the tool; it is said once.
+    THolidayList::SetWarningHandler([](const QString& text) { printError(text); });
     const QStringList args = app.arguments();
     if (args.size() == 2 && args[1] == "--version") {
         std::printf("velmora-tool %s\n", VELMORA_VERSION);

@@ -1,5 +1,6 @@
 #include "document/PriPaper.h"
 #include "platform/BinaryStream.h"
+#include "platform/Limits.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,8 @@ TEST(DocumentPaper, PagePixelSizeCutsTowardZero) {
 TEST(DocumentPaper, BlockRoundTripsAndReportsTheFirstBadValue) {
     TPriPaper p;
     for (int i = 0; i < TPriPaper::kPropertyCount; ++i) p.Set(i, i * 10);
+    p.SetXCount(4);
+    p.SetYCount(5);
     p.SetPaperVec(0);
     p.SetScreenVec(1);
     p.SetCateGoryNum(-3); // any value
@@ -58,11 +61,42 @@ TEST(DocumentPaper, BlockRoundTripsAndReportsTheFirstBadValue) {
     for (const Case& c : cases) {
         TPriPaper bad = p;
         bad.Set(c.property, c.value);
+        // Written by hand: the writer refuses what the reader would.
         BinaryWriter bw;
-        bad.WritePaperBlock(bw);
+        for (int i = 0; i < TPriPaper::kPropertyCount; ++i) bw.writeI32(bad.Get(i));
+        if (c.result < -6) {
+            BinaryWriter refused;
+            EXPECT_EQ(bad.WritePaperBlock(refused), c.result) << TPriPaper::PropertyName(c.property);
+            EXPECT_EQ(refused.size(), 0);
+        }
         TPriPaper target;
         BinaryReader br(bw.buffer());
         EXPECT_EQ(target.ReadPaperBlock(br), c.result) << TPriPaper::PropertyName(c.property);
+    }
+    // Beyond the limits: a length over 2 m, more cells than a sheet holds.
+    const struct {
+        int property;
+        int32_t value;
+        const char* reason;
+    } limitCases[] = {{TPriPaper::pXSize, 20001, "A paper length"},
+                      {TPriPaper::pYObjSize, 1000000, "A paper length"},
+                      {TPriPaper::pXCount, 401, "cells across or down"},
+                      {TPriPaper::pYCount, 101, "cells on a sheet"}};
+    for (const auto& c : limitCases) {
+        TPriPaper bad = p;
+        bad.Set(c.property, c.value);
+        BinaryWriter bw;
+        for (int i = 0; i < TPriPaper::kPropertyCount; ++i) bw.writeI32(bad.Get(i));
+        BinaryWriter refused;
+        EXPECT_LT(bad.WritePaperBlock(refused), 0) << TPriPaper::PropertyName(c.property);
+        TPriPaper target;
+        BinaryReader br(bw.buffer());
+        try {
+            target.ReadPaperBlock(br);
+            ADD_FAILURE() << TPriPaper::PropertyName(c.property) << " was read";
+        } catch (const limits::ELimitError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.reason))) << e.what();
+        }
     }
     const QByteArray cut = w.buffer().left(40);
     BinaryReader shortBlock(cut);

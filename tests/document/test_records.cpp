@@ -119,7 +119,9 @@ TEST(DocumentRecords, FieldStyleBlockKnowsItsVersions) {
     EXPECT_TRUE(w.buffer().contains(QByteArray("\x01\0\0\0\\", 5)));
 }
 
-TEST(DocumentRecords, ImageWithAnUnknownEncodingStopsAfterThePicture) {
+// A picture that cannot be decoded would be lost at the next save, so the
+// record is refused rather than read without it.
+TEST(DocumentRecords, ImageWithAnUnknownEncodingRefusesTheRecord) {
     TPriImage src;
     src.SetImageType(imPng);
     src.SetBaseBmp(gradientPicture(4, 4));
@@ -134,7 +136,7 @@ TEST(DocumentRecords, ImageWithAnUnknownEncodingStopsAfterThePicture) {
     body[28 + 12] = 7; // the ImageType field after the head and three flags
     TPriImage dst;
     BinaryReader r(body);
-    EXPECT_FALSE(dst.LoadFromStream(r, 6));
+    EXPECT_THROW(dst.LoadFromStream(r, 6), EStreamError);
     EXPECT_EQ(dst.Color(), 0x00808080u);
     EXPECT_EQ(dst.RedNum(), 0);
 

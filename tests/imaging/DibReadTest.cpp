@@ -9,6 +9,7 @@
 #include "ImagingTestUtil.h"
 #include "imaging/BigBitmap.h"
 #include "imaging/BmpCodec.h"
+#include "platform/Limits.h"
 #include "imaging/DIBUtils.h"
 #include "platform/BinaryStream.h"
 
@@ -306,13 +307,13 @@ TEST(ImagingDibRead, SeparatedFormKeepsHeaderTableAndRows) {
 
 namespace {
 
-enum class Kind { Dib, Big, Stream };
+enum class Kind { Dib, Big, Stream, Limit };
 
 struct ErrorCase {
     const char* name;
     std::function<QByteArray()> bytes;
     Kind kind;
-    const char* message; // exact text; empty for stream errors
+    const char* message; // exact text; empty for stream errors; part of it for limits
 };
 
 QByteArray patched(QByteArray b, int at, const QByteArray& with) {
@@ -407,7 +408,7 @@ const std::vector<ErrorCase>& errorCases() {
              return patched(b, 2, le32(uint32_t(b.size())));
          },
          Kind::Dib, "LoadDIBFromStream: Pixel data is shorter than the picture's rows need"},
-        {"height far beyond the data", [] { return patched(plain24(3, 3), 22, le32(0x7FFFFFFF)); },
+        {"height far beyond the data", [] { return patched(plain24(3, 3), 22, le32(60000)); },
          Kind::Dib, "LoadDIBFromStream: Pixel data is shorter than the picture's rows need"},
         {"width and height whose product overflows",
          [] {
@@ -418,18 +419,18 @@ const std::vector<ErrorCase>& errorCases() {
              s.pixels = QByteArray(64, 0);
              return writeBmp(s);
          },
-         Kind::Dib, "LoadDIBFromStream: Pixel data is shorter than the picture's rows need"},
+         Kind::Limit, "exceeds the limit of 65500 pixels per side"},
         {"file size beyond the data",
          [] { return patched(plain24(3, 3), 2, le32(uint32_t(plain24(3, 3).size() + 1))); },
          Kind::Dib, "LoadDIBFromStream: The data ends before the file size its header gives"},
         {"pixel offset beyond the data", [] { return patched(plain24(3, 3), 10, le32(100000)); },
          Kind::Dib, "LoadDIBFromStream: Pixel data offset lies beyond the end of the data"},
         {"RLE8 of more than a gigabyte",
-         [] { return patched(rle8Sample().bytes, 22, le32(200000000)); }, Kind::Dib,
-         "Convert8BitRLETo8BitRGB: The picture is too big"},
+         [] { return patched(rle8Sample().bytes, 22, le32(200000000)); }, Kind::Limit,
+         "exceeds the limit of 65500 pixels per side"},
         {"RLE4 of more than a gigabyte",
-         [] { return patched(rle4Sample().bytes, 22, le32(0x7FFFFFFF)); }, Kind::Dib,
-         "Convert4BitRLETo4BitRGB: The picture is too big"},
+         [] { return patched(rle4Sample().bytes, 22, le32(0x7FFFFFFF)); }, Kind::Limit,
+         "exceeds the limit of 65500 pixels per side"},
         {"header larger than the file", [] { return patched(plain24(2, 2), 14, le32(4000)); },
          Kind::Stream, ""},
         {"only a file header", [] { return plain24(2, 2).left(14); }, Kind::Stream, ""},
@@ -456,6 +457,14 @@ TEST(ImagingDibRead, MalformedFilesAreRefusedWithTheirTexts) {
             break;
         case Kind::Big:
             expectError<EBigBitmapError>(load, c.message);
+            break;
+        case Kind::Limit:
+            try {
+                load();
+                ADD_FAILURE() << "no exception";
+            } catch (const limits::ELimitError& e) {
+                EXPECT_TRUE(e.message().contains(QLatin1String(c.message))) << e.what();
+            }
             break;
         case Kind::Stream:
             EXPECT_THROW(load(), EStreamError);
@@ -486,7 +495,7 @@ namespace {
 
 bool isOurError(const std::exception& e) {
     return dynamic_cast<const EDIBUtilsError*>(&e) || dynamic_cast<const EBigBitmapError*>(&e) ||
-           dynamic_cast<const EStreamError*>(&e);
+           dynamic_cast<const EStreamError*>(&e) || dynamic_cast<const limits::ELimitError*>(&e);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "objects/PriCarendar.h"
+#include "platform/Limits.h"
 
 #include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 TEST(ObjectsCalendar, DaysInMonthFollowTheGregorianLeapRule) {
@@ -65,19 +67,61 @@ TEST(ObjectsCalendar, HolidayListMatchesWholeKeysOfTheMonth) {
     EXPECT_EQ(h.Month(1).size(), 3);
 }
 
-TEST(ObjectsCalendar, HolidayFileWithABadLineIsRefusedAndMissingFileIsQuiet) {
+TEST(ObjectsCalendar, HolidayFileSkipsBlankLinesAndReportsABadLineByFileAndLine) {
     QTemporaryDir dir;
     THolidayList missing;
     missing.Load(dir.filePath("none.dat"));
     EXPECT_FALSE(missing.Loaded());
+    EXPECT_TRUE(missing.Problems().isEmpty());
 
     const QString path = dir.filePath("holiday.dat");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("20260101\r\n\r\n20260112\r\n");
+    f.write("20260101\r\n\r\n   \r\n20260112\r\nxxxxyyzz\r\n20260211\r\n\r\n");
     f.close();
-    THolidayList bad;
-    EXPECT_THROW(bad.Load(path), EHolidayError);
-    EXPECT_FALSE(bad.Loaded());
-    EXPECT_FALSE(bad.IsHoliday(2026, 1, 1));
+    THolidayList list;
+    list.Load(path);
+    ASSERT_TRUE(list.Loaded());
+    // The good lines around the bad one are used.
+    EXPECT_TRUE(list.IsHoliday(2026, 1, 1));
+    EXPECT_TRUE(list.IsHoliday(2026, 1, 12));
+    EXPECT_TRUE(list.IsHoliday(2026, 2, 11));
+    ASSERT_EQ(list.Problems().size(), 1);
+    EXPECT_TRUE(list.Problems()[0].contains(path)) << list.Problems()[0].toStdString();
+    EXPECT_TRUE(list.Problems()[0].contains(QStringLiteral("5 行目"))) << list.Problems()[0].toStdString();
+}
+
+TEST(ObjectsCalendar, HolidayListIsReadOncePerFileAndItsProblemsAreToldOnce) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("holiday.dat");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("20260101\r\nbad\r\n");
+    f.close();
+    QStringList told;
+    THolidayList::SetWarningHandler([&told](const QString& m) { told << m; });
+    std::vector<std::unique_ptr<TPriCarendar>> calendars;
+    for (int i = 0; i < 50; ++i) {
+        calendars.push_back(std::make_unique<TPriCarendar>());
+        calendars.back()->LoadHolidays(path);
+    }
+    THolidayList::SetWarningHandler(nullptr);
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(&calendars.front()->Holidays(), &calendars.back()->Holidays());
+    EXPECT_TRUE(calendars.back()->Holidays().IsHoliday(2026, 1, 1));
+}
+
+TEST(ObjectsCalendar, AHolidayFileOverTheSizeLimitIsNotReadAndSaysSo) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("holiday.dat");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    // Sparse: the size is what counts, not what is written.
+    ASSERT_TRUE(f.resize(limits::kMaxDataFileBytes + 1));
+    f.close();
+    THolidayList list;
+    list.Load(path);
+    EXPECT_FALSE(list.Loaded());
+    ASSERT_EQ(list.Problems().size(), 1);
+    EXPECT_TRUE(list.Problems()[0].contains(QStringLiteral("MiB"))) << list.Problems()[0].toStdString();
 }

@@ -1,3 +1,4 @@
+#include "platform/Limits.h"
 #include "platform/codecs/Codecs.h"
 
 #include <gtest/gtest.h>
@@ -918,8 +919,8 @@ TEST(Codecs, RefuseAbsurdDimensionsBeforeAllocating) {
         try {
             c.decode(c.data);
             ADD_FAILURE() << "decoded";
-        } catch (const ECodecError& e) {
-            EXPECT_TRUE(e.message().contains(QLatin1String("too large"))) << e.what();
+        } catch (const limits::ELimitError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String("exceeds the limit"))) << e.what();
         }
     }
     EXPECT_EQ(codec::jpegSize(jpeg), QSize(60000, 60000));

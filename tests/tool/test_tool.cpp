@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -346,4 +348,89 @@ TEST(ToolCalibrate, RefusesAPaperTheListDoesNotHave) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains("carddata.cdd")) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("x.pdf")));
+}
+
+namespace {
+
+bool isFifo(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+} // namespace
+
+// A device or a pipe named as the output is written to, not replaced by a
+// regular file (run as root, a rename over /dev/null would destroy it).
+TEST(ToolOutput, APipeAsTheOutputIsWrittenToAndStaysAPipe) {
+    const QString tda = firstTemplate("A4");
+    ASSERT_FALSE(tda.isEmpty());
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QStringList& args : {QStringList{"print", tda, "--pdf", fifo},
+                                    QStringList{"build", "-", fifo}}) {
+        // The reader writes into a file: a pipe back to the test would fill
+        // up while the test waits for the tool.
+        const QString received = dir.filePath("received");
+        QProcess reader;
+        reader.setStandardOutputFile(received);
+        reader.start("cat", {fifo});
+        ASSERT_TRUE(reader.waitForStarted());
+        QStringList run = args;
+        QString spec;
+        if (args[0] == "build") {
+            spec = dir.filePath("spec.json");
+            QFile f(spec);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(R"({"paper": {"XSize": 1000, "YSize": 1480, "XObjSize": 1000, "YObjSize": 1480}})");
+            f.close();
+            run[1] = spec;
+        }
+        const ToolRun r = runTool(run);
+        ASSERT_TRUE(reader.waitForFinished(30000));
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        QFile in(received);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray got = in.readAll();
+        if (args[0] == "print")
+            EXPECT_TRUE(got.startsWith("%PDF")) << got.left(20).toStdString();
+        else
+            EXPECT_GT(got.size(), 64);
+        EXPECT_TRUE(isFifo(fifo)) << args[0].toStdString();
+    }
+    // A folder is refused with a reason, never replaced.
+    const ToolRun r = runTool({"print", tda, "--pdf", dir.path()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("folder")) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.path()).isDir());
+}
+
+// A write that fails (a full disk, here the file size limit) fails the
+// print with a reason; the file that was there stays as it was and no
+// truncated PDF is left behind.
+TEST(ToolOutput, AFailedWriteOfThePdfIsAnErrorAndKeepsTheOldFile) {
+    const QString tda = firstTemplate("A4");
+    ASSERT_FALSE(tda.isEmpty());
+    QTemporaryDir dir;
+    const QString old = dir.filePath("old.pdf");
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the previous file");
+    }
+    for (const QString& out : {old, dir.filePath("new.pdf")}) {
+        QProcess p;
+        // SIGXFSZ ignored: the write fails with EFBIG instead of killing.
+        p.start("bash", {"-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" \"$@\"",
+                         applicationFolder() + "velmora-tool", "print", tda, "--pdf", out, "--dpi",
+                         "600"});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QByteArray err = p.readAllStandardError();
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(QFileInfo(out).fileName().toUtf8())) << err.toStdString();
+    }
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("the previous file"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.pdf"});
 }

@@ -1,5 +1,7 @@
 #include "platform/codecs/Codecs.h"
 
+#include "platform/Limits.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -10,8 +12,6 @@
 #include <gif_lib.h>
 
 namespace {
-
-constexpr quint64 kMaxPictureBytes = quint64(1) << 30;
 
 [[noreturn]] void fail(const char* operation, const QString& message) {
     throw ECodecError(QStringLiteral("GIF %1: %2").arg(QLatin1StringView(operation), message));
@@ -116,10 +116,7 @@ Frame readFirstFrame(GifFileType* gif) {
     frame.transparent = transparent;
     if (!frame.colours) fail("decode", "the picture has no colour table");
     if (frame.width < 0 || frame.height < 0) fail("decode", "bad frame size");
-    if (quint64(frame.width) * quint64(frame.height) * 4 > kMaxPictureBytes)
-        fail("decode", QStringLiteral("a frame of %1 x %2 pixels is too large")
-                           .arg(frame.width)
-                           .arg(frame.height));
+    limits::checkPictureSize(frame.width, frame.height, "GIF decode");
     if (frame.width == 0 || frame.height == 0) return frame;
 
     frame.pixels.resize(size_t(frame.width) * size_t(frame.height));
@@ -474,10 +471,7 @@ QImage decodeGif(QByteArrayView data) {
     const qint64 screenWidth = std::max<qint64>(gif->SWidth, qint64(frame.left) + frame.width);
     const qint64 screenHeight = std::max<qint64>(gif->SHeight, qint64(frame.top) + frame.height);
     if (screenWidth <= 0 || screenHeight <= 0) fail("decode", "the picture has no pixels");
-    if (quint64(screenWidth) * quint64(screenHeight) * 4 > kMaxPictureBytes)
-        fail("decode", QStringLiteral("a picture of %1 x %2 pixels is too large")
-                           .arg(screenWidth)
-                           .arg(screenHeight));
+    limits::checkPicture(screenWidth, screenHeight, "GIF decode");
 
     const bool covers = frame.left == 0 && frame.top == 0 && frame.width == screenWidth &&
                         frame.height == screenHeight;
@@ -513,7 +507,8 @@ QImage decodeGif(QByteArrayView data) {
             if (image.isNull()) fail("decode", "out of memory");
             image.setColorTable(table);
             if (!covers) image.fill(uint(backgroundIndex));
-            for (int y = 0; y < frame.height; ++y)
+            // A frame of no width has no pixel buffer to copy from.
+            for (int y = 0; frame.width > 0 && y < frame.height; ++y)
                 std::memcpy(image.scanLine(frame.top + y) + frame.left,
                             frame.pixels.data() + size_t(y) * size_t(frame.width),
                             size_t(frame.width));

@@ -1,5 +1,7 @@
 #include "platform/codecs/Codecs.h"
 
+#include "platform/Limits.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -14,7 +16,6 @@ namespace {
 
 // Larger pictures are refused before anything is allocated: no calendar
 // picture comes near this, and a corrupt header must not make us try.
-constexpr quint64 kMaxPictureBytes = quint64(1) << 30;
 
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
 constexpr J_COLOR_SPACE kRgb32Space = JCS_EXT_BGRX;
@@ -170,9 +171,7 @@ void openHeader(Decoder& d, QByteArrayView data) {
 void refuseAbsurdSize(const Decoder& d) {
     const JDIMENSION width = d.cinfo.image_width, height = d.cinfo.image_height;
     if (width == 0 || height == 0) fail("decode", "the picture has no pixels");
-    if (quint64(width) * height * 4 > kMaxPictureBytes)
-        fail("decode",
-             QStringLiteral("a picture of %1 x %2 pixels is too large").arg(width).arg(height));
+    limits::checkPicture(width, height, "JPEG decode");
 }
 
 // Our own pass for what libjpeg-turbo cannot write as RGB32 directly.

@@ -1,5 +1,7 @@
 #include "platform/codecs/Codecs.h"
 
+#include "platform/Limits.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -11,8 +13,6 @@
 
 namespace {
 
-// Same limit as for JPEG: refuse before allocating what a corrupt header asks.
-constexpr quint64 kMaxPictureBytes = quint64(1) << 30;
 
 [[noreturn]] void fail(const char* operation, const QString& message) {
     throw ECodecError(QStringLiteral("PNG %1: %2").arg(QLatin1StringView(operation), message));
@@ -230,9 +230,7 @@ QImage decodePng(QByteArrayView data) {
 
     if (!readHeader(&r)) fail("decode", r.message.text);
     if (r.width == 0 || r.height == 0) fail("decode", "the picture has no pixels");
-    if (quint64(r.width) * r.height * 4 > kMaxPictureBytes)
-        fail("decode",
-             QStringLiteral("a picture of %1 x %2 pixels is too large").arg(r.width).arg(r.height));
+    limits::checkPicture(r.width, r.height, "PNG decode");
     const size_t expectedRow = r.indexed ? r.width : size_t(r.width) * 4;
     if (png_get_rowbytes(r.png, r.info) != expectedRow) fail("decode", "unexpected row layout");
 

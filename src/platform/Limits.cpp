@@ -1,0 +1,91 @@
+#include "platform/Limits.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace limits {
+
+namespace {
+thread_local PixelBudget* currentBudget = nullptr;
+
+QString megaPixels(int64_t pixels) {
+    return QString::number(double(pixels) / 1e6, 'f', 1);
+}
+} // namespace
+
+PixelBudget::PixelBudget(int64_t limit) : limit_(limit), outer_(currentBudget) {
+    currentBudget = this;
+}
+
+PixelBudget::~PixelBudget() {
+    currentBudget = outer_;
+}
+
+void checkPictureSize(int64_t width, int64_t height, const char* what) {
+    if (width < 0 || height < 0 || width > kMaxPictureSide || height > kMaxPictureSide)
+        throw ELimitError(QStringLiteral("%1: a picture of %2 x %3 pixels exceeds the limit of "
+                                         "%4 pixels per side")
+                              .arg(QLatin1String(what))
+                              .arg(width)
+                              .arg(height)
+                              .arg(kMaxPictureSide));
+    const int64_t pixels = width * height;
+    if (pixels > kMaxPicturePixels)
+        throw ELimitError(QStringLiteral("%1: a picture of %2 x %3 pixels exceeds the limit of "
+                                         "%4 megapixels per picture")
+                              .arg(QLatin1String(what))
+                              .arg(width)
+                              .arg(height)
+                              .arg(megaPixels(kMaxPicturePixels)));
+}
+
+void checkPicture(int64_t width, int64_t height, const char* what) {
+    checkPictureSize(width, height, what);
+    const int64_t pixels = width * height;
+    for (PixelBudget* b = currentBudget; b; b = b->outer_) {
+        if (b->used_ + pixels > b->limit_)
+            throw ELimitError(QStringLiteral("%1: the pictures of this document exceed the limit "
+                                             "of %2 megapixels per document")
+                                  .arg(QLatin1String(what))
+                                  .arg(megaPixels(b->limit_)));
+    }
+    for (PixelBudget* b = currentBudget; b; b = b->outer_)
+        b->used_ += pixels;
+}
+
+void checkRange(int64_t value, int64_t lo, int64_t hi, const char* what) {
+    if (value < lo || value > hi)
+        throw ELimitError(QStringLiteral("%1 of %2 is outside the limits %3 .. %4")
+                              .arg(QLatin1String(what))
+                              .arg(value)
+                              .arg(lo)
+                              .arg(hi));
+}
+
+bool readWholeFile(const QString& path, int64_t maxBytes, QByteArray& out, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("%1: %2").arg(path, f.errorString());
+        return false;
+    }
+    // Devices and pipes report no size; read one byte past the limit to see.
+    const QByteArray data =
+        !f.isSequential() && f.size() > maxBytes ? QByteArray() : f.read(maxBytes + 1);
+    const bool tooLarge = (!f.isSequential() && f.size() > maxBytes) || data.size() > maxBytes;
+    if (f.error() != QFileDevice::NoError) {
+        if (error) *error = QStringLiteral("%1: %2").arg(path, f.errorString());
+        return false;
+    }
+    if (tooLarge) {
+        if (error)
+            *error = QStringLiteral("%1: the file is larger than the limit of %2 MiB for this kind "
+                                    "of file")
+                         .arg(path)
+                         .arg(maxBytes >> 20);
+        return false;
+    }
+    out = data;
+    return true;
+}
+
+} // namespace limits

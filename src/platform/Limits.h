@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+#include "platform/Exception.h"
+
+// The limits every reader, writer and drawer keeps to. They lie far beyond
+// any real calendar, card or label and exist so that a file of a few bytes
+// cannot ask for gigabytes or minutes. Writers check the same numbers as
+// readers: whatever is saved can be opened again.
+namespace limits {
+
+// Decoded pixels of one picture (a 64-megapixel photograph fits) and the
+// longest side a picture may have (what JPEG can store).
+constexpr int64_t kMaxPicturePixels = int64_t(1) << 26;
+constexpr int kMaxPictureSide = 65500;
+// Decoded pixels of all pictures of one document, backgrounds included.
+constexpr int64_t kMaxDocumentPixels = int64_t(1) << 27;
+
+// Lengths on paper, in 0.1 mm: the widest roll a printer takes is 2 m;
+// objects may reach as far again outside the page.
+constexpr int kMaxPaperSide = 20000;
+constexpr int kMaxObjectSide = kMaxPaperSide;
+constexpr int kMaxObjectPosition = 2 * kMaxPaperSide;
+
+// Cards or labels on one sheet.
+constexpr int kMaxCellsPerSheet = 400;
+
+// A page bitmap on screen or a zoom target, in pixels per side.
+constexpr int kMaxViewSide = 32767;
+
+// Files that are read whole: text data (holidays, font aliases, settings,
+// messages, small binary settings), pictures, documents.
+constexpr int64_t kMaxDataFileBytes = int64_t(16) << 20;
+// Each line of the font alias list becomes a lookup entry; a real list has
+// a few dozen.
+constexpr int64_t kMaxAliasFileBytes = int64_t(1) << 20;
+constexpr int64_t kMaxPictureFileBytes = int64_t(256) << 20;
+constexpr int64_t kMaxDocumentFileBytes = int64_t(256) << 20;
+
+// Input beyond one of the limits above. The message names the limit.
+class ELimitError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Checks a picture about to be decoded (or encoded) against the picture
+// limits and, while a PixelBudget is open on this thread, charges it to the
+// budget. Throws ELimitError, naming `what` and the limit.
+void checkPicture(int64_t width, int64_t height, const char* what);
+// The same limits without charging a budget: for a part of a picture (a
+// frame) or a picture that is being written.
+void checkPictureSize(int64_t width, int64_t height, const char* what);
+
+// The decoded pixels of one document: opened while a document (or a
+// clipboard payload) is read, every picture decoded meanwhile counts.
+class PixelBudget {
+public:
+    explicit PixelBudget(int64_t limit = kMaxDocumentPixels);
+    ~PixelBudget();
+    PixelBudget(const PixelBudget&) = delete;
+    PixelBudget& operator=(const PixelBudget&) = delete;
+    int64_t used() const { return used_; }
+
+private:
+    friend void checkPicture(int64_t, int64_t, const char*);
+    int64_t limit_;
+    int64_t used_ = 0;
+    PixelBudget* outer_;
+};
+
+// A length on paper (0.1 mm) within [lo, hi]; throws ELimitError naming
+// `what` otherwise.
+void checkRange(int64_t value, int64_t lo, int64_t hi, const char* what);
+
+// Reads a whole file of at most maxBytes. False with a reason (naming the
+// file, and the limit when it is the size) otherwise.
+bool readWholeFile(const QString& path, int64_t maxBytes, QByteArray& out, QString* error);
+
+} // namespace limits
