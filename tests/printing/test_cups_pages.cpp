@@ -90,10 +90,17 @@ protected:
             return;
         }
         ASSERT_EQ(status, 0) << out.toStdString();
-        qputenv("CUPS_SERVER", (dir_->path() + "/cups.sock").toLocal8Bit());
+        // Child processes read the variable; libcups in this process keeps
+        // the server it first used, so it is told directly as well (each
+        // suite of this binary has a scheduler of its own).
+        const QByteArray socket = (dir_->path() + "/cups.sock").toLocal8Bit();
+        qputenv("CUPS_SERVER", socket);
+        cupsSetServer(socket.constData());
     }
     static void TearDownTestSuite() {
         run(kFixture, {"stop", dir_->path()});
+        qunsetenv("CUPS_SERVER");
+        cupsSetServer(nullptr);
         delete dir_;
         dir_ = nullptr;
     }
