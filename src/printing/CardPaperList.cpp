@@ -1,6 +1,7 @@
 #include "printing/CardPaperList.h"
 
 #include "platform/Cp932.h"
+#include "platform/Limits.h"
 
 #include <QFile>
 
@@ -79,21 +80,31 @@ TCardPaperList load(const QString& fileName) {
         throw ECardPaperList(
             QStringLiteral("用紙リスト %1 を読めません: %2").arg(fileName, file.errorString()));
     // A card paper list is a few hundred lines; anything far larger is not one.
-    constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
-    if (file.size() > kMaxBytes)
+    if (file.size() > limits::kMaxDataFileBytes)
         throw ECardPaperList(QStringLiteral("用紙リスト %1 が大きすぎます").arg(fileName));
     return parse(file.readAll());
 }
 
-TPriPaper turnToPortrait(const TPriPaper& a) {
+namespace {
+
+// A quarter turn of the sheet: counts, cell sizes and gaps change axes, and
+// each margin moves on by one side, the way the sheet turns.
+TPriPaper turned(const TPriPaper& a, bool toPortrait) {
     TPriPaper p;
     p.Assign(a);
-    p.SetPaperVec(1);
-    p.SetScreenVec(0);
-    p.SetLeftSpace(a.BottomSpace());
-    p.SetTopSpace(a.LeftSpace());
-    p.SetRightSpace(a.TopSpace());
-    p.SetBottomSpace(a.RightSpace());
+    p.SetPaperVec(toPortrait ? 1 : 0);
+    p.SetScreenVec(toPortrait ? 0 : 1);
+    if (toPortrait) {
+        p.SetLeftSpace(a.BottomSpace());
+        p.SetTopSpace(a.LeftSpace());
+        p.SetRightSpace(a.TopSpace());
+        p.SetBottomSpace(a.RightSpace());
+    } else {
+        p.SetBottomSpace(a.LeftSpace());
+        p.SetLeftSpace(a.TopSpace());
+        p.SetTopSpace(a.RightSpace());
+        p.SetRightSpace(a.BottomSpace());
+    }
     p.SetXSpace(a.YSpace());
     p.SetYSpace(a.XSpace());
     p.SetXCount(a.YCount());
@@ -103,22 +114,10 @@ TPriPaper turnToPortrait(const TPriPaper& a) {
     return p;
 }
 
-TPriPaper turnToLandscape(const TPriPaper& a) {
-    TPriPaper p;
-    p.Assign(a);
-    p.SetPaperVec(0);
-    p.SetScreenVec(1);
-    p.SetBottomSpace(a.LeftSpace());
-    p.SetLeftSpace(a.TopSpace());
-    p.SetTopSpace(a.RightSpace());
-    p.SetRightSpace(a.BottomSpace());
-    p.SetXSpace(a.YSpace());
-    p.SetYSpace(a.XSpace());
-    p.SetXCount(a.YCount());
-    p.SetYCount(a.XCount());
-    p.SetXObjSize(a.YObjSize());
-    p.SetYObjSize(a.XObjSize());
-    return p;
-}
+} // namespace
+
+TPriPaper turnToPortrait(const TPriPaper& a) { return turned(a, true); }
+
+TPriPaper turnToLandscape(const TPriPaper& a) { return turned(a, false); }
 
 } // namespace cardpaper
