@@ -46,7 +46,16 @@ public:
     void SetFont(const TFont& f) { font_ = f; }
     const QStringList& BltStrings() const { return bltStrings_; }
     TFontAngle FontAngle() const { return fontAngle_; }
-    void SetFontAngle(TFontAngle v) { fontAngle_ = v; }
+    // The documents and clipboard data this program writes keep the writing
+    // direction only through the angle (a reader takes every angle but 0 and
+    // 1800 for vertical writing), so the angle follows a changed direction;
+    // otherwise a direction chosen in the font dialog was lost on saving.
+    void SetFontAngle(TFontAngle v) {
+        fontAngle_ = v;
+        const bool verticalAngle = bltAngle_ != 0 && bltAngle_ != 1800;
+        if (v == faLong && !verticalAngle) bltAngle_ = 900;
+        if (v == faSide && verticalAngle) bltAngle_ = 0;
+    }
     TLongSpace LongSpace() const { return longSpace_; }
     void SetLongSpace(TLongSpace v) { longSpace_ = v; }
     bool KinsokuCheck() const { return kinsokuCheck_; }

@@ -131,7 +131,7 @@ TEST(DocumentBuild, RefusesWithTheKeyPathOfTheFault) {
         {R"({"front": {"objects": [{"kind": 0, "Font": {"Colour": 1}}]}})",
          "front.objects[0].Font.Colour: unknown key"},
         {R"({"front": {"objects": [{"kind": 0, "FontAngle": "faLong", "BltAngle": 0}]}})",
-         "front.objects[0].FontAngle: a document file does not keep this value"},
+         "front.objects[0].BltAngle: a document file does not keep this value"},
         {R"({"front": {"objects": [{"kind": 0, "DataString": "\u00e9t\u00e9"}]}})",
          "front.objects[0].DataString: a document file does not keep this value"},
         {R"({"front": {"objects": [{"kind": 2, "CategoryName": "年", "DataString": "月"}]}})",

@@ -51,8 +51,9 @@ TEST(DocumentRecords, TextDirectionFollowsTheAngleInThisProgramsVersions) {
     } cases[] = {{900, faLong}, {0, faSide}, {1800, faSide}, {2700, faLong}};
     for (const Case& c : cases) {
         TPriLabel src;
-        src.SetBltAngle(c.angle);
+        // The direction in memory says horizontal; the stored angle decides.
         src.SetFontAngle(faSide);
+        src.SetBltAngle(c.angle);
         src.SetKinsokuCheck(true);
         src.SetLongSpace(lsWide);
         src.SetLongKanaCheck(true);

@@ -252,3 +252,29 @@ TEST(TextSettingsBlock, CopiedTextsKeepTheirSettingsOnTheClipboard) {
         }
     }
 }
+
+// The writing direction chosen in the font dialog survives saving in both
+// directions, whatever angle the text had before: a version-6 file keeps it
+// only through the angle.
+TEST(TextSettingsBlock, AChangedWritingDirectionIsKeptInTheFile) {
+    struct Case {
+        int angleBefore;
+        TFontAngle chosen;
+    };
+    for (const Case c : {Case{0, faLong}, Case{1800, faLong}, Case{900, faSide}, Case{2700, faSide},
+                         Case{900, faLong}, Case{0, faSide}}) {
+        DocumentCore doc;
+        fillTexts(doc, false);
+        TPriLabel* t = textAt(doc, 1);
+        t->SetBltAngle(c.angleBefore);
+        t->SetFontAngle(c.chosen);
+        DocumentCore loaded;
+        ASSERT_TRUE(loaded.LoadFromBytes(saved(doc), 0)) << loaded.lastError().toStdString();
+        EXPECT_EQ(textAt(loaded, 0)->FontAngle(), c.chosen) << "angle before " << c.angleBefore;
+        // An angle that already says the chosen direction is left as it was.
+        const bool keeps = (c.chosen == faLong) == (c.angleBefore != 0 && c.angleBefore != 1800);
+        if (keeps) {
+            EXPECT_EQ(textAt(loaded, 0)->BltAngle(), c.angleBefore);
+        }
+    }
+}
