@@ -62,14 +62,33 @@ def main():
     write('fuzz_clipboard', 'image-and-shape.bin',
           r.payload([(r.IMAGE, r.image_body(png, r.PNG)), (r.SHAPE, r.shape_body(left=-50))]))
 
-    # Sheet files: header, then painter operations in QDataStream form.
-    def be_d(*v): return b''.join(struct.pack('>d', x) for x in v)
-    head = b'VLMSHEET' + struct.pack('>Iiiii', 2, 300, 300, 2480, 3508)
-    ops = [bytes([15]) + be_d(10, 10, 100, 50),                    # ellipse
-           bytes([12]) + be_d(0.5),                                 # opacity
-           bytes([13]) + struct.pack('>I', 2) + be_d(0, 0, 20, 20),  # one rectangle
+    # Sheet files: header, then painter operations (big-endian, as Qt's data
+    # streams write them; pens, brushes and fonts in the store's own form).
+    brush = struct.pack('>i', 1) + r.be_color(255, 0, 0) + r.be_transform()
+    pen = (struct.pack('>iii', 6, 0x10, 0x40) + r.be_d(2) + b'\x00' + r.be_d(2, 0) +
+           struct.pack('>I', 2) + r.be_d(4, 2) + brush)
+    gradient = (struct.pack('>i', 15) + r.be_color(0, 0, 0) + r.be_transform() +
+                struct.pack('>iiiiI', 0, 0, 0, 0, 2) + r.be_d(0) + r.be_color(255, 255, 255) +
+                r.be_d(1) + r.be_color(0, 0, 255) + r.be_d(0, 0, 100, 100))
+    desc = 'IPAGothic,12,-1,5,400,0,0,0,0,0,0,0,0,0,0,1'.encode('utf-16-be')
+    font = (struct.pack('>I', len(desc)) + desc + struct.pack('>I', 0) + b'\x01' +
+            struct.pack('>i', 0) + r.be_d(12) + struct.pack('>ii', -1, 0) + r.be_d(0, 0))
+    text = 'Aa年'.encode('utf-16-be')
+    path = (struct.pack('>i', 4) + struct.pack('>i', 0) + r.be_d(0, 0) + struct.pack('>i', 2) +
+            r.be_d(10, 0) + struct.pack('>i', 3) + r.be_d(10, 10) + struct.pack('>i', 3) +
+            r.be_d(0, 10) + struct.pack('>ii', 0, 0))
+    ops = [bytes([15]) + r.be_d(10, 10, 100, 50),                    # ellipse
+           bytes([12]) + r.be_d(0.5),                                 # opacity
+           bytes([13]) + struct.pack('>I', 2) + r.be_d(0, 0, 20, 20),  # one rectangle
            bytes([7]) + b'\x01',                                    # clip on
-           bytes([10]) + struct.pack('>i', 1)]                      # hints
+           bytes([10]) + struct.pack('>i', 1),                       # hints
+           bytes([0]) + pen,                                          # dashed pen
+           bytes([1]) + gradient,                                     # gradient brush
+           bytes([8]) + struct.pack('>Iiiii', 1, 0, 0, 50, 50) + struct.pack('>i', 1),  # region clip
+           bytes([16]) + path,                                        # curved path
+           bytes([18]) + struct.pack('>I', 3) + r.be_d(0, 0, 5, 5, 0, 5) + struct.pack('>i', 1),
+           bytes([22]) + r.be_d(5, 40) + struct.pack('>I', len(text)) + text + font]
+    head = b'VLMSHEET' + struct.pack('>Iiiii', 3, 300, 300, 2480, 3508)
     write('fuzz_sheet', 'empty.sheet', head + struct.pack('>I', 0))
     write('fuzz_sheet', 'shapes.sheet', head + struct.pack('>I', len(ops)) + b''.join(ops))
 

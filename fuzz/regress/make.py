@@ -86,6 +86,37 @@ def payload(objects):
     return p + i32(65534)
 
 
+def sheet(*ops):
+    """A sheet file of the page store: mark, version, resolution, size, the
+    commands (big-endian, as Qt's data streams write them)."""
+    return (b'VLMSHEET' + struct.pack('>Iiiii', 3, 300, 300, 2480, 3508) +
+            struct.pack('>I', len(ops)) + b''.join(ops))
+
+
+def be_d(*v): return b''.join(struct.pack('>d', x) for x in v)
+def be_color(r, g, b): return struct.pack('>bHHHHH', 1, 0xffff, r * 257, g * 257, b * 257, 0)
+def be_transform(): return be_d(1, 0, 0, 0, 1, 0, 0, 0, 1)
+
+
+def sheet_bombs():
+    huge = 0x40310000
+    brush = struct.pack('>i', 1) + be_color(255, 0, 0) + be_transform()
+    return [
+        ('polygon-count-1077936128.sheet', bytes([18]) + struct.pack('>I', huge) + be_d(1, 2)),
+        ('path-count-1077936128.sheet', bytes([16]) + struct.pack('>ii', huge, 0) + be_d(1, 1)),
+        ('region-count-1077936128.sheet', bytes([8]) + struct.pack('>Iiiii', huge, 0, 0, 5, 5)),
+        ('pen-dashes-1077936128.sheet',
+         bytes([0]) + struct.pack('>iii', 6, 0, 0) + be_d(1) + b'\x00' + be_d(2, 0) +
+         struct.pack('>I', huge) + be_d(1) + brush),
+        ('gradient-stops-1077936128.sheet',
+         bytes([1]) + struct.pack('>i', 15) + be_color(1, 2, 3) + be_transform() +
+         struct.pack('>iiiiI', 0, 0, 0, 0, huge) + be_d(0.5)),
+        ('path-curve-without-control-points.sheet',
+         bytes([16]) + struct.pack('>i', 2) + struct.pack('>i', 0) + be_d(0, 0) +
+         struct.pack('>i', 2) + be_d(5, 5) + struct.pack('>ii', 0, 0)),
+    ]
+
+
 def write(target, name, data):
     folder = os.path.join(HERE, target)
     os.makedirs(folder, exist_ok=True)
@@ -137,6 +168,12 @@ def main():
           payload([(IMAGE, image_body(bmp_rle(32768, 32768), BMP))]))
 
     # Holiday list: a trailing blank line, and a bad line among good ones.
+    # Sheet files of the page store whose counts claim billions of items.
+    # The first is what a fuzzer found (a polygon count read as is), written
+    # in the current sheet layout.
+    for name, op in sheet_bombs():
+        write('fuzz_sheet', name, sheet(op))
+
     write('fuzz_holidays', 'trailing-blank-line.dat', b'20260101\r\n20260112\r\n\r\n')
     write('fuzz_holidays', 'bad-line.dat', b'20260101\r\nxxxxyyzz\r\n20260211\r\n')
 

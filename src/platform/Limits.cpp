@@ -1,5 +1,7 @@
 #include "platform/Limits.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -68,9 +70,21 @@ bool readWholeFile(const QString& path, int64_t maxBytes, QByteArray& out, QStri
         if (error) *error = QStringLiteral("%1: %2").arg(path, f.errorString());
         return false;
     }
-    // Devices and pipes report no size; read one byte past the limit to see.
-    const QByteArray data =
-        !f.isSequential() && f.size() > maxBytes ? QByteArray() : f.read(maxBytes + 1);
+    // Devices and pipes report no size; read them in pieces up to one byte
+    // past the limit to see. (QIODevice::read(n) sets aside all n bytes
+    // first, which for a small file and a large limit costs far more than
+    // the file.)
+    QByteArray data;
+    if (!f.isSequential()) {
+        if (f.size() <= maxBytes) data = f.read(f.size());
+    } else {
+        constexpr int64_t kPiece = 1 << 20;
+        while (data.size() <= maxBytes) {
+            const QByteArray piece = f.read(std::min<int64_t>(kPiece, maxBytes + 1 - data.size()));
+            if (piece.isEmpty()) break;
+            data += piece;
+        }
+    }
     const bool tooLarge = (!f.isSequential() && f.size() > maxBytes) || data.size() > maxBytes;
     if (f.error() != QFileDevice::NoError) {
         if (error) *error = QStringLiteral("%1: %2").arg(path, f.errorString());

@@ -1,7 +1,17 @@
 #include "printing/PageRecording.h"
 
 #include <QDataStream>
+#include <QIODevice>
 #include <QPainter>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+#include "platform/Exception.h"
+#include "platform/Limits.h"
 
 // One command. Only the members its kind uses are filled.
 struct TPageRecording::Op {
@@ -314,21 +324,357 @@ void TRecordingEngine::drawTextItem(const QPointF& p, const QTextItem& ti) {
 
 // ------------------------------------------------------------------ files
 
+// Pens, brushes, fonts, regions, polygons and paths go through our own
+// encodings (or through Qt's after their counts are checked): Qt's stream
+// operators for them trust the counts they read and reserve or loop that
+// many times, so a sheet file of a few bytes could ask for gigabytes or
+// minutes. Every count is checked against the bytes that are left and a
+// fixed bound before anything is allocated.
 namespace {
-constexpr quint32 kMaxOps = 10'000'000;
+// A page of 400 cards full of text stays far below these.
+constexpr quint32 kMaxOps = 1'000'000;
+constexpr quint32 kMaxDashes = 1024;
+constexpr quint32 kMaxStops = 1024;
+constexpr quint32 kMaxRegionRects = 2000;
+constexpr quint32 kMaxFamilies = 64;
+constexpr int kMaxFontText = 4096;
+
+qint64 bytesLeft(QDataStream& s) {
+    return s.device() ? s.device()->bytesAvailable() : 0;
+}
+
+// A count of items of at least itemBytes each, within max and the bytes
+// that follow.
+bool readCount(QDataStream& s, quint32& n, qint64 itemBytes, quint32 max) {
+    s >> n;
+    return s.status() == QDataStream::Ok && n <= max && qint64(n) * itemBytes <= bytesLeft(s);
+}
+
+// The count Qt's own operator is about to read, checked the same way.
+bool pictureFits(const QImage& image) {
+    return qint64(image.width()) * image.height() <= limits::kMaxPicturePixels;
+}
+
+void writePoints(QDataStream& s, const QPolygonF& points) {
+    s << quint32(points.size());
+    for (const QPointF& p : points)
+        s << p.x() << p.y();
+}
+
+bool readPoints(QDataStream& s, QPolygonF& points) {
+    quint32 n = 0;
+    if (!readCount(s, n, 16, std::numeric_limits<quint32>::max())) return false;
+    QPolygonF out;
+    out.reserve(qsizetype(n));
+    for (quint32 i = 0; i < n; ++i) {
+        double x = 0, y = 0;
+        s >> x >> y;
+        out << QPointF(x, y);
+    }
+    points = std::move(out);
+    return s.status() == QDataStream::Ok;
+}
+
+bool readPath(QDataStream& s, QPainterPath& path) {
+    // Qt's encoding: a count, then type, x and y per element, then the
+    // start of the current figure and the fill rule (not for an empty path).
+    uchar b[4];
+    if (!s.device() || s.device()->peek(reinterpret_cast<char*>(b), 4) != 4) return false;
+    const qint32 n = qint32(qFromBigEndian<quint32>(b));
+    if (n < 0 || 4 + qint64(n) * (4 + 8 + 8) + (n ? 8 : 0) > bytesLeft(s)) return false;
+    QPainterPath read;
+    s >> read;
+    if (s.status() != QDataStream::Ok) return false;
+    // Drawing trusts a curve to be followed by its two control points.
+    for (int i = 0; i < read.elementCount(); ++i) {
+        const QPainterPath::ElementType t = read.elementAt(i).type;
+        if (i == 0 && t != QPainterPath::MoveToElement) return false;
+        if (t == QPainterPath::CurveToElement) {
+            if (i + 2 >= read.elementCount() ||
+                read.elementAt(i + 1).type != QPainterPath::CurveToDataElement ||
+                read.elementAt(i + 2).type != QPainterPath::CurveToDataElement)
+                return false;
+            i += 2;
+        } else if (t != QPainterPath::MoveToElement && t != QPainterPath::LineToElement) {
+            return false;
+        }
+    }
+    path = read;
+    return true;
+}
+
+void writeGradient(QDataStream& s, const QGradient& g) {
+    s << qint32(g.type()) << qint32(g.spread()) << qint32(g.coordinateMode())
+      << qint32(g.interpolationMode());
+    const QGradientStops stops = g.stops();
+    s << quint32(stops.size());
+    for (const QGradientStop& stop : stops)
+        s << double(stop.first) << stop.second;
+    switch (g.type()) {
+    case QGradient::LinearGradient: {
+        const auto& l = static_cast<const QLinearGradient&>(g);
+        s << l.start() << l.finalStop();
+        break;
+    }
+    case QGradient::RadialGradient: {
+        const auto& r = static_cast<const QRadialGradient&>(g);
+        s << r.center() << double(r.centerRadius()) << r.focalPoint() << double(r.focalRadius());
+        break;
+    }
+    case QGradient::ConicalGradient: {
+        const auto& c = static_cast<const QConicalGradient&>(g);
+        s << c.center() << double(c.angle());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool readGradient(QDataStream& s, std::unique_ptr<QGradient>& out) {
+    qint32 type = 0, spread = 0, coordinates = 0, interpolation = 0;
+    s >> type >> spread >> coordinates >> interpolation;
+    quint32 n = 0;
+    if (s.status() != QDataStream::Ok || spread < 0 || spread > QGradient::RepeatSpread ||
+        coordinates < 0 || coordinates > QGradient::ObjectMode || interpolation < 0 ||
+        interpolation > QGradient::ComponentInterpolation || !readCount(s, n, 8 + 11, kMaxStops))
+        return false;
+    QGradientStops stops;
+    for (quint32 i = 0; i < n; ++i) {
+        double at = 0;
+        QColor c;
+        s >> at >> c;
+        if (!(at >= 0 && at <= 1)) return false;
+        stops.append({at, c});
+    }
+    QPointF a, b;
+    double r1 = 0, r2 = 0;
+    switch (type) {
+    case QGradient::LinearGradient:
+        s >> a >> b;
+        out = std::make_unique<QLinearGradient>(a, b);
+        break;
+    case QGradient::RadialGradient:
+        s >> a >> r1 >> b >> r2;
+        out = std::make_unique<QRadialGradient>(a, r1, b, r2);
+        break;
+    case QGradient::ConicalGradient:
+        s >> a >> r1;
+        out = std::make_unique<QConicalGradient>(a, r1);
+        break;
+    default:
+        return false;
+    }
+    if (s.status() != QDataStream::Ok) return false;
+    out->setSpread(QGradient::Spread(spread));
+    out->setCoordinateMode(QGradient::CoordinateMode(coordinates));
+    out->setInterpolationMode(QGradient::InterpolationMode(interpolation));
+    out->setStops(stops);
+    return true;
+}
+
+bool isGradientStyle(int style) {
+    return style == Qt::LinearGradientPattern || style == Qt::RadialGradientPattern ||
+           style == Qt::ConicalGradientPattern;
+}
+
+void writeBrush(QDataStream& s, const QBrush& b) {
+    const bool gradient = isGradientStyle(b.style()) && b.gradient();
+    const qint32 style = isGradientStyle(b.style()) && !gradient ? Qt::NoBrush : b.style();
+    s << style << b.color() << b.transform();
+    if (style == Qt::TexturePattern) s << b.textureImage();
+    if (gradient) writeGradient(s, *b.gradient());
+}
+
+bool readBrush(QDataStream& s, QBrush& b) {
+    qint32 style = 0;
+    QColor color;
+    QTransform transform;
+    s >> style >> color >> transform;
+    if (s.status() != QDataStream::Ok || style < Qt::NoBrush || style > Qt::TexturePattern)
+        return false;
+    QBrush out;
+    if (style == Qt::TexturePattern) {
+        QImage texture;
+        s >> texture;
+        if (s.status() != QDataStream::Ok || !pictureFits(texture)) return false;
+        out = QBrush(texture);
+        out.setColor(color);
+    } else if (isGradientStyle(style)) {
+        std::unique_ptr<QGradient> g;
+        if (!readGradient(s, g) || int(g->type()) != style - Qt::LinearGradientPattern)
+            return false;
+        out = QBrush(*g);
+    } else {
+        out = QBrush(color, Qt::BrushStyle(style));
+    }
+    out.setTransform(transform);
+    b = out;
+    return true;
+}
+
+void writePen(QDataStream& s, const QPen& p) {
+    s << qint32(p.style()) << qint32(p.capStyle()) << qint32(p.joinStyle()) << double(p.widthF())
+      << p.isCosmetic() << double(p.miterLimit()) << double(p.dashOffset());
+    // Only a pattern of its own: asking a plain style for its pattern and
+    // setting it back would turn it into a custom one.
+    const QList<qreal> dashes = p.style() == Qt::CustomDashLine ? p.dashPattern() : QList<qreal>();
+    s << quint32(dashes.size());
+    for (qreal d : dashes)
+        s << double(d);
+    writeBrush(s, p.brush());
+}
+
+bool readPen(QDataStream& s, QPen& p) {
+    qint32 style = 0, cap = 0, join = 0;
+    double width = 0, miter = 0, offset = 0;
+    bool cosmetic = false;
+    quint32 n = 0;
+    s >> style >> cap >> join >> width >> cosmetic >> miter >> offset;
+    if (s.status() != QDataStream::Ok || style < Qt::NoPen || style > Qt::CustomDashLine ||
+        (cap != Qt::FlatCap && cap != Qt::SquareCap && cap != Qt::RoundCap) ||
+        (join != Qt::MiterJoin && join != Qt::BevelJoin && join != Qt::RoundJoin &&
+         join != Qt::SvgMiterJoin) ||
+        !(width >= 0) || !readCount(s, n, 8, kMaxDashes))
+        return false;
+    QList<qreal> dashes;
+    for (quint32 i = 0; i < n; ++i) {
+        double d = 0;
+        s >> d;
+        dashes << d;
+    }
+    QBrush brush;
+    if (s.status() != QDataStream::Ok || !readBrush(s, brush)) return false;
+    QPen out(brush, width, Qt::PenStyle(style), Qt::PenCapStyle(cap), Qt::PenJoinStyle(join));
+    out.setCosmetic(cosmetic);
+    out.setMiterLimit(miter);
+    if (style == Qt::CustomDashLine && !dashes.isEmpty()) out.setDashPattern(dashes);
+    out.setDashOffset(offset);
+    p = out;
+    return true;
+}
+
+void writeString(QDataStream& s, const QString& text) {
+    s << text;
+}
+
+bool readShortString(QDataStream& s, QString& text, qint64 maxChars) {
+    // Qt's own encoding: a byte count (all ones for a null string), then
+    // UTF-16.
+    uchar b[4];
+    if (!s.device() || s.device()->peek(reinterpret_cast<char*>(b), 4) != 4) return false;
+    const quint32 bytes = qFromBigEndian<quint32>(b);
+    if (bytes != 0xffffffffu && (bytes > maxChars * 2 || 4 + qint64(bytes) > bytesLeft(s)))
+        return false;
+    s >> text;
+    return s.status() == QDataStream::Ok;
+}
+
+void writeFont(QDataStream& s, const QFont& f) {
+    // The description Qt itself parses back, what it leaves out, and the
+    // sizes and spacings exactly (the description rounds them).
+    writeString(s, f.toString());
+    const QStringList families = f.families();
+    s << quint32(families.size());
+    for (const QString& family : families)
+        writeString(s, family);
+    s << f.kerning() << qint32(f.hintingPreference()) << double(f.pointSizeF())
+      << qint32(f.pixelSize()) << qint32(f.letterSpacingType()) << double(f.letterSpacing())
+      << double(f.wordSpacing());
+}
+
+bool readFont(QDataStream& s, QFont& f) {
+    QString description;
+    quint32 n = 0;
+    if (!readShortString(s, description, kMaxFontText) || !readCount(s, n, 4, kMaxFamilies))
+        return false;
+    QStringList families;
+    for (quint32 i = 0; i < n; ++i) {
+        QString family;
+        if (!readShortString(s, family, kMaxFontText)) return false;
+        families << family;
+    }
+    bool kerning = true;
+    qint32 hinting = 0, pixelSize = 0, spacingType = 0;
+    double pointSize = 0, letterSpacing = 0, wordSpacing = 0;
+    s >> kerning >> hinting >> pointSize >> pixelSize >> spacingType >> letterSpacing >>
+        wordSpacing;
+    QFont out;
+    if (s.status() != QDataStream::Ok || hinting < QFont::PreferDefaultHinting ||
+        hinting > QFont::PreferFullHinting || spacingType < QFont::PercentageSpacing ||
+        spacingType > QFont::AbsoluteSpacing || !out.fromString(description))
+        return false;
+    if (!families.isEmpty()) out.setFamilies(families);
+    out.setKerning(kerning);
+    out.setHintingPreference(QFont::HintingPreference(hinting));
+    if (pixelSize > 0 && pixelSize <= limits::kMaxViewSide)
+        out.setPixelSize(pixelSize);
+    else if (pointSize > 0 && pointSize <= 1e5)
+        out.setPointSizeF(pointSize);
+    if (std::isfinite(letterSpacing))
+        out.setLetterSpacing(QFont::SpacingType(spacingType), letterSpacing);
+    if (std::isfinite(wordSpacing)) out.setWordSpacing(wordSpacing);
+    f = out;
+    return true;
+}
+
+// Regions are kept in device pixels; far beyond any page they go as a path.
+constexpr qint32 kMaxRegionCoordinate = 1 << 24;
+
+bool regionFits(const QRegion& r) {
+    if (quint32(r.rectCount()) > kMaxRegionRects) return false;
+    for (const QRect& rect : r)
+        if (std::abs(qint64(rect.left())) > kMaxRegionCoordinate ||
+            std::abs(qint64(rect.top())) > kMaxRegionCoordinate ||
+            rect.width() > kMaxRegionCoordinate || rect.height() > kMaxRegionCoordinate)
+            return false;
+    return true;
+}
+
+void writeRegion(QDataStream& s, const QRegion& r) {
+    s << quint32(r.rectCount());
+    for (const QRect& rect : r)
+        s << qint32(rect.x()) << qint32(rect.y()) << qint32(rect.width()) << qint32(rect.height());
+}
+
+bool readRegion(QDataStream& s, QRegion& r) {
+    quint32 n = 0;
+    if (!readCount(s, n, 16, kMaxRegionRects)) return false;
+    QRegion out;
+    for (quint32 i = 0; i < n; ++i) {
+        qint32 x = 0, y = 0, w = 0, h = 0;
+        s >> x >> y >> w >> h;
+        if (std::abs(qint64(x)) > kMaxRegionCoordinate ||
+            std::abs(qint64(y)) > kMaxRegionCoordinate || w < 0 || h < 0 ||
+            w > kMaxRegionCoordinate || h > kMaxRegionCoordinate)
+            return false;
+        out += QRect(x, y, w, h);
+    }
+    r = out;
+    return s.status() == QDataStream::Ok;
+}
+
 } // namespace
 
 void TPageRecording::write(QDataStream& s) const {
+    if (ops_.size() > kMaxOps)
+        throw Exception(
+            QStringLiteral(
+                "TPageRecording.write: a page of more than %1 drawing commands cannot be kept")
+                .arg(kMaxOps));
     s << quint32(ops_.size());
     for (const Op& o : ops_) {
-        s << quint8(o.kind);
+        // A region of very many pieces, or far off, goes as the path of its
+        // outline, which has no such bounds.
+        const bool regionAsPath = o.kind == Op::ClipRegion && !regionFits(o.region);
+        s << quint8(regionAsPath ? Op::ClipPath : o.kind);
         switch (o.kind) {
         case Op::Pen:
-            s << o.pen;
+            writePen(s, o.pen);
             break;
         case Op::Brush:
         case Op::Background:
-            s << o.brush;
+            writeBrush(s, o.brush);
             break;
         case Op::BrushOrigin:
             s << o.point;
@@ -339,7 +685,7 @@ void TPageRecording::write(QDataStream& s) const {
             s << o.mode;
             break;
         case Op::Font:
-            s << o.font;
+            writeFont(s, o.font);
             break;
         case Op::Transform:
             s << o.transform;
@@ -348,7 +694,14 @@ void TPageRecording::write(QDataStream& s) const {
             s << o.flag;
             break;
         case Op::ClipRegion:
-            s << o.region << o.mode;
+            if (regionAsPath) {
+                QPainterPath outline;
+                outline.addRegion(o.region);
+                s << outline << o.mode;
+            } else {
+                writeRegion(s, o.region);
+                s << o.mode;
+            }
             break;
         case Op::ClipPath:
             s << o.path << o.mode;
@@ -359,10 +712,11 @@ void TPageRecording::write(QDataStream& s) const {
         case Op::Rects:
         case Op::Lines:
         case Op::Points:
-            s << o.points;
+            writePoints(s, o.points);
             break;
         case Op::Polygon:
-            s << o.points << o.mode;
+            writePoints(s, o.points);
+            s << o.mode;
             break;
         case Op::Ellipse:
             s << o.rect;
@@ -380,7 +734,9 @@ void TPageRecording::write(QDataStream& s) const {
             s << o.rect << o.image << o.source << o.mode;
             break;
         case Op::Text:
-            s << o.point << o.text << o.font;
+            s << o.point;
+            writeString(s, o.text);
+            writeFont(s, o.font);
             break;
         case Op::KindCount:
             break;
@@ -389,9 +745,9 @@ void TPageRecording::write(QDataStream& s) const {
 }
 
 bool TPageRecording::read(QDataStream& s) {
+    // Every command takes at least its kind byte.
     quint32 count = 0;
-    s >> count;
-    if (s.status() != QDataStream::Ok || count > kMaxOps) return false;
+    if (!readCount(s, count, 1, kMaxOps)) return false;
     std::vector<Op> ops;
     for (quint32 i = 0; i < count; ++i) {
         quint8 kind = 0;
@@ -399,13 +755,14 @@ bool TPageRecording::read(QDataStream& s) {
         if (s.status() != QDataStream::Ok || kind >= Op::KindCount) return false;
         Op o;
         o.kind = Op::Kind(kind);
+        bool ok = true;
         switch (o.kind) {
         case Op::Pen:
-            s >> o.pen;
+            ok = readPen(s, o.pen);
             break;
         case Op::Brush:
         case Op::Background:
-            s >> o.brush;
+            ok = readBrush(s, o.brush);
             break;
         case Op::BrushOrigin:
             s >> o.point;
@@ -416,7 +773,7 @@ bool TPageRecording::read(QDataStream& s) {
             s >> o.mode;
             break;
         case Op::Font:
-            s >> o.font;
+            ok = readFont(s, o.font);
             break;
         case Op::Transform:
             s >> o.transform;
@@ -425,10 +782,12 @@ bool TPageRecording::read(QDataStream& s) {
             s >> o.flag;
             break;
         case Op::ClipRegion:
-            s >> o.region >> o.mode;
+            ok = readRegion(s, o.region);
+            s >> o.mode;
             break;
         case Op::ClipPath:
-            s >> o.path >> o.mode;
+            ok = readPath(s, o.path);
+            s >> o.mode;
             break;
         case Op::Opacity:
             s >> o.value;
@@ -436,33 +795,38 @@ bool TPageRecording::read(QDataStream& s) {
         case Op::Rects:
         case Op::Lines:
         case Op::Points:
-            s >> o.points;
+            ok = readPoints(s, o.points);
             break;
         case Op::Polygon:
-            s >> o.points >> o.mode;
+            ok = readPoints(s, o.points);
+            s >> o.mode;
             break;
         case Op::Ellipse:
             s >> o.rect;
             break;
         case Op::Path:
-            s >> o.path;
+            ok = readPath(s, o.path);
             break;
         case Op::Pixmap:
             s >> o.rect >> o.pixmap >> o.source;
+            ok = qint64(o.pixmap.width()) * o.pixmap.height() <= limits::kMaxPicturePixels;
             break;
         case Op::TiledPixmap:
             s >> o.rect >> o.pixmap >> o.point;
+            ok = qint64(o.pixmap.width()) * o.pixmap.height() <= limits::kMaxPicturePixels;
             break;
         case Op::Image:
             s >> o.rect >> o.image >> o.source >> o.mode;
+            ok = pictureFits(o.image);
             break;
         case Op::Text:
-            s >> o.point >> o.text >> o.font;
+            s >> o.point;
+            ok = readShortString(s, o.text, std::numeric_limits<int>::max()) && readFont(s, o.font);
             break;
         case Op::KindCount:
             break;
         }
-        if (s.status() != QDataStream::Ok) return false;
+        if (!ok || s.status() != QDataStream::Ok) return false;
         ops.push_back(std::move(o));
     }
     ops_ = std::move(ops);

@@ -66,7 +66,7 @@ namespace {
 // A sheet file: our mark, the page's resolution and size, then the
 // recorded commands.
 constexpr char kSheetMagic[8] = {'V', 'L', 'M', 'S', 'H', 'E', 'E', 'T'};
-constexpr quint32 kSheetVersion = 2;
+constexpr quint32 kSheetVersion = 3;
 } // namespace
 
 void TMetafileEx::SaveToFile(const QString& fileName) const {

@@ -4,6 +4,8 @@
 #include "printing/PrintPreview.h"
 #include "printing/PrinterErrors.h"
 
+#include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPaintEngine>
@@ -195,6 +197,18 @@ void drawScene(QPainter& p) {
     p.rotate(90);
     p.drawText(QPointF(0, 0), QStringLiteral("縦"));
     p.restore();
+    // A pattern of its own, a gradient, a region clip of several pieces.
+    QPen dashed(QColor(120, 0, 120), 2);
+    dashed.setDashPattern({4, 2, 1, 2});
+    p.setPen(dashed);
+    QLinearGradient fade(QPointF(300, 200), QPointF(390, 290));
+    fade.setColorAt(0, Qt::white);
+    fade.setColorAt(1, QColor(0, 90, 200));
+    p.setBrush(fade);
+    p.save();
+    p.setClipRegion(QRegion(290, 190, 50, 50) + QRegion(350, 250, 45, 45));
+    p.drawRect(290, 190, 105, 105);
+    p.restore();
 }
 
 TEST(PageStore, APlayedPageLooksLikeTheDrawingItRecorded) {
@@ -293,5 +307,101 @@ TEST(PageStore, RecordingAPhotoKeepsThePictureItself) {
     ASSERT_EQ(device.engine.keys.size(), 2u);
     EXPECT_EQ(device.engine.keys[0], photo.cacheKey());
     EXPECT_EQ(device.engine.keys[1], photo.cacheKey());
+}
+// Counts in a sheet file are checked against the bytes that follow before
+// anything is reserved or looped over: each of these few-byte files claims a
+// billion items and is refused before any loop over them (a loop would
+// take minutes and stop the suite at its time limit).
+TEST(PageStore, HugeCountsInASheetFileAreRefusedAtOnce) {
+    auto sheet = [](quint8 kind, const std::function<void(QDataStream&)>& body) {
+        QByteArray data;
+        QDataStream s(&data, QIODevice::WriteOnly);
+        s.writeRawData("VLMSHEET", 8);
+        s << quint32(3) << qint32(300) << qint32(300) << qint32(100) << qint32(100);
+        s << quint32(1) << kind;
+        body(s);
+        return data;
+    };
+    const quint32 huge = 0x40000000;
+    auto plainBrush = [](QDataStream& s) {
+        s << qint32(Qt::SolidPattern) << QColor(Qt::red) << QTransform();
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"polygon points", sheet(18, [&](QDataStream& s) { s << huge << 1.0 << 2.0; })},
+        {"rectangles", sheet(13, [&](QDataStream& s) { s << huge; })},
+        {"path elements",
+         sheet(16, [&](QDataStream& s) { s << qint32(huge) << qint32(0) << 1.0 << 1.0; })},
+        {"clip path elements", sheet(9, [&](QDataStream& s) { s << qint32(huge); })},
+        {"region pieces", sheet(8,
+                                [&](QDataStream& s) {
+                                    s << huge << qint32(0) << qint32(0) << qint32(5) << qint32(5);
+                                })},
+        {"pen dashes", sheet(0,
+                             [&](QDataStream& s) {
+                                 s << qint32(Qt::CustomDashLine) << qint32(Qt::FlatCap)
+                                   << qint32(Qt::MiterJoin) << 1.0 << false << 2.0 << 0.0 << huge
+                                   << 1.0;
+                                 plainBrush(s);
+                             })},
+        {"gradient stops", sheet(1,
+                                 [&](QDataStream& s) {
+                                     s << qint32(Qt::LinearGradientPattern) << QColor(Qt::red)
+                                       << QTransform() << qint32(0) << qint32(0) << qint32(0)
+                                       << qint32(0) << huge << 0.5;
+                                 })},
+        {"font families", sheet(5,
+                                [&](QDataStream& s) {
+                                    s << QFont().toString() << huge << QStringLiteral("IPAGothic");
+                                })},
+        {"font description", sheet(5, [&](QDataStream& s) { s << huge; })},
+        {"commands",
+         [&] {
+             QByteArray b = sheet(7, [](QDataStream& s) { s << true; });
+             b.replace(28, 4, QByteArray("\x7f\xff\xff\xff", 4));
+             return b;
+         }()},
+    };
+    QTemporaryDir dir;
+    const QString name = dir.filePath("hostile.TMP");
+    for (const auto& c : cases) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        TMetafileEx page(300, 300, QSize(100, 100));
+        EXPECT_THROW(page.LoadFromFile(name), EPrintPreviewError) << c.what;
+    }
+}
+// The regression files of the sheet fuzz target (every count a bomb, a
+// curve without its control points) are refused; its seeds, written by hand
+// from the layout, are read whole and draw.
+TEST(PageStore, HandWrittenSheetsAreReadAndHostileOnesRefused) {
+    const QDir regress(QStringLiteral(VELMORA_SOURCE_DIR "/fuzz/regress/fuzz_sheet"));
+    const QStringList bombs = regress.entryList(QDir::Files);
+    ASSERT_GE(bombs.size(), 6);
+    for (const QString& name : bombs) {
+        TMetafileEx page(300, 300, QSize(100, 100));
+        EXPECT_THROW(page.LoadFromFile(regress.filePath(name)), EPrintPreviewError)
+            << name.toStdString();
+    }
+    TMetafileEx page(300, 300, QSize(100, 100));
+    ASSERT_NO_THROW(page.LoadFromFile(
+        QStringLiteral(VELMORA_SOURCE_DIR "/fuzz/corpus/fuzz_sheet/shapes.sheet")));
+    EXPECT_EQ(page.PixelSize(), QSize(2480, 3508));
+    QImage img(200, 200, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        page.DrawAt(p, QPoint(0, 0));
+    }
+    // The ellipse's outline crosses x = 60 at the top, y = 10.
+    int drawn = 0;
+    for (int y = 8; y <= 12; ++y)
+        drawn += img.pixel(60, y) != qRgb(255, 255, 255);
+    EXPECT_GT(drawn, 0);
+    EXPECT_EQ(img.pixel(60, 35), qRgb(255, 255, 255)); // inside: no brush yet
 }
 } // namespace
