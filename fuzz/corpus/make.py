@@ -15,6 +15,41 @@ r = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(r)
 
 
+GLABELS_SIZES = '''<?xml version="1.0"?>
+<Glabels-paper-sizes>
+  <Paper-size id="A4" _name="A4" width="210mm" height="297mm"/>
+  <Paper-size id="US-Letter" _name="US Letter" width="8.5in" height="11in"/>
+</Glabels-paper-sizes>
+'''
+
+GLABELS_TEMPLATES = '''<?xml version="1.0"?>
+<Glabels-templates>
+  <Template brand="Acme" part="L12" size="A4" _description="Address labels">
+    <Meta category="label"/>
+    <Label-rectangle id="0" width="86.4mm" height="42.3mm" round="0mm">
+      <Layout nx="2" ny="6" x0="18.6mm" y0="21.6mm" dx="86.4mm" dy="42.3mm"/>
+    </Label-rectangle>
+  </Template>
+  <Template brand="Acme" part="L12B" equiv="L12"/>
+  <Template brand="Acme" part="CD" size="A4" _description="CD labels">
+    <Label-cd id="0" radius="58.5mm" hole="20mm">
+      <Layout nx="1" ny="2" x0="46.5mm" y0="21.5mm" dx="0mm" dy="137mm"/>
+    </Label-cd>
+  </Template>
+  <Template brand="Bolt" part="C10" size="Other" width="8.5in" height="11in" _description="Cards">
+    <Label-rectangle id="0" width="3.5in" height="2in" round="0in">
+      <Layout nx="2" ny="5" x0="0.75in" y0="0.5in" dx="3.5in" dy="2in"/>
+    </Label-rectangle>
+  </Template>
+  <Template brand="Bolt" part="PT" size="US-Letter" _description="In points">
+    <Label-rectangle id="0" width="144" height="72">
+      <Layout nx="3" ny="2" x0="36" y0="36" dx="180" dy="90"/>
+    </Label-rectangle>
+  </Template>
+</Glabels-templates>
+'''
+
+
 def write(target, name, data):
     folder = os.path.join(HERE, target)
     os.makedirs(folder, exist_ok=True)
@@ -97,6 +132,13 @@ def main():
           .encode('cp932'))
     write('fuzz_messages', 'outmessage.txt',
           cp932(os.path.join(ROOT, 'data', 'settings', 'outmessage.txt.utf8')))
+    write('fuzz_card_papers', 'carddata.cdd',
+          cp932(os.path.join(ROOT, 'data', 'settings', 'carddata.cdd.utf8'), lines=6))
+    write('fuzz_card_papers', 'short-lines.cdd',
+          'メーカー,名刺,1,0,1,2100,2970,110,140,110,140,0,0,5,2,550,910,\r\n'
+          '見出し,,,\r\n,,,,,,,,,,,,,,,,\r\n'.encode('cp932'))
+    write('fuzz_glabels', 'templates.xml', GLABELS_TEMPLATES.encode())
+    write('fuzz_glabels', 'paper-sizes.xml', GLABELS_SIZES.encode())
     write('fuzz_font_aliases', 'fontalias.txt',
           cp932(os.path.join(ROOT, 'data', 'settings', 'fontalias.txt.utf8')))
     holidays = os.path.join(ROOT, 'data', 'HolidayList', 'holiday.dat')
