@@ -7,9 +7,10 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QRandomGenerator>
-#include <QtEndian>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -184,7 +185,8 @@ TEST(DocumentFile, HiddenObjectsAreNotSaved) {
     DocumentCore loaded;
     ASSERT_TRUE(loaded.LoadFromBytes(saved(doc), 0));
     ASSERT_EQ(loaded.ObjectList().size(), 6u);
-    for (const auto& o : loaded.ObjectList()) EXPECT_NE(o->ObjectNum(), okShape);
+    for (const auto& o : loaded.ObjectList())
+        EXPECT_NE(o->ObjectNum(), okShape);
 }
 
 TEST(DocumentFile, SaveFormsKeepTheirKindsOnly) {
@@ -202,7 +204,8 @@ TEST(DocumentFile, SaveFormsKeepTheirKindsOnly) {
         DocumentCore loaded;
         ASSERT_TRUE(loaded.LoadFromBytes(saved(doc, c.form), c.form));
         std::vector<int> kinds;
-        for (const auto& o : loaded.ObjectList()) kinds.push_back(o->ObjectNum());
+        for (const auto& o : loaded.ObjectList())
+            kinds.push_back(o->ObjectNum());
         EXPECT_EQ(kinds, c.kinds);
         EXPECT_EQ(loaded.BackObject().BackTopBmp().isNull(), !c.background);
         // A form read as another form is refused with its message.
@@ -268,12 +271,51 @@ TEST(DocumentFile, UnknownKindAndHugeLengthsAreRefused) {
     EXPECT_EQ(doc.ObjectList().size(), 1u);
 }
 
+// Where the object records lie in a saved file: each body is what the
+// object writes, right after its kind and length (12 bytes).
+struct Span {
+    qsizetype head, body, end;
+};
+std::vector<Span> recordSpans(DocumentCore& doc, const QByteArray& file) {
+    std::vector<Span> spans;
+    qsizetype from = 0;
+    for (TObjectList* list : {&doc.TopObjectList(), &doc.BackObjectList()})
+        for (const auto& o : *list) {
+            const QByteArray body = bodyOf(*o);
+            const qsizetype at = file.indexOf(body, from);
+            if (at < 12) continue;
+            spans.push_back({at - 12, at, at + body.size()});
+            from = at + body.size();
+        }
+    return spans;
+}
+
 TEST(DocumentFile, EveryTruncationIsRefusedCleanly) {
     DocumentCore doc;
     fillRichDocument(doc);
     const QByteArray good = saved(doc);
     const std::string before = infoOf(doc);
-    for (qsizetype n = 0; n < good.size(); ++n) {
+    const std::vector<Span> spans = recordSpans(doc, good);
+    ASSERT_EQ(spans.size(), doc.TopObjectList().size() + doc.BackObjectList().size());
+    // Cut where a reader is most likely to trust what it has not got: every
+    // byte of the head (marks, paper, file names, the start of the
+    // background), both sides of every record's kind, length and end, every
+    // byte of the tail (the end marks), and every 53rd byte between (inside
+    // pictures and strings). The fuzz target's replay of its seeds and the
+    // longer fuzzing runs cut everywhere else.
+    std::set<qsizetype> cuts;
+    for (qsizetype n = 0; n < 200; ++n)
+        cuts.insert(n);
+    for (qsizetype n = good.size() - 64; n < good.size(); ++n)
+        cuts.insert(n);
+    for (const Span& s : spans)
+        for (qsizetype b : {s.head, s.head + 4, s.body, s.end})
+            for (qsizetype d = -2; d <= 2; ++d)
+                cuts.insert(b + d);
+    for (qsizetype n = 0; n < good.size(); n += 53)
+        cuts.insert(n);
+    for (qsizetype n : cuts) {
+        if (n < 0 || n >= good.size()) continue;
         // A copy of exactly n bytes, so a sanitizer sees any read past it.
         const QByteArray cut(good.constData(), n);
         ASSERT_FALSE(doc.LoadFromBytes(cut, 0)) << "prefix of " << n << " bytes";
@@ -287,19 +329,11 @@ TEST(DocumentFile, RandomCorruptionNeverCrashes) {
     // The current version stores JPEG and PNG pictures, version 1 bitmaps:
     // between them every picture reader is shaken.
     const QByteArray goods[] = {saved(doc), saved(doc, 0, 1)};
+    const std::vector<Span> spans = recordSpans(doc, goods[0]);
+    ASSERT_FALSE(spans.empty());
     QRandomGenerator rng(20261212);
     int accepted = 0;
-    for (int round = 0; round < 3000; ++round) {
-        QByteArray bad = goods[round % 2];
-        const int edits = 1 + static_cast<int>(rng.bounded(4));
-        for (int e = 0; e < edits; ++e) {
-            const int at = static_cast<int>(rng.bounded(static_cast<quint32>(bad.size())));
-            switch (rng.bounded(3)) {
-            case 0: bad[at] = static_cast<char>(rng.bounded(256)); break;
-            case 1: bad[at] = static_cast<char>(0xFF); break;
-            default: bad.remove(at, 1 + static_cast<int>(rng.bounded(8))); break;
-            }
-        }
+    auto check = [&](const QByteArray& bad) {
         DocumentCore target;
         if (target.LoadFromBytes(QByteArray(bad.constData(), bad.size()), 0)) {
             ++accepted;
@@ -309,6 +343,46 @@ TEST(DocumentFile, RandomCorruptionNeverCrashes) {
         } else {
             EXPECT_FALSE(target.lastError().isEmpty());
         }
+    };
+    // Aimed: in every record of the current version, its length, then one
+    // 32-bit field of its body (a position, a count, a string length or a
+    // choice) set to each of the values a reader must not trust.
+    for (const Span& s : spans) {
+        for (quint32 v : {0u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(testing::Message() << "length of the record at " << s.head << ": " << v);
+            QByteArray bad = goods[0];
+            qToLittleEndian(v, bad.data() + s.head + 4);
+            check(bad);
+        }
+        for (quint32 v : {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u}) {
+            const qsizetype field =
+                s.body + 4 * qsizetype(rng.bounded(quint32((s.end - s.body) / 4)));
+            SCOPED_TRACE(testing::Message() << "field at " << field << ": " << v);
+            QByteArray bad = goods[0];
+            qToLittleEndian(v, bad.data() + field);
+            check(bad);
+        }
+    }
+    // Scattered: a few random edits anywhere in either version, pictures
+    // included. The fuzz target does this at length.
+    for (int round = 0; round < 30; ++round) {
+        QByteArray bad = goods[round % 2];
+        const int edits = 1 + static_cast<int>(rng.bounded(4));
+        for (int e = 0; e < edits; ++e) {
+            const int at = static_cast<int>(rng.bounded(static_cast<quint32>(bad.size())));
+            switch (rng.bounded(3)) {
+            case 0:
+                bad[at] = static_cast<char>(rng.bounded(256));
+                break;
+            case 1:
+                bad[at] = static_cast<char>(0xFF);
+                break;
+            default:
+                bad.remove(at, 1 + static_cast<int>(rng.bounded(8)));
+                break;
+            }
+        }
+        check(bad);
     }
     // Most single-byte changes inside text or colours are harmless.
     EXPECT_GT(accepted, 0);

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -380,7 +381,19 @@ TEST(DocumentClipboard, AnUnknownKindEndsTheRecords) {
 TEST(DocumentClipboard, EveryTruncationKeepsOnlyCompleteObjects) {
     RichPayload r;
     makeRichPayload(r);
-    for (qsizetype n = 0; n < r.bytes.size(); ++n) {
+    // Every byte of the head and the first record's start, both sides of
+    // every record's end, and every 29th byte between; the replay of the
+    // clipboard fuzz target's seeds and the fuzzing runs cut everywhere.
+    std::set<qsizetype> cuts;
+    for (qsizetype n = 0; n < 64; ++n)
+        cuts.insert(n);
+    for (qsizetype end : r.recordEnds)
+        for (qsizetype d = -3; d <= 3; ++d)
+            cuts.insert(end + d);
+    for (qsizetype n = 0; n < r.bytes.size(); n += 29)
+        cuts.insert(n);
+    for (qsizetype n : cuts) {
+        if (n < 0 || n >= r.bytes.size()) continue;
         // A copy of exactly n bytes, so ASan sees any read past its end.
         const QByteArray cut(r.bytes.constData(), n);
         ParsedPayload parsed = ParseClipboardPayload(cut, r.firstPos);
