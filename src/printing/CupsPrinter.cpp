@@ -156,6 +156,25 @@ QueueFacts readFacts(cups_dest_t* dest) {
     return f;
 }
 
+// After a call about a queue failed: whether the scheduler itself cannot
+// be reached (not running, or nobody listens at its address), as opposed to
+// an answer about the queue. libcups reports both as a missing queue, so the
+// scheduler is asked directly.
+bool schedulerUnreachable() {
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                5000, nullptr);
+    if (!http) return true;
+    httpClose(http);
+    return false;
+}
+
+QString unreachableMessage(const QString& queue) {
+    return QStringLiteral(
+               "印刷サーバー（CUPS: %2）に接続できないため、プリンタ「%1」で印刷できません"
+               "でした。CUPS が動いているか確かめてください。")
+        .arg(queue, QString::fromUtf8(cupsServer()));
+}
+
 // A job for a queue. The PDF page is always the paper as it goes through
 // the printer: a landscape page is turned onto it here, and the queue is
 // told the page is upright, so neither the queue's own default direction
@@ -198,14 +217,26 @@ void CupsJob::finish() {
     cups_dest_t* now = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), nullptr);
     if (!now) {
         file_.reset();
-        throw EQzPrinter(QStringLiteral("TQzPrinter.EndDoc: the printer %1 is no longer there").arg(queue_));
+        throw EQzPrinter(schedulerUnreachable()
+                             ? unreachableMessage(queue_)
+                             : QStringLiteral("プリンタ「%1」が見つかりません。削除されたか、名前が"
+                                              "変わった可能性があります。印刷は中止しました。")
+                                   .arg(queue_));
     }
     const Dest keep(now);
     const char* state = cupsGetOption("printer-state", now->num_options, now->options);
-    const char* accepting = cupsGetOption("printer-is-accepting-jobs", now->num_options, now->options);
-    if ((state && QByteArray(state) == "5") || (accepting && QByteArray(accepting) == "false")) {
+    const char* accepting =
+        cupsGetOption("printer-is-accepting-jobs", now->num_options, now->options);
+    if (accepting && QByteArray(accepting) == "false") {
         file_.reset();
-        throw EQzPrinter(QStringLiteral("TQzPrinter.EndDoc: the printer %1 is stopped").arg(queue_));
+        throw EQzPrinter(QStringLiteral("プリンタ「%1」は印刷ジョブを受け付けていません（受付が"
+                                        "停止されています）。印刷は中止しました。")
+                             .arg(queue_));
+    }
+    if (state && QByteArray(state) == "5") {
+        file_.reset();
+        throw EQzPrinter(
+            QStringLiteral("プリンタ「%1」は停止しています。印刷は中止しました。").arg(queue_));
     }
     cups_option_t* options = nullptr;
     int n = 0;
@@ -227,8 +258,11 @@ void CupsJob::finish() {
     cupsFreeOptions(n, options);
     file_.reset();
     if (id == 0)
-        throw EQzPrinter(QStringLiteral("TQzPrinter.EndDoc: %1: %2")
-                             .arg(queue_, QString::fromUtf8(cupsLastErrorString())));
+        throw EQzPrinter(
+            schedulerUnreachable()
+                ? unreachableMessage(queue_)
+                : QStringLiteral("プリンタ「%1」に印刷データを送れませんでした（%2）。")
+                      .arg(queue_, QString::fromUtf8(cupsLastErrorString())));
 }
 
 class CupsPrinter : public TPrinterDevice {
@@ -312,4 +346,14 @@ QString cupsDefaultPrinter() {
     if (cups_dest_t* d = cupsGetDest(nullptr, nullptr, n, dests)) name = QString::fromUtf8(d->name);
     cupsFreeDests(n, dests);
     return name;
+}
+
+QString cupsQueueProblem(const QString& queue) {
+    const QByteArray name = queue.toUtf8();
+    if (cups_dest_t* d = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr)) {
+        cupsFreeDests(1, d);
+        return QString();
+    }
+    if (schedulerUnreachable()) return unreachableMessage(queue);
+    return QStringLiteral("プリンタ「%1」が見つかりません。").arg(queue);
 }

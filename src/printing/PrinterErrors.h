@@ -2,8 +2,10 @@
 
 #include "platform/Exception.h"
 
-// The printer kit's errors. Callers decide what the user sees; every text
-// names the class and operation it came from.
+// The printer kit's errors. Callers decide what the user sees; a misuse of
+// the kit names the class and operation it came from, and what a person
+// meets at a print queue (stopped, not taking jobs, gone, its scheduler out
+// of reach) is said in Japanese, naming the printer.
 class EQzPrinter : public Exception {
 public:
     using Exception::Exception;

@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "printing/CardPaperList.h"
+#include "printing/CupsPrinter.h"
 #include "printing/PdfPrinter.h"
 #include "printing/PrintComposer.h"
 #include "printing/QzPrinters.h"
@@ -406,7 +407,10 @@ int print(const QStringList& args) {
         }
         TQzPrinter& kit = QzPrinter();
         if (!queue.isEmpty() && !kit.SelectByName(queue)) {
-            printError(QStringLiteral("print: there is no printer \"%1\"").arg(queue));
+            const QString why = cupsQueueProblem(queue);
+            printError(why.isEmpty()
+                           ? QStringLiteral("print: there is no printer \"%1\"").arg(queue)
+                           : QStringLiteral("print: %1").arg(why));
             return 1;
         }
         const TPriPaper& paper = doc.PrintPaper();
@@ -566,7 +570,10 @@ int calibrate(const QStringList& args) {
         }
         TQzPrinter& kit = QzPrinter();
         if (!queue.isEmpty() && !kit.SelectByName(queue)) {
-            printError(QStringLiteral("calibrate: there is no printer \"%1\"").arg(queue));
+            const QString why = cupsQueueProblem(queue);
+            printError(why.isEmpty()
+                           ? QStringLiteral("calibrate: there is no printer \"%1\"").arg(queue)
+                           : QStringLiteral("calibrate: %1").arg(why));
             return 1;
         }
         SelectPrinterPaper(paper.XSize(), paper.YSize(), paper.PaperVec() == 1);

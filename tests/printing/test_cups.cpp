@@ -3,6 +3,7 @@
 
 #include "CupsFixture.h"
 #include "platform/AppFolder.h"
+#include "printing/CupsPrinter.h"
 
 #include <QDir>
 #include <QImage>
@@ -44,11 +45,12 @@ TEST_F(Cups, ACalendarPrintedOnTheQueueArrivesAsItsPdf) {
     QProcess tool;
     tool.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     tool.start(applicationFolder() + "velmora-tool",
-               {"print", applicationFolder() + "Template/A4/" + templates.first(), "--printer", queue(),
-                "--year", "2027", "--month", "4", "--dpi", "300"});
+               {"print", applicationFolder() + "Template/A4/" + templates.first(), "--printer",
+                queue(), "--year", "2027", "--month", "4", "--dpi", "300"});
     ASSERT_TRUE(tool.waitForFinished(60000));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    ASSERT_TRUE(waitForOutput()) << runCommand("tail", {"-20", folder() + "/log/error_log"}).toStdString();
+    ASSERT_TRUE(waitForOutput())
+        << runCommand("tail", {"-20", folder() + "/log/error_log"}).toStdString();
     const QByteArray info = runCommand("pdfinfo", {output()});
     EXPECT_TRUE(info.contains("595") && info.contains("842")) << info.toStdString();
     const QString text = QString::fromUtf8(runCommand("pdftotext", {output(), "-"}));
@@ -58,21 +60,27 @@ TEST_F(Cups, ACalendarPrintedOnTheQueueArrivesAsItsPdf) {
     ASSERT_FALSE(page.isNull());
     int ink = 0;
     for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) ink += qGray(page.pixel(x, y)) < 200;
+        for (int x = 0; x < page.width(); ++x)
+            ink += qGray(page.pixel(x, y)) < 200;
     EXPECT_GT(ink, page.width() * page.height() / 100);
 }
 
-TEST_F(Cups, AStoppedOrRemovedQueueReportsTheErrorAndNothingHangs) {
+// What a person is told when the queue will not take the job: in Japanese,
+// naming the printer and what is wrong; the job is dropped and the kit can
+// print again.
+TEST_F(Cups, AStoppedRejectingOrRemovedQueueIsToldInJapaneseAndNothingHangs) {
     TQzPrinter& kit = QzPrinter();
     ASSERT_TRUE(kit.SelectByName(queue()));
     struct Case {
-        QStringList command;
+        QStringList command, undo;
         QString expect;
     } cases[] = {
-        {{"cupsdisable", queue()}, "is stopped"},
-        {{"lpadmin", "-x", queue()}, "no longer there"},
+        {{"cupsreject", queue()}, {"cupsaccept", queue()}, "印刷ジョブを受け付けていません"},
+        {{"cupsdisable", queue()}, {"cupsenable", queue()}, "停止しています"},
+        {{"lpadmin", "-x", queue()}, {}, "見つかりません"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.command.join(' ').toStdString());
         ASSERT_TRUE(kit.BeginDoc("Lumbrick"));
         kit.Canvas()->fillRect(0, 0, 100, 100, Qt::black);
         int status = 0;
@@ -80,15 +88,52 @@ TEST_F(Cups, AStoppedOrRemovedQueueReportsTheErrorAndNothingHangs) {
         ASSERT_EQ(status, 0);
         try {
             kit.EndDoc();
-            ADD_FAILURE() << "no error for " << c.command.join(' ').toStdString();
+            ADD_FAILURE() << "no error";
         } catch (const EQzPrinter& e) {
             EXPECT_TRUE(e.message().contains(c.expect)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("「%1」").arg(queue())))
+                << e.message().toStdString();
         }
         EXPECT_FALSE(kit.Printing());
+        if (!c.undo.isEmpty()) runCommand(c.undo.first(), c.undo.mid(1));
     }
+    EXPECT_EQ(cupsQueueProblem(queue()),
+              QStringLiteral("プリンタ「%1」が見つかりません。").arg(queue()));
     // The kit notices the queue has gone.
     EXPECT_TRUE(kit.CheckPrinterSetChange());
     EXPECT_FALSE(kit.Printers().contains(queue()));
+}
+
+// A scheduler nobody answers at: the job and the question about the queue
+// say so, naming the printer and the address; the PDF printer still works.
+TEST_F(Cups, AnUnreachableSchedulerIsToldInJapanese) {
+    TQzPrinter& kit = QzPrinter();
+    ASSERT_TRUE(kit.SelectByName(queue()));
+    EXPECT_TRUE(cupsQueueProblem(queue()).isEmpty());
+    ASSERT_TRUE(kit.BeginDoc("Lumbrick"));
+    kit.Canvas()->fillRect(0, 0, 100, 100, Qt::black);
+    const QString nowhere = folder() + "/nobody.sock";
+    cupsSetServer(nowhere.toLocal8Bit().constData());
+    QString said;
+    try {
+        kit.EndDoc();
+    } catch (const EQzPrinter& e) {
+        said = e.message();
+    }
+    const QString asked = cupsQueueProblem(queue());
+    cupsSetServer(server().toLocal8Bit().constData());
+    for (const QString& m : {said, asked}) {
+        EXPECT_TRUE(m.contains(QStringLiteral("印刷サーバー"))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral("に接続できない"))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral("「%1」").arg(queue()))) << m.toStdString();
+        EXPECT_TRUE(m.contains(nowhere)) << m.toStdString();
+    }
+    EXPECT_FALSE(kit.Printing());
+    // Back on the scheduler, the queue prints again.
+    ASSERT_TRUE(kit.BeginDoc("Lumbrick"));
+    kit.Canvas()->fillRect(0, 0, 100, 100, Qt::black);
+    EXPECT_NO_THROW(kit.EndDoc());
+    EXPECT_TRUE(waitForOutput());
 }
 
 } // namespace
