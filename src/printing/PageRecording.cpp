@@ -382,23 +382,35 @@ bool readPath(QDataStream& s, QPainterPath& path) {
     if (!s.device() || s.device()->peek(reinterpret_cast<char*>(b), 4) != 4) return false;
     const qint32 n = qint32(qFromBigEndian<quint32>(b));
     if (n < 0 || 4 + qint64(n) * (4 + 8 + 8) + (n ? 8 : 0) > bytesLeft(s)) return false;
-    QPainterPath read;
-    s >> read;
-    if (s.status() != QDataStream::Ok) return false;
-    // Drawing trusts a curve to be followed by its two control points.
-    for (int i = 0; i < read.elementCount(); ++i) {
-        const QPainterPath::ElementType t = read.elementAt(i).type;
+    // Drawing trusts every element's type and a curve to be followed by its
+    // two control points; the types are checked in the bytes, before Qt
+    // keeps them in its enumeration.
+    const QByteArray block = s.device()->peek(4 + qint64(n) * 20);
+    auto typeAt = [&](qint32 i) {
+        return qint32(qFromBigEndian<quint32>(block.constData() + 4 + qsizetype(i) * 20));
+    };
+    // Qt leaves out an element whose point is not finite, which would part a
+    // curve from its control points: such a path is refused.
+    for (qint32 i = 0; i < n; ++i) {
+        const char* at = block.constData() + 4 + qsizetype(i) * 20;
+        const double x = qFromBigEndian<double>(at + 4), y = qFromBigEndian<double>(at + 12);
+        if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    }
+    for (qint32 i = 0; i < n; ++i) {
+        const qint32 t = typeAt(i);
         if (i == 0 && t != QPainterPath::MoveToElement) return false;
         if (t == QPainterPath::CurveToElement) {
-            if (i + 2 >= read.elementCount() ||
-                read.elementAt(i + 1).type != QPainterPath::CurveToDataElement ||
-                read.elementAt(i + 2).type != QPainterPath::CurveToDataElement)
+            if (i + 2 >= n || typeAt(i + 1) != QPainterPath::CurveToDataElement ||
+                typeAt(i + 2) != QPainterPath::CurveToDataElement)
                 return false;
             i += 2;
         } else if (t != QPainterPath::MoveToElement && t != QPainterPath::LineToElement) {
             return false;
         }
     }
+    QPainterPath read;
+    s >> read;
+    if (s.status() != QDataStream::Ok) return false;
     path = read;
     return true;
 }
