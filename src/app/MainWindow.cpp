@@ -514,18 +514,10 @@ bool TPrintMainForm::Start(const StartOptions& options) {
         for (const QString& folder : paths::fieldFileFolders()) fieldUnit_.LoadFolder(folder);
         dataUnitsLoaded_ = true;
     }
-    if (!LoadSideImages()) {
-        // Without the table the message would only say that something failed.
-        tell(this, outMess_.Count() > 14
-                       ? outMess_.GetMessageText(14)
-                       : QStringLiteral("サイドバーの画像ファイル（settings/stImage.ims）が見つかりま"
-                                        "せん。プログラムを終了します。"));
-        return false;
-    }
-    if (!AssignSideImages()) {
-        tell(this, QStringLiteral("初期化エラー"));
-        return false;
-    }
+    // The side bar's pictures only decorate it: without them (or some of
+    // them) the program says so and goes on.
+    LoadSideImages();
+    AssignSideImages();
     if (!StartChoice(options)) return false;
 
     if (!sideBar_) SetSideBarShown(false);
@@ -637,32 +629,40 @@ void TPrintMainForm::SetCaptionFor(const QString& title) {
 
 // ------------------------------------------------------------------ side bar pictures
 
-bool TPrintMainForm::LoadSideImages() {
-    QFile f(paths::sideImagesFile());
-    if (!f.exists()) return false;
+void TPrintMainForm::LoadSideImages() {
+    const QString file = QDir::toNativeSeparators(paths::sideImagesFile());
     sideImages_.clear();
-    if (!f.open(QIODevice::ReadOnly)) {
-        tell(this, outMess_.GetMessageText(15));
-        return true;
+    if (!QFileInfo::exists(paths::sideImagesFile())) {
+        tell(this, QStringLiteral("サイドバーの画像ファイル %1 が見つかりません。サイドバーは画像なしで"
+                                  "表示します。")
+                       .arg(file));
+        return;
     }
-    f.close();
     QByteArray data;
+    QString why;
     try {
-        if (!limits::readWholeFile(f.fileName(), limits::kMaxPictureFileBytes, data, nullptr))
-            throw EStreamError(QStringLiteral("cannot read the side bar pictures"));
+        if (!limits::readWholeFile(paths::sideImagesFile(), limits::kMaxPictureFileBytes, data, &why))
+            throw EStreamError(why);
         sideImages_ = readSideImages(data);
-    } catch (const Exception&) {
-        tell(this, outMess_.GetMessageText(15));
+    } catch (const Exception& e) {
+        sideImages_.clear();
+        tell(this, QStringLiteral("サイドバーの画像ファイル %1 を読み込めません（%2）。サイドバーは画像"
+                                  "なしで表示します。")
+                       .arg(file, e.message()));
+        return;
     }
-    return true;
+    if (sideImages_.size() < kSideImageCount)
+        tell(this, QStringLiteral("サイドバーの画像ファイル %1 の画像が足りません（%2 枚、%3 枚必要）。"
+                                  "足りない画像なしで表示します。")
+                       .arg(file)
+                       .arg(sideImages_.size())
+                       .arg(kSideImageCount));
 }
 
-bool TPrintMainForm::AssignSideImages() {
-    for (TImage_Ex* img : {back1_, back2_, back3_, closeButton_}) {
-        if (img->Tag >= sideImages_.size()) return false;
-        img->setPicture(QPixmap::fromImage(sideImages_[img->Tag]));
-    }
-    return true;
+void TPrintMainForm::AssignSideImages() {
+    for (TImage_Ex* img : {back1_, back2_, back3_, closeButton_})
+        img->setPicture(img->Tag < sideImages_.size() ? QPixmap::fromImage(sideImages_[img->Tag])
+                                                      : QPixmap());
 }
 
 int TPrintMainForm::GuideStep() const {

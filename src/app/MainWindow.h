@@ -134,8 +134,11 @@ private:
     void createToolBars();
     void createSideBar();
     void createWorkArea();
-    bool LoadSideImages();
-    bool AssignSideImages();
+    // The close button (plain and pressed), the scan and print buttons
+    // pressed, and the three guide pictures.
+    static constexpr int kSideImageCount = 7;
+    void LoadSideImages();
+    void AssignSideImages();
     bool StartChoice(const StartOptions& options);
     // Before another document replaces this one: message 10, Yes saves.
     void OfferToSave();

@@ -3,11 +3,11 @@
 #include "printing/PdfPrinter.h"
 
 #include "app/CarendarSelectDlg.h"
-#include "merge/RecordFile.h"
 #include "app/IniFile.h"
 #include "app/MainWindow.h"
 #include "app/PriRuler.h"
 #include "app/ViewControls.h"
+#include "merge/RecordFile.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
@@ -124,24 +124,52 @@ TEST(AppStart, CancelledStartChoiceEndsTheProgram) {
     EXPECT_TRUE(script.done()) << script.seen();
 }
 
-TEST(AppStart, MissingOrShortSidePictureFileEndsTheStart) {
+// The side bar's pictures only decorate it: a file that is short, damaged
+// or missing is told once, in Japanese and naming the file, and the program
+// starts all the same, with the pictures it has.
+TEST(AppStart, ShortDamagedOrMissingSidePicturesAreToldAndTheStartGoesOn) {
     Installation inst;
-    inst.addTemplate("Template/A4", "wall");
-    inst.writeSideImages(6);
-    {
+    const QString t = inst.addTemplate("Template/A4", "wall");
+    const QString file = QDir::toNativeSeparators(inst.root() + "settings/stImage.ims");
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        QString says;
+        int pictures;
+    } cases[] = {
+        {"six pictures", [&] { inst.writeSideImages(6); },
+         QStringLiteral("の画像が足りません（6 枚、7 枚必要）"), 6},
+        {"damaged",
+         [&] {
+             QFile f(inst.root() + "settings/stImage.ims");
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(QByteArray("\x07\0\0\0\xff\xff\xff\xff\xff\xff\xff\x7f", 12));
+         },
+         QStringLiteral("を読み込めません"), 0},
+        {"missing", [&] { QFile::remove(inst.root() + "settings/stImage.ims"); },
+         QStringLiteral("が見つかりません"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
         TPrintMainForm w;
-        ModalScript script({[](QWidget* box) {
-            EXPECT_EQ(static_cast<QMessageBox*>(box)->text(), QStringLiteral("初期化エラー"));
+        QString shown;
+        ModalScript script({[&](QWidget* box) {
+            shown = static_cast<QMessageBox*>(box)->text();
             box->close();
         }});
-        EXPECT_FALSE(w.Start(templateStart(inst.root() + "Template/A4/wall.tda", 2027, 1)));
+        ASSERT_TRUE(w.Start(templateStart(t, 2027, 1)));
         EXPECT_TRUE(script.done()) << script.seen();
+        EXPECT_TRUE(shown.contains(file)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(c.says)) << shown.toStdString();
+        EXPECT_EQ(calendars(w), (std::vector<std::pair<int, int>>{{2027, 1}, {2027, 2}}));
+        // The close button is picture 0 and the guide picture 4.
+        auto* close = w.findChild<TImage_Ex*>(QStringLiteral("Image_Close"));
+        auto* guide = w.findChild<TImage_Ex*>(QStringLiteral("Image_Back1"));
+        ASSERT_TRUE(close && guide);
+        EXPECT_EQ(close->picture().isNull(), c.pictures < 1);
+        EXPECT_EQ(guide->picture().isNull(), c.pictures < 5);
     }
-    QFile::remove(inst.root() + "settings/stImage.ims");
-    TPrintMainForm w;
-    ModalScript script({[](QWidget* box) { box->close(); }});
-    EXPECT_FALSE(w.Start(templateStart(inst.root() + "Template/A4/wall.tda", 2027, 1)));
-    EXPECT_TRUE(script.done()) << script.seen();
 }
 
 TEST(AppView, ZoomSizesTheCanvasAndTheRulers) {
@@ -417,7 +445,8 @@ void typeInto(QSpinBox* box, const QString& keys) {
     };
     key(Qt::Key_Backspace, QString());
     for (const QChar c : keys) {
-        const int code = c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + (c.toUpper().unicode() - 'A');
+        const int code =
+            c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + (c.toUpper().unicode() - 'A');
         key(code, QString(c));
     }
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
@@ -439,7 +468,7 @@ TEST(AppWizard, TypedYearsAndMonthsPastTheRangeBecomeTheNearestLimit) {
         int year, month;
     };
     const Case cases[] = {
-        {year, "3000", 2500, 1}, {year, "2031", 2031, 1},  {year, "1899", 1900, 1},
+        {year, "3000", 2500, 1},  {year, "2031", 2031, 1}, {year, "1899", 1900, 1},
         {year, "99999", 2500, 1}, {year, "", 1900, 1},     {year, "20x27", 2027, 1},
         {month, "13", 2027, 12},  {month, "0", 2027, 1},   {month, "7", 2027, 7},
     };
