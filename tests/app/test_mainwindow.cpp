@@ -172,6 +172,60 @@ TEST(AppStart, ShortDamagedOrMissingSidePicturesAreToldAndTheStartGoesOn) {
     }
 }
 
+// Without the settings folder the program cannot say much in its own words
+// (the message table lives there) nor show the side bar's pictures: each
+// missing file is named once, in Japanese, and the program starts.
+TEST(AppStart, WithoutTheSettingsFolderEachMissingFileIsNamedAndTheProgramStarts) {
+    Installation inst;
+    const QString t = inst.addTemplate("Template/A4", "wall");
+    ASSERT_TRUE(QDir(inst.root() + "settings").removeRecursively());
+    TPrintMainForm w;
+    QStringList shown;
+    auto take = [&](QWidget* box) {
+        shown << static_cast<QMessageBox*>(box)->text();
+        box->close();
+    };
+    ModalScript script({take, take});
+    ASSERT_TRUE(w.Start(templateStart(t, 2027, 5)));
+    EXPECT_TRUE(script.done()) << script.seen();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("メッセージファイル")) &&
+                shown[0].contains(QStringLiteral("outmessage.txt")))
+        << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].contains(QStringLiteral("サイドバーの画像ファイル")) &&
+                shown[1].contains(QStringLiteral("stImage.ims")))
+        << shown[1].toStdString();
+    EXPECT_EQ(calendars(w), (std::vector<std::pair<int, int>>{{2027, 5}, {2027, 6}}));
+}
+
+// Without the dialog library the start choice cannot be asked: that is
+// said, naming the library, and the start goes on through the wizard.
+TEST(AppStart, WithoutTheDialogLibraryTheStartGoesOnThroughTheWizard) {
+    Installation inst;
+    inst.addTemplate("Template/A4", "wall");
+    ASSERT_TRUE(QFile::remove(inst.root() + "libdlgpack.so"));
+    TPrintMainForm w;
+    QString shown;
+    ModalScript script({
+        [&](QWidget* box) {
+            shown = static_cast<QMessageBox*>(box)->text();
+            box->close();
+        },
+        [](QWidget* wizard) {
+            auto* year = wizard->findChild<QSpinBox*>(QStringLiteral("SpinEdit_Year"));
+            auto* month = wizard->findChild<QSpinBox*>(QStringLiteral("SpinEdit_Month"));
+            ASSERT_TRUE(year && month);
+            year->setValue(2027);
+            month->setValue(3);
+            press(wizard, QStringLiteral("OK"));
+        },
+    });
+    ASSERT_TRUE(w.Start());
+    EXPECT_TRUE(script.done()) << script.seen();
+    EXPECT_TRUE(shown.contains(QStringLiteral("libdlgpack.so"))) << shown.toStdString();
+    EXPECT_EQ(calendars(w), (std::vector<std::pair<int, int>>{{2027, 3}, {2027, 4}}));
+}
+
 TEST(AppView, ZoomSizesTheCanvasAndTheRulers) {
     Installation inst;
     const QString t = inst.addTemplate("Template/A4", "wall");
