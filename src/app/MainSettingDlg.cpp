@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -79,6 +80,15 @@ TMainSettingDlg::TMainSettingDlg(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("フォント色"), fontColour);
     layout->addWidget(fontBox);
 
+    auto* editBox = new QGroupBox(QStringLiteral("編集"));
+    auto* editForm = new QFormLayout(editBox);
+    undoLimit_ = new QSpinBox;
+    undoLimit_->setObjectName(QStringLiteral("UndoLimit"));
+    undoLimit_->setRange(1, kMaxUndoLimit);
+    undoLimit_->setSuffix(QStringLiteral(" 回"));
+    editForm->addRow(QStringLiteral("元に戻せる回数"), undoLimit_);
+    layout->addWidget(editBox);
+
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
@@ -109,6 +119,9 @@ void TMainSettingDlg::pickColor(int which) {
     const QColor c = QColorDialog::getColor(colors_[which], this);
     if (c.isValid()) setColor(which, c);
 }
+
+int TMainSettingDlg::UndoLimit() const { return undoLimit_->value(); }
+void TMainSettingDlg::SetUndoLimit(int steps) { undoLimit_->setValue(steps); }
 
 bool TMainSettingDlg::RulerTextCheck() const { return rulerText_->isChecked(); }
 void TMainSettingDlg::SetRulerTextCheck(bool v) { rulerText_->setChecked(v); }

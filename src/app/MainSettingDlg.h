@@ -8,6 +8,7 @@
 class QComboBox;
 class QCheckBox;
 class QPushButton;
+class QSpinBox;
 
 // The settings dialog: colours of the work area, rulers, grid and margin
 // lines, the ruler numbers, and the default font of new text.
@@ -32,6 +33,11 @@ public:
     // Shows the font: the name and size items equal to it are selected.
     void SetFont(const TFont& f);
 
+    // How many steps the Edit menu can take back (1: only the last one).
+    int UndoLimit() const;
+    void SetUndoLimit(int steps);
+    static constexpr int kMaxUndoLimit = 1000;
+
     // Installed scalable faces, sorted, without vertical "@" variants.
     static QStringList InstalledFontNames();
 
@@ -47,5 +53,6 @@ private:
     QCheckBox* rulerText_ = nullptr;
     QComboBox* fontName_ = nullptr;
     QComboBox* fontSize_ = nullptr;
+    QSpinBox* undoLimit_ = nullptr;
     TFont font_;
 };

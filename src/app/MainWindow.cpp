@@ -21,6 +21,7 @@
 #include "platform/codecs/Codecs.h"
 
 #include <QActionGroup>
+#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -113,6 +114,7 @@ void TPrintMainForm::createActions() {
         QKeySequence key;
     } table[] = {
         {"Action1_Undo", "元に戻す", "元に戻す", 14, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {"Action_Redo", "やり直し", "やり直し", -1, QKeySequence(Qt::CTRL | Qt::Key_Y)},
         {"Action_Copy", "コピー", "コピー", 15, QKeySequence(Qt::CTRL | Qt::Key_C)},
         {"Action_Paste", "貼り付け", "貼り付け", 17, QKeySequence(Qt::CTRL | Qt::Key_V)},
         {"Action_Cut", "切り取り", "切り取り", 16, QKeySequence(Qt::CTRL | Qt::Key_X)},
@@ -165,6 +167,9 @@ void TPrintMainForm::createActions() {
         }
         actions_.insert(QString::fromLatin1(a.name), act);
     }
+    actions_.value(QStringLiteral("Action_Redo"))
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y),
+                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     auto on = [this](const char* name, auto fn) {
         connect(actions_.value(QString::fromLatin1(name)), &QAction::triggered, this, fn);
     };
@@ -193,7 +198,10 @@ void TPrintMainForm::createActions() {
         canvas_->NotifySelectionFont();
     });
     on("Action1_Undo", [this] {
-        if (canvas_) canvas_->UndoRedo();
+        if (canvas_) canvas_->Undo();
+    });
+    on("Action_Redo", [this] {
+        if (canvas_) canvas_->Redo();
     });
     on("Action_Copy", [this] {
         if (canvas_) canvas_->CopySelection(false);
@@ -268,6 +276,7 @@ void TPrintMainForm::createMenus() {
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
     edit->addAction(a("Action1_Undo"));
+    edit->addAction(a("Action_Redo"));
     edit->addSeparator();
     edit->addAction(a("Action_Cut"));
     edit->addAction(a("Action_Copy"));
@@ -606,12 +615,18 @@ bool TPrintMainForm::CreateCanvas(const QString& path, bool readSettings) {
     const bool wasBusy = busy_;
     busy_ = true;
     if (readSettings) ReadSettings();
+    canvas_->Core().SetUndoLimit(undoLimit_);
     busy_ = wasBusy;
     if (!canvas_->LoadTempLateFile(path, 0)) return false;
     canvas_->SetTempLatePath(path);
     canvas_->SetCalendarDate(year_, month_);
     canvas_->SetOutMess(&outMess_);
     canvas_->SetDataUnits(&recordUnit_, &fieldUnit_);
+    // Every step, undo, redo and save moves the mark of unsaved changes.
+    connect(&canvas_->Core().UndoStack(), &QUndoStack::indexChanged, this,
+            [this] { UpdateEditButtons(); });
+    connect(&canvas_->Core().UndoStack(), &QUndoStack::cleanChanged, this,
+            [this] { UpdateEditButtons(); });
     PlacePage();
     canvas_->UpdatePrinterPaper();
     PlaceEdgeLabels();
@@ -624,7 +639,14 @@ void TPrintMainForm::FitToScreen() {
 }
 
 void TPrintMainForm::SetCaptionFor(const QString& title) {
-    setWindowTitle(QStringLiteral("Velmora - ") + title);
+    caption_ = title;
+    RefreshCaption();
+}
+
+void TPrintMainForm::RefreshCaption() {
+    // A trailing "*" marks unsaved changes.
+    const bool modified = canvas_ && canvas_->Core().IsModified();
+    setWindowTitle(QStringLiteral("Velmora - ") + caption_ + (modified ? QStringLiteral(" *") : QString()));
 }
 
 // ------------------------------------------------------------------ side bar pictures
@@ -1084,6 +1106,10 @@ bool TPrintMainForm::ReadSettings() {
     // (0.1 mm on every side).
     setPdfMargin(ini.readInt(QStringLiteral("Printer"), QStringLiteral("PdfMargin"), 0));
     scanDevice_ = ini.readString(QStringLiteral("Scanner"), QStringLiteral("Device"), QString());
+    undoLimit_ = std::clamp(ini.readInt(QStringLiteral("Edit"), QStringLiteral("UndoLimit"),
+                                        DocumentCore::kDefaultUndoLimit),
+                            1, TMainSettingDlg::kMaxUndoLimit);
+    core.SetUndoLimit(undoLimit_);
     return true;
 }
 
@@ -1114,6 +1140,7 @@ void TPrintMainForm::WriteSettings() {
     ini.writeInt(sc, QStringLiteral("FontColor"), static_cast<int>(core.DefaultFont().Color));
     ini.writeInt(sc, QStringLiteral("FontSize"), core.DefaultFont().Size);
     ini.writeInt(QStringLiteral("Printer"), QStringLiteral("PdfMargin"), pdfMargin());
+    ini.writeInt(QStringLiteral("Edit"), QStringLiteral("UndoLimit"), undoLimit_);
     if (!scanDevice_.isEmpty())
         ini.writeString(QStringLiteral("Scanner"), QStringLiteral("Device"), scanDevice_);
     QDir().mkpath(QFileInfo(SettingsPath()).absolutePath());
@@ -1131,7 +1158,11 @@ void TPrintMainForm::EditSettings() {
     dlg.SetRulerTextColor(rulerSide_->TextColor());
     dlg.SetRulerTextCheck(rulerSide_->BltStrCheck());
     dlg.SetFont(core.DefaultFont());
+    dlg.SetUndoLimit(undoLimit_);
     if (dlg.exec() != QDialog::Accepted) return;
+    undoLimit_ = dlg.UndoLimit();
+    core.SetUndoLimit(undoLimit_);
+    UpdateEditButtons();
     mainColor_ = dlg.MainColor();
     applyWorkAreaColor();
     for (TPriRuler* r : {rulerSide_, rulerLong_}) {
@@ -1151,13 +1182,22 @@ void TPrintMainForm::EditSettings() {
 
 void TPrintMainForm::UpdateEditButtons() {
     const bool selection = canvas_ && !canvas_->Core().SelectList().empty();
+    // The captions name the step: "元に戻す: 移動", "やり直し: 削除".
+    auto named = [](const char* verb, const QString& step) {
+        const QString v = QString::fromUtf8(verb);
+        return step.isEmpty() ? v : v + QStringLiteral(": ") + step;
+    };
     QAction* undo = actions_.value(QStringLiteral("Action1_Undo"));
-    undo->setEnabled(canvas_ && !canvas_->Core().UndoList().empty());
-    const QString caption = canvas_ && canvas_->Core().UndoState == usEnter
-                                ? QStringLiteral("やり直し")
-                                : QStringLiteral("元に戻す");
-    undo->setText(caption);
-    undo->setToolTip(caption);
+    undo->setEnabled(canvas_ && canvas_->Core().CanUndo());
+    const QString undoCaption = named("元に戻す", canvas_ ? canvas_->Core().UndoText() : QString());
+    undo->setText(undoCaption);
+    undo->setToolTip(undoCaption);
+    QAction* redo = actions_.value(QStringLiteral("Action_Redo"));
+    redo->setEnabled(canvas_ && canvas_->Core().CanRedo());
+    const QString redoCaption = named("やり直し", canvas_ ? canvas_->Core().RedoText() : QString());
+    redo->setText(redoCaption);
+    redo->setToolTip(redoCaption);
+    if (!caption_.isEmpty()) RefreshCaption();
     actions_.value(QStringLiteral("Action_Paste"))->setEnabled(canvas_ && canvas_->CanPaste());
     for (const char* n : {"Action_Delete", "Action_Copy", "Action_Cut"})
         actions_.value(QString::fromLatin1(n))->setEnabled(selection);
@@ -1251,7 +1291,10 @@ void TPrintMainForm::ApplyFontStyle(int style) {
 // ------------------------------------------------------------------ events
 
 void TPrintMainForm::closeEvent(QCloseEvent* e) {
-    if (canvas_ && askYesNo(this, QStringLiteral("現在の使用中のファイルを保存しますか？"))) Save();
+    // Undoing back to the saved state leaves nothing to save.
+    if (canvas_ && canvas_->Core().IsModified() &&
+        askYesNo(this, QStringLiteral("現在の使用中のファイルを保存しますか？")))
+        Save();
     e->accept();
 }
 

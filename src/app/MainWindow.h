@@ -145,6 +145,8 @@ private:
     bool CreateCanvas(const QString& path, bool readSettings);
     void FitToScreen();
     void SetCaptionFor(const QString& title);
+    // The title bar: the caption and the mark of unsaved changes.
+    void RefreshCaption();
     void PinRulers();
     void applyWorkAreaColor();
     QSize workAreaSize() const;
@@ -168,6 +170,10 @@ private:
     int year_ = -1, month_ = -1;
     bool hasUserFile_ = false;
     QString scanDevice_;
+    // Steps the Edit menu can take back; a setting, kept for every canvas.
+    int undoLimit_ = DocumentCore::kDefaultUndoLimit;
+    // The document's name in the title bar, without the mark of changes.
+    QString caption_;
     // The last maker and paper chosen in the card paper dialog, so it
     // reopens at them.
     int32_t FCardMaker = 0, FCardPaper = 0;

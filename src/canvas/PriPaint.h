@@ -12,6 +12,7 @@ class TRecordUnit;
 class TFieldUnit;
 
 #include "document/DocumentCore.h"
+#include "document/commands/DocCommands.h"
 #include "objects/PriField.h"
 #include "objects/PriLabel.h"
 #include "objects/PriShape.h"
@@ -98,7 +99,9 @@ public:
     bool NudgeSize(int dx, int dy);
     static QCursor HandleCursor(int handle);
 
-    void UndoRedo();
+    // One step back or forward in the document's history.
+    void Undo();
+    void Redo();
     bool DeleteSelection();
 
     // --- clipboard ---
@@ -151,7 +154,7 @@ public:
     bool SetTransparentColor();
     void ToggleProportional();
     void ToggleTransparent();
-    // Background commands; none of them can be undone.
+    // Background commands, each one undoable step.
     bool ChangeBackground();
     bool EditBackgroundRotation();
     bool EraseBackground();
@@ -194,7 +197,9 @@ private:
     bool LoadBackPicture(const QString& fileName);
     bool OnCanvas(QPoint p) const;
     bool SelectStep(int step);
-    bool Nudge(int action, int dx, int dy);
+    bool Nudge(bool resize, int dx, int dy);
+    // Lets go of the clicked object once it is no longer on the page.
+    void ForgetGoneCurrent();
     // Applies a change to every selected unlocked text or field object as
     // one change of settings, then lays each out again for the zoom.
     void ChangeSelectedText(const std::function<void(TPriLabel&)>& change);

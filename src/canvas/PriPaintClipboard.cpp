@@ -19,6 +19,7 @@ bool TPriPaint::CanPaste() const {
 void TPriPaint::CopySelection(bool cut) {
     if (core_.SelectList().empty()) return;
     const QByteArray payload = core_.CopySelection(cut);
+    ForgetGoneCurrent();
     auto* mime = new QMimeData;
     mime->setData(QString::fromLatin1(kClipboardFormatName), payload);
     QApplication::clipboard()->setMimeData(mime);
@@ -60,6 +61,7 @@ void TPriPaint::PasteClipboard() {
             if (!image.isNull() && core_.PasteImage(image, down_)) pasted = true;
         }
     }
+    core_.EndPaste();
     if (pasted) {
         core_.SelectCheck = mnSearchOn;
         RenderPage(nullptr, true, true);

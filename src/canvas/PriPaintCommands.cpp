@@ -268,8 +268,8 @@ bool TPriPaint::EditFont() {
     const QString newName = cp932::decode(QByteArrayView(nameOut.constData()));
     std::vector<TPriBase*> targets;
     for (TPriBase* o : core_.SelectList())
-        if (isTextKind(o) && !o->LockCheck() && !o->UndoCheck()) targets.push_back(o);
-    core_.RecordSettings(targets);
+        if (isTextKind(o) && !o->LockCheck()) targets.push_back(o);
+    auto command = std::make_unique<TChangePropertiesCommand>(core_, targets, undotext::Font());
     for (TPriBase* o : targets) {
         auto* l = static_cast<TPriLabel*>(o);
         l->Font().Name = newName;
@@ -290,6 +290,7 @@ bool TPriPaint::EditFont() {
         l->RebuildLines();
         l->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
     }
+    core_.Push(std::move(command));
     NotifySelectionFont();
     CommandDone();
     return !targets.empty();
@@ -300,10 +301,12 @@ bool TPriPaint::EditFieldText() {
     if (!f) return false;
     const std::optional<QString> text = AskText(f->CategoryName());
     if (!text) return false;
-    core_.RecordSettings({f});
+    auto command = std::make_unique<TChangePropertiesCommand>(core_, std::vector<TPriBase*>{f},
+                                                              undotext::Text());
     f->SetCategoryName(*text);
     f->RebuildLines();
     f->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+    core_.Push(std::move(command));
     CommandDone();
     return true;
 }
@@ -311,8 +314,10 @@ bool TPriPaint::EditFieldText() {
 bool TPriPaint::SetFieldState(TFieldState state) {
     auto* f = dynamic_cast<TPriField*>(current_);
     if (!f || f->FieldState() == state) return false;
-    core_.RecordSettings({f});
+    auto command = std::make_unique<TChangePropertiesCommand>(core_, std::vector<TPriBase*>{f},
+                                                              undotext::Settings());
     f->SetFieldState(state);
+    core_.Push(std::move(command));
     CommandDone();
     return true;
 }
@@ -330,11 +335,13 @@ bool TPriPaint::ChangeImage() {
     } catch (const Exception&) {
         return false;
     }
-    core_.RecordSettings({image});
+    auto command = std::make_unique<TChangePropertiesCommand>(
+        core_, std::vector<TPriBase*>{image}, undotext::Picture());
     image->SetBaseBmp(loaded.BaseBmp());
     image->SetBltBmp(loaded.BltBmp());
     image->SetImagePath(loaded.ImagePath());
     image->RebuildLight();
+    core_.Push(std::move(command));
     CommandDone();
     return true;
 }
@@ -345,9 +352,11 @@ bool TPriPaint::EditImage(int mode) {
     const std::optional<QImage> edited =
         ::EditImage(window(), image->BltBmp(), static_cast<TEffectMode>(mode));
     if (!edited) return false;
-    core_.RecordSettings({image});
+    auto command = std::make_unique<TChangePropertiesCommand>(
+        core_, std::vector<TPriBase*>{image}, undotext::Picture());
     image->SetBltBmp(*edited);
     image->RebuildLight();
+    core_.Push(std::move(command));
     RenderVisible();
     if (host_) host_->UpdateEditButtons();
     return true;
@@ -356,18 +365,15 @@ bool TPriPaint::EditImage(int mode) {
 bool TPriPaint::AlignSelection() {
     std::vector<TPriBase*> objects = core_.UnlockedSelection();
     if (objects.size() < 2) return false;
-    core_.RecordSettings(objects);
+    auto command = std::make_unique<TChangeGeometryCommand>(core_, objects, undotext::Align());
     ModuleCall<PositionEditDlgFn> call(QStringLiteral("dlgpack"), dlgpack::kPositionEditDlg);
-    if (!call || !moduleTrue(call.fn()(&objects))) {
-        // Nothing moved: the records stay but there is nothing to undo.
-        core_.UndoAction = uaNone;
-        return false;
-    }
+    // A cancelled dialog moved nothing: the command is dropped unpushed.
+    if (!call || !moduleTrue(call.fn()(&objects))) return false;
     for (TPriBase* o : objects) {
         o->UpdateHandles();
         o->ScreenToMm(size(), core_.PagePixelSize(), screenDpi());
     }
-    core_.UndoAction = uaSettings;
+    core_.Push(std::move(command));
     CommandDone();
     return true;
 }
@@ -403,7 +409,7 @@ bool TPriPaint::EditPenBrush(int part) {
             call.fn()(0, part, &penStyle, &penWidth, &round, &brushColor, &brushStyle, &penColor)))
         return false;
     const std::vector<TPriBase*> targets = core_.UnlockedSelection();
-    core_.RecordSettings(targets);
+    auto command = std::make_unique<TChangePropertiesCommand>(core_, targets, undotext::PenBrush());
     const TPen pen{penColor, static_cast<TPenStyle>(penStyle), penWidth};
     const TBrush brush{brushColor, static_cast<TBrushStyle>(brushStyle)};
     for (TPriBase* o : targets) {
@@ -429,6 +435,7 @@ bool TPriPaint::EditPenBrush(int part) {
         }
         o->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
     }
+    core_.Push(std::move(command));
     CommandDone();
     return true;
 }
@@ -438,7 +445,9 @@ bool TPriPaint::EditPenBrush(int part) {
 bool TPriPaint::ChangeBackground() {
     const QString file = PictureFileName(paths::sozaiFolder());
     if (file.isEmpty()) return false;
+    auto command = std::make_unique<TChangeBackgroundCommand>(core_, undotext::Background());
     const bool loaded = LoadBackPicture(file);
+    core_.Push(std::move(command));
     CommandDone();
     return loaded;
 }
@@ -458,7 +467,9 @@ bool TPriPaint::EditBackgroundRotation() {
     const std::optional<QImage> turned =
         ::EditImage(window(), core_.BackObject().BackBmp(), emTurn);
     if (!turned) return false;
+    auto command = std::make_unique<TChangeBackgroundCommand>(core_, undotext::Background());
     core_.BackObject().SetBackBmp(*turned);
+    core_.Push(std::move(command));
     core_.UpdateBackClip();
     CommandDone();
     return true;
@@ -470,20 +481,28 @@ bool TPriPaint::EraseBackground() {
     if (QMessageBox::question(window(), QString(), question, QMessageBox::Yes | QMessageBox::No) !=
         QMessageBox::Yes)
         return false;
+    auto command = std::make_unique<TChangeBackgroundCommand>(core_, undotext::BackgroundErase());
     core_.BackObject().ClearBack();
     core_.UpdateBackClip();
+    core_.Push(std::move(command));
     CommandDone();
     return true;
 }
 
 void TPriPaint::ToggleBackground() {
+    auto command = std::make_unique<TChangeBackgroundCommand>(core_, undotext::BackgroundShown());
     core_.BackObject().SetBltBackCheck(!core_.BackObject().BltBackCheck());
+    core_.Push(std::move(command));
+    if (host_) host_->UpdateEditButtons();
     RenderPage(nullptr, true, true);
 }
 
 bool TPriPaint::LoadBackground(const QString& fileName) {
     if (fileName.isEmpty()) return false;
+    auto command = std::make_unique<TChangeBackgroundCommand>(core_, undotext::Background());
     const bool loaded = LoadBackPicture(fileName);
+    core_.Push(std::move(command));
+    if (host_) host_->UpdateEditButtons();
     RenderPage(nullptr, true, true);
     return loaded;
 }

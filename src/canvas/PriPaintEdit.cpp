@@ -33,7 +33,7 @@ void TPriPaint::NotifySelectionFont() {
 bool TPriPaint::SelectAll() {
     ClearSelection();
     for (auto& o : core_.ObjectList())
-        if (!o->UndoCheck()) SelectObject(o.get());
+        SelectObject(o.get());
     const bool any = !core_.SelectList().empty();
     if (any) core_.SelectCheck = mnSearchOn;
     return any;
@@ -68,42 +68,62 @@ bool TPriPaint::SelectPrevious() {
 }
 
 bool TPriPaint::NudgeSelection(int dx, int dy) {
-    return Nudge(uaMove, dx, dy);
+    return Nudge(false, dx, dy);
 }
 bool TPriPaint::NudgeSize(int dx, int dy) {
-    return Nudge(uaResize, dx, dy);
+    return Nudge(true, dx, dy);
 }
 
 // One canvas pixel of move or size for every unlocked selected object, as
 // one undoable action.
-bool TPriPaint::Nudge(int action, int dx, int dy) {
-    auto& sel = core_.SelectList();
-    if (sel.empty()) return false;
-    core_.CommitUndo();
-    bool changed = false;
-    for (TPriBase* o : sel) {
-        if (o->LockCheck()) continue;
-        core_.SaveUndo(action, *o);
-        if (action == uaMove)
-            o->MoveBy(dx, dy);
-        else
+bool TPriPaint::Nudge(bool resize, int dx, int dy) {
+    if (core_.SelectList().empty()) return false;
+    const std::vector<TPriBase*> targets = core_.UnlockedSelection();
+    auto command = std::make_unique<TChangeGeometryCommand>(
+        core_, targets, resize ? undotext::Resize() : undotext::Move());
+    for (TPriBase* o : targets) {
+        if (resize)
             o->SizeBy(dx, dy);
+        else
+            o->MoveBy(dx, dy);
         o->ScreenToMm(size(), core_.PagePixelSize(), screenDpi());
         o->UpdateHandles();
-        changed = true;
     }
-    core_.UndoAction = action;
-    return changed;
+    core_.Push(std::move(command));
+    return !targets.empty();
 }
 
-void TPriPaint::UndoRedo() {
-    if (core_.UndoRedo()) RenderPage(nullptr, true, true);
+void TPriPaint::ForgetGoneCurrent() {
+    if (!current_) return;
+    for (const auto& o : core_.ObjectList())
+        if (o.get() == current_) return;
+    // The object left the page; a step in the history owns it now.
+    current_ = nullptr;
+}
+
+void TPriPaint::Undo() {
+    if (core_.Undo()) {
+        ForgetGoneCurrent();
+        core_.SelectCheck = core_.SelectList().empty() ? mnNone : mnSearchOn;
+        RenderPage(nullptr, true, true);
+    }
+    if (host_) host_->UpdateEditButtons();
+    NotifySelectionFont();
+}
+
+void TPriPaint::Redo() {
+    if (core_.Redo()) {
+        ForgetGoneCurrent();
+        core_.SelectCheck = core_.SelectList().empty() ? mnNone : mnSearchOn;
+        RenderPage(nullptr, true, true);
+    }
     if (host_) host_->UpdateEditButtons();
     NotifySelectionFont();
 }
 
 bool TPriPaint::DeleteSelection() {
     const bool deleted = core_.DeleteSelection();
+    ForgetGoneCurrent();
     if (deleted) RenderPage(nullptr, true, true);
     if (host_) host_->UpdateEditButtons();
     NotifySelectionFont();
@@ -118,7 +138,13 @@ bool TPriPaint::HandleKey(int key, bool shiftDown, bool controlDown) {
             changed = SelectAll();
             break;
         case Qt::Key_Z:
-            UndoRedo();
+            if (shiftDown)
+                Redo();
+            else
+                Undo();
+            return true;
+        case Qt::Key_Y:
+            Redo();
             return true;
         case Qt::Key_C:
             CopySelection(false);
@@ -173,11 +199,11 @@ std::unique_ptr<TPriBase> TPriPaint::PrepareNew(std::unique_ptr<TPriBase> o) {
 }
 
 bool TPriPaint::CommitAdd(std::unique_ptr<TPriBase> o) {
-    core_.CommitUndo();
-    o->SetListNum(static_cast<int>(core_.ObjectList().size()));
-    core_.SaveUndo(uaAdd, *o.get());
-    core_.UndoAction = uaAdd;
-    TPriBase* added = core_.AppendObject(std::move(o));
+    TPriBase* added = o.get();
+    std::vector<std::unique_ptr<TPriBase>> one;
+    one.push_back(std::move(o));
+    if (!core_.Push(std::make_unique<TAddObjectsCommand>(core_, std::move(one), undotext::Add())))
+        return false;
     SelectObject(added);
     core_.SelectCheck = mnSearchOn;
     return true;
@@ -352,19 +378,16 @@ bool TPriPaint::AddCalendar() {
 // ------------------------------------------------------------------ font bar
 
 void TPriPaint::ChangeSelectedText(const std::function<void(TPriLabel&)>& change) {
-    bool committed = false;
-    for (TPriBase* o : core_.SelectList()) {
-        auto* l = dynamic_cast<TPriLabel*>(o);
-        if (!l || l->LockCheck() || l->UndoCheck()) continue;
-        if (!committed) {
-            core_.CommitUndo();
-            committed = true;
-        }
-        core_.SaveUndo(uaSettings, *l);
+    std::vector<TPriBase*> texts;
+    for (TPriBase* o : core_.UnlockedSelection())
+        if (dynamic_cast<TPriLabel*>(o)) texts.push_back(o);
+    auto command = std::make_unique<TChangePropertiesCommand>(core_, texts, undotext::Font());
+    for (TPriBase* o : texts) {
+        auto* l = static_cast<TPriLabel*>(o);
         change(*l);
         l->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
     }
-    if (committed) core_.UndoAction = uaSettings;
+    core_.Push(std::move(command));
     if (host_) host_->UpdateEditButtons();
 }
 
@@ -419,11 +442,11 @@ bool TPriPaint::EditText() {
     if (!l) return false;
     const std::optional<QString> text = AskText(l->DataString());
     if (!text) return false;
-    core_.CommitUndo();
-    core_.SaveUndo(uaSettings, *l);
-    core_.UndoAction = uaSettings;
+    auto command = std::make_unique<TChangePropertiesCommand>(core_, std::vector<TPriBase*>{l},
+                                                              undotext::Text());
     l->SetDataString(*text);
     l->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+    core_.Push(std::move(command));
     RenderPage(nullptr, true, true);
     return true;
 }
@@ -439,13 +462,13 @@ bool TPriPaint::EditFieldCategory() {
     if (!moduleTrue(call.fn()(caption.constData(), 8, &category, spare.data(), name.data(),
                               static_cast<int32_t>(name.size()))))
         return false;
-    core_.CommitUndo();
-    core_.SaveUndo(uaSettings, *f);
-    core_.UndoAction = uaSettings;
+    auto command = std::make_unique<TChangePropertiesCommand>(core_, std::vector<TPriBase*>{f},
+                                                              undotext::Text());
     f->SetCategoryNum(category);
     f->SetCategoryName(cp932::decode(QByteArrayView(name.constData())));
     f->RebuildLines();
     f->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+    core_.Push(std::move(command));
     RenderVisible();
     if (host_) host_->UpdateEditButtons();
     return true;
@@ -464,13 +487,13 @@ bool TPriPaint::EditPortal() {
     if (!moduleTrue(call.fn()(&rows, current.constData(), name.data(),
                               static_cast<int32_t>(name.size()), &fields)))
         return false;
-    core_.CommitUndo();
-    core_.SaveUndo(uaSettings, *p);
-    core_.UndoAction = uaSettings;
+    auto command = std::make_unique<TChangePropertiesCommand>(core_, std::vector<TPriBase*>{p},
+                                                              undotext::Settings());
     p->SetRows(std::max(1, static_cast<int>(rows)));
     p->SetHeight(p->ObjHeight() * p->Rows());
     p->SetDataname(cp932::decode(QByteArrayView(name.constData())));
     p->ScreenToMm(size(), core_.PagePixelSize(), screenDpi());
+    core_.Push(std::move(command));
     RenderPage(nullptr, true, true);
     return true;
 }
@@ -483,12 +506,12 @@ bool TPriPaint::EditCalendar() {
     TPriCarendar edited;
     edited.AssignFrom(*c, false);
     if (!moduleTrue(call.fn()(&edited))) return false;
-    core_.CommitUndo();
-    core_.SaveUndo(uaSettings, *c);
-    core_.UndoAction = uaSettings;
+    auto command = std::make_unique<TChangePropertiesCommand>(core_, std::vector<TPriBase*>{c},
+                                                              undotext::Settings());
     c->AssignFrom(edited, false);
     c->ComputeGrid();
     c->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+    core_.Push(std::move(command));
     RenderPage(nullptr, true, true);
     return true;
 }

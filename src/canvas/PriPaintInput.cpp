@@ -302,16 +302,15 @@ void TPriPaint::PageMouseUp(Qt::KeyboardModifiers shift, QPoint p) {
     switch (core_.SelectCheck) {
     case mnMove: {
         const QPoint d = p - down_;
-        core_.CommitUndo();
-        for (TPriBase* o : sel) {
-            if (o->LockCheck()) continue;
-            core_.SaveUndo(uaMove, *o);
+        const std::vector<TPriBase*> moving = core_.UnlockedSelection();
+        auto command = std::make_unique<TChangeGeometryCommand>(core_, moving, undotext::Move());
+        for (TPriBase* o : moving) {
             o->MoveBy(d.x(), d.y());
             o->ScreenToMm(size(), core_.PagePixelSize(), screenDpi());
             o->EndDrag();
             o->UpdateHandles();
         }
-        core_.UndoAction = uaMove;
+        core_.Push(std::move(command));
         last_ = QPoint();
         RenderVisible();
         setCursor(Qt::ArrowCursor);
@@ -333,16 +332,20 @@ void TPriPaint::PageMouseUp(Qt::KeyboardModifiers shift, QPoint p) {
         break;
     }
     case mnSize: {
-        core_.CommitUndo();
-        if (auto* grabbedLine = dynamic_cast<TPriLine*>(current_)) {
+        // Lines resize with lines, everything else with everything else.
+        auto* grabbedLine = dynamic_cast<TPriLine*>(current_);
+        std::vector<TPriBase*> sizing;
+        for (TPriBase* o : core_.UnlockedSelection())
+            if ((dynamic_cast<TPriLine*>(o) != nullptr) == (grabbedLine != nullptr))
+                sizing.push_back(o);
+        auto command = std::make_unique<TChangeGeometryCommand>(core_, sizing, undotext::Resize());
+        if (grabbedLine) {
             QPoint grabbed, fixed;
             LineEnds(*grabbedLine, hitHandle_, grabbed, fixed);
             (void)fixed;
             const QPoint d = p - grabbed;
-            for (TPriBase* o : sel) {
-                auto* line = dynamic_cast<TPriLine*>(o);
-                if (!line || line->LockCheck()) continue;
-                core_.SaveUndo(uaResize, *line);
+            for (TPriBase* o : sizing) {
+                auto* line = static_cast<TPriLine*>(o);
                 QPoint g, f;
                 LineEnds(*line, hitHandle_, g, f);
                 QPoint target = g + d;
@@ -353,16 +356,14 @@ void TPriPaint::PageMouseUp(Qt::KeyboardModifiers shift, QPoint p) {
                 line->UpdateHandles();
             }
         } else {
-            for (TPriBase* o : sel) {
-                if (o->LockCheck() || dynamic_cast<TPriLine*>(o)) continue;
-                core_.SaveUndo(uaResize, *o);
+            for (TPriBase* o : sizing) {
                 o->ApplyDrag();
                 o->ScreenToMm(size(), core_.PagePixelSize(), screenDpi());
                 o->EndDrag();
                 o->UpdateHandles();
             }
         }
-        core_.UndoAction = uaResize;
+        core_.Push(std::move(command));
         core_.ObjectMode = omNone;
         last_ = QPoint();
         hitHandle_ = -100;

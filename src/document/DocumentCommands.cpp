@@ -3,17 +3,18 @@
 // they change is applied here so it can be tested without widgets.
 
 #include "document/DocumentCore.h"
+#include "document/commands/DocCommands.h"
 #include "objects/PriImage.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
 // Where an object sits in the drawing order, or -1.
-int indexOf(const TObjectList& list, const TPriBase* o) {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == o) return static_cast<int>(i);
-    return -1;
+int indexOf(const std::vector<TPriBase*>& order, const TPriBase* o) {
+    const auto it = std::find(order.begin(), order.end(), o);
+    return it == order.end() ? -1 : static_cast<int>(it - order.begin());
 }
 
 } // namespace
@@ -25,24 +26,17 @@ std::vector<TPriBase*> DocumentCore::UnlockedSelection() const {
     return out;
 }
 
-void DocumentCore::RecordSettings(const std::vector<TPriBase*>& objects) {
-    CommitUndo();
-    for (TPriBase* o : objects)
-        SaveUndo(uaSettings, *o);
-    if (!objects.empty()) UndoAction = uaSettings;
-}
-
 void DocumentCore::ChangeOrder(TOrderCommand command) {
-    CommitUndo();
-    TObjectList& list = ObjectList();
+    // The moves are worked out on a copy of the order, one selected object
+    // after the other as the user picked them; the command replays them.
+    std::vector<TPriBase*> order;
+    for (const auto& o : ObjectList())
+        order.push_back(o.get());
+    std::vector<std::pair<int, int>> moves;
+    const int last = static_cast<int>(order.size()) - 1;
     for (TPriBase* o : UnlockedSelection()) {
-        const int i = indexOf(list, o);
+        const int i = indexOf(order, o);
         if (i < 0) continue;
-        // Earlier moves of this command shifted it: the record must hold
-        // where it is now, or undo puts it back to the wrong place.
-        o->SetListNum(i);
-        PrepareOrderChange(o, command == ocBringToFront);
-        const int last = static_cast<int>(list.size()) - 1;
         int to = i;
         switch (command) {
         case ocBringToFront:
@@ -59,61 +53,56 @@ void DocumentCore::ChangeOrder(TOrderCommand command) {
             break;
         }
         if (to == i) continue;
-        auto owned = std::move(list[static_cast<size_t>(i)]);
-        list.erase(list.begin() + i);
-        list.insert(list.begin() + to, std::move(owned));
+        order.erase(order.begin() + i);
+        order.insert(order.begin() + to, o);
+        moves.emplace_back(i, to);
     }
-    RenumberObjects();
-    UndoAction = uaOrder;
+    Push(std::make_unique<TChangeOrderCommand>(*this, std::move(moves), undotext::Order()));
 }
 
 void DocumentCore::TogglePrint(const TPriBase& clicked) {
     const bool value = !clicked.PrintCheck();
     const std::vector<TPriBase*> objects = UnlockedSelection();
-    RecordSettings(objects);
+    auto command = std::make_unique<TChangePropertiesCommand>(*this, objects, undotext::Print());
     for (TPriBase* o : objects)
         o->SetPrintCheck(value);
+    Push(std::move(command));
 }
 
 bool DocumentCore::SetSelectionLock(bool value) {
     std::vector<TPriBase*> changing;
     for (TPriBase* o : select_)
         if (o->LockCheck() != value) changing.push_back(o);
-    RecordSettings(changing);
+    auto command = std::make_unique<TChangePropertiesCommand>(*this, changing, undotext::Lock());
     for (TPriBase* o : changing)
         o->SetLockCheck(value);
-    return !changing.empty();
+    return Push(std::move(command));
 }
 
-namespace {
-
-// Records the selected unlocked images as one change of settings, changes
-// each and prepares its screen copy again; true when there was one.
-template <typename Change> bool changeImages(DocumentCore& doc, Change change) {
+template <typename Change> bool DocumentCore::changeImages(const QString& text, Change change) {
     std::vector<TPriImage*> images;
-    for (TPriBase* o : doc.UnlockedSelection())
+    for (TPriBase* o : UnlockedSelection())
         if (auto* image = dynamic_cast<TPriImage*>(o)) images.push_back(image);
-    doc.RecordSettings({images.begin(), images.end()});
+    auto command =
+        std::make_unique<TChangePropertiesCommand>(*this, std::vector<TPriBase*>(images.begin(), images.end()), text);
     for (TPriImage* i : images) {
         change(*i);
         i->RebuildLight();
     }
-    return !images.empty();
+    return Push(std::move(command));
 }
-
-} // namespace
 
 bool DocumentCore::ToggleProportional(const TPriBase& clicked) {
     const auto* image = dynamic_cast<const TPriImage*>(&clicked);
     const bool value = !(image && image->Proportional());
-    return changeImages(*this, [value](TPriImage& i) { i.SetProportional(value); });
+    return changeImages(undotext::Settings(), [value](TPriImage& i) { i.SetProportional(value); });
 }
 
 bool DocumentCore::ToggleTransparent(const TPriBase& clicked) {
     const bool value = !clicked.TransParent();
-    return changeImages(*this, [value](TPriImage& i) { i.SetTransParent(value); });
+    return changeImages(undotext::Settings(), [value](TPriImage& i) { i.SetTransParent(value); });
 }
 
 bool DocumentCore::SetTransparentColor(TColor color) {
-    return changeImages(*this, [color](TPriImage& i) { i.SetColor(color); });
+    return changeImages(undotext::Color(), [color](TPriImage& i) { i.SetColor(color); });
 }

@@ -1,4 +1,5 @@
 #include "document/DocumentCore.h"
+#include "document/commands/DocCommands.h"
 
 #include "document/OutMessage.h"
 #include "document/TextSettingsBlock.h"
@@ -48,11 +49,16 @@ std::vector<TPriBase*> pointers(const TObjectList& list) {
 
 } // namespace
 
-DocumentCore::DocumentCore() = default;
+DocumentCore::DocumentCore() {
+    stack_.setUndoLimit(kDefaultUndoLimit);
+}
 
 DocumentCore::~DocumentCore() {
     select_.clear();
-    while (!undo_.empty()) undo_.pop_back();
+    macro_.reset();
+    // Nobody may hear of the steps going: whoever listens may be going too.
+    stack_.blockSignals(true);
+    stack_.clear();
     while (!top_.empty()) top_.pop_back();
     while (!backList_.empty()) backList_.pop_back();
 }
@@ -75,7 +81,8 @@ void DocumentCore::ClearSelection() {
 
 void DocumentCore::ClearObjects() {
     select_.clear();
-    while (!undo_.empty()) undo_.pop_back();
+    // The steps point at the objects: they go first.
+    ClearHistory();
     TObjectList& list = ObjectList();
     while (!list.empty()) list.pop_back();
 }
@@ -83,12 +90,6 @@ void DocumentCore::ClearObjects() {
 void DocumentCore::RenumberObjects() {
     TObjectList& list = ObjectList();
     for (size_t i = 0; i < list.size(); ++i) list[i]->SetListNum(static_cast<int>(i));
-}
-
-bool DocumentCore::HasVisibleObjects() const {
-    for (const auto& o : ObjectList())
-        if (!o->UndoCheck()) return true;
-    return false;
 }
 
 bool DocumentCore::IsSaveFormMember(const TPriBase& o, int saveForm) {
@@ -255,6 +256,7 @@ bool DocumentCore::LoadFromBytes(QByteArrayView data, int saveForm) {
     printMode_ = st.printMode;
     recordMainFile_ = st.mainFile;
     recordMeisaiFile_ = st.meisaiFile;
+    MarkSaved();
     return true;
 }
 
@@ -264,10 +266,10 @@ bool DocumentCore::writeObjects(BinaryWriter& s, const TObjectList& list, int sa
                                 int version, std::vector<TPriBase*>& written) {
     int32_t count = 0;
     for (const auto& o : list)
-        if (!o->UndoCheck() && IsSaveFormMember(*o, saveForm)) ++count;
+        if (IsSaveFormMember(*o, saveForm)) ++count;
     s.writeI32(count);
     for (const auto& o : list) {
-        if (o->UndoCheck() || !IsSaveFormMember(*o, saveForm)) continue;
+        if (!IsSaveFormMember(*o, saveForm)) continue;
         // A document keeps the edited picture, so the displayed picture
         // becomes the one that is stored.
         if (auto* img = dynamic_cast<TPriImage*>(o.get())) img->SetBaseBmp(img->BltBmp());
@@ -323,5 +325,6 @@ bool DocumentCore::SaveTempLateFile(const QString& fileName, int saveForm) {
     QString why;
     if (!writeOutputFile(fileName, data, &why)) return fail(why, false, true);
     ClearSelection();
+    MarkSaved();
     return true;
 }

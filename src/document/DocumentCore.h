@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QUndoStack>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "objects/PriBase.h"
 
 class TOutMessage;
+class TDocCommand;
+class TMacroCommand;
 
 using TObjectList = std::vector<std::unique_ptr<TPriBase>>;
 
@@ -30,20 +33,6 @@ enum TObjectMode : uint8_t {
     omCarendar
 };
 enum TMouseNum : uint8_t { mnNone, mnSearch, mnSearchOn, mnMove, mnSize, mnAdd };
-enum TUndoState : uint8_t { usNone, usReverse, usEnter };
-// What the undo records belong to; the numbers are the ones UndoAction holds.
-enum TUndoAction : int {
-    uaNone = 0,
-    uaDelete = 1,
-    uaCut = 3,
-    uaPaste = 4,
-    uaOrder = 5,
-    uaMove = 6,
-    uaResize = 7,
-    uaAdd = 8,
-    uaSettings = 9
-};
-
 // The page document without any widget: paper, backgrounds, both page
 // lists, data-merge settings and the document file. The canvas widget owns
 // one and forwards to it; the command line tool and the tests use it alone.
@@ -53,6 +42,7 @@ public:
     static constexpr int32_t kSideMarker = 65518; // 0xFFEE
     static constexpr int32_t kEndMarker = 65491;  // 0xFFD3
     static constexpr int kWriteVersion = 6;
+    static constexpr int kDefaultUndoLimit = 100;
 
     DocumentCore();
     ~DocumentCore();
@@ -71,8 +61,6 @@ public:
     const TObjectList& ObjectList() const { return *current_; }
     std::vector<TPriBase*>& SelectList() { return select_; }
     const std::vector<TPriBase*>& SelectList() const { return select_; }
-    TObjectList& UndoList() { return undo_; }
-    const TObjectList& UndoList() const { return undo_; }
     TFont& DefaultFont() { return defaultFont_; }
     const TFont& DefaultFont() const { return defaultFont_; }
     QImage& PageBitmap() { return pageBitmap_; }
@@ -101,8 +89,6 @@ public:
     TColor MarginColor = 0x0000FF;
     TObjectMode ObjectMode = omNone;
     TMouseNum SelectCheck = mnNone;
-    TUndoState UndoState = usNone;
-    int UndoAction = 0;
     QPoint StartCell; // column and row where printing starts
 
     // The user-facing messages of reading and saving ("バージョンが異なります",
@@ -124,7 +110,7 @@ public:
     void ClearObjects();
     void ClearSelection();
     void RenumberObjects();
-    bool HasVisibleObjects() const;
+    bool HasVisibleObjects() const { return !ObjectList().empty(); }
     bool IsSinglePage() const { return paper_.IsSinglePage(); }
     static bool IsSaveFormMember(const TPriBase& object, int saveForm);
     // Applies a chosen year and start month to a template's calendars (whose
@@ -162,40 +148,65 @@ public:
     // the canvas follow it at every zoom.
     void SetPrinterFigures(const TPrinterFigures& f);
 
-    // --- one level of undo, and the document's side of the clipboard ---
-    // Appends a detached copy of the object (geometry only or full, by the
-    // action) and puts the action in effect. The caller sets UndoAction.
-    void SaveUndo(int action, const TPriBase& object);
-    // Makes the recorded action final; every editing command calls it first.
-    void CommitUndo();
-    // Undoes or redoes the recorded action; true when the page needs a redraw.
-    bool UndoRedo();
-    bool CanUndo() const { return !undo_.empty(); }
+    // --- undo: the document's stack of steps ---
+    // Checks the command and, when it can run and changes something, runs
+    // it (or finds it already made) and puts it on the stack. False leaves
+    // the document and the stack as they were.
+    bool Push(std::unique_ptr<TDocCommand> command);
+    // Groups the commands pushed until EndMacro into one step named by the
+    // text; a group that got no command leaves no step.
+    void BeginMacro(const QString& text);
+    void EndMacro();
+    // Both empty the selection first and select what the step touched;
+    // true when a step was taken (the page needs a redraw).
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const { return stack_.canUndo(); }
+    bool CanRedo() const { return stack_.canRedo(); }
+    QString UndoText() const { return stack_.undoText(); }
+    QString RedoText() const { return stack_.redoText(); }
+    int UndoCount() const { return stack_.count(); }
+    // How many steps are kept (0: no limit). The history is dropped when
+    // it changes; the document stays as modified as it was.
+    void SetUndoLimit(int steps);
+    int UndoLimit() const { return stack_.undoLimit(); }
+    // Unsaved changes: the stack is away from where the document was last
+    // saved or read, or something outside the stack changed it.
+    bool IsModified() const { return modifiedOutsideStack_ || !stack_.isClean(); }
+    void MarkModified() { modifiedOutsideStack_ = true; }
+    void MarkSaved();
+    // Forgets every step (a new or reopened document).
+    void ClearHistory();
+    QUndoStack& UndoStack() { return stack_; }
+    // Drops an object from the selection (it leaves the page).
+    void Forget(TPriBase* object);
+    // Screen rectangle and handles from the paper rectangle at this zoom.
+    void RefreshObject(TPriBase& object);
+    // What a kind works out from its settings after they were copied in.
+    void RefreshSettings(TPriBase& object);
+
     bool HasSelection() const { return !select_.empty(); }
     // Adds an object to the selection once and focuses it.
     void SelectObject(TPriBase* object);
-    // Hides and records every unlocked selected object; true when any was.
+    // Takes every unlocked selected object off the page as one step; true
+    // when any was.
     bool DeleteSelection();
-    // Before an object moves in the drawing order: gives it a fresh random
-    // Tag (the key its record is found by) and records it. The order command
-    // calls CommitUndo once before preparing its objects.
-    void PrepareOrderChange(TPriBase* object, bool toFront);
     // The "ZOR_DATA" payload of the selection (empty without one); a cut
-    // also hides and records the unlocked selected objects.
+    // also takes the unlocked selected objects off the page as one step.
     QByteArray CopySelection(bool cut);
-    // Starts a paste: makes the last action final and empties the
-    // selection. True when something was selected (the view needs a redraw).
+    // Starts a paste, one step until EndPaste, and empties the selection.
+    // True when something was selected (the view needs a redraw).
     bool BeginPaste();
+    void EndPaste();
     // Places objects read from a payload (their paper positions already at
-    // the paste point) on the page, recorded as pasted and selected.
+    // the paste point) on the page, selected.
     void PasteObjects(std::vector<std::unique_ptr<TPriBase>> objects);
     // Plain text and pictures from other programs, at a canvas point.
     TPriBase* PasteText(const QString& text, QPoint screenPoint);
     TPriBase* PasteImage(const QImage& picture, QPoint screenPoint);
 
     // --- commands on the selection (the context menus and the window) ---
-    // Each one makes the last action final first and records what it
-    // changes, so one undo takes the whole command back.
+    // Each one is one step, so one undo takes the whole command back.
     enum TOrderCommand : uint8_t { ocBringToFront, ocBringForward, ocSendToBack, ocSendBackward };
     void ChangeOrder(TOrderCommand command);
     // Every selected unlocked object takes the opposite of the clicked
@@ -210,15 +221,11 @@ public:
     bool SetTransparentColor(TColor color);
     // The selected objects that are not locked, in selection order.
     std::vector<TPriBase*> UnlockedSelection() const;
-    // Starts a change of settings of these objects: makes the last action
-    // final and records each one.
-    void RecordSettings(const std::vector<TPriBase*>& objects);
-
 private:
     struct ReadResult;
-    void placePasted(std::unique_ptr<TPriBase> object);
-    // Removes the objects at the records' places from the page for good.
-    void removeRecorded();
+    TPriBase* placePasted(std::unique_ptr<TPriBase> object);
+    // Settings of the unlocked selected images changed as one step.
+    template <typename Change> bool changeImages(const QString& text, Change change);
     bool fail(const QString& reason, bool userMessage, bool fileError);
     void readObjects(BinaryReader& s, int version, TObjectList& into);
     // Writes the records of the list's saved objects and hands back which
@@ -233,7 +240,11 @@ private:
     TObjectList backList_;
     TObjectList* current_ = &top_;
     std::vector<TPriBase*> select_;
-    TObjectList undo_;
+    // Declared after the lists: steps go before the objects they point at.
+    QUndoStack stack_;
+    std::unique_ptr<TMacroCommand> macro_;
+    int macroDepth_ = 0;
+    bool modifiedOutsideStack_ = false;
     TFont defaultFont_;
     QImage pageBitmap_;
     QString tempLatePath_;

@@ -136,7 +136,7 @@ void DocumentCore::RenderPage(TPriBase* extra, bool whole) {
 
     const TRect t = TRect::fromQRect(target);
     for (auto& o : ObjectList()) {
-        if (o->UndoCheck() || !o->IntersectsRect(t)) continue;
+        if (!o->IntersectsRect(t)) continue;
         o->DrawOnPage(bmLayout, p);
     }
     if (extra) extra->DrawOnPage(bmLayout, p);
@@ -215,7 +215,7 @@ void DocumentCore::PrintPageTo(QPainter& p, const QRect& cell, int dpiX, int dpi
     const TMargins margins{printerMargins_.Left, printerMargins_.Top, printerMargins_.Right,
                            printerMargins_.Bottom};
     for (auto& o : ObjectList()) {
-        if (o->UndoCheck() || !o->PrintCheck()) continue;
+        if (!o->PrintCheck()) continue;
         const QRect r = o->GetPrintRect(true, dpiX, dpiY, 0, 0);
         o->PrintTo(p, r, cell, margins, cell.topLeft(), true);
     }

@@ -1,5 +1,6 @@
 #include "document/ClipboardPayload.h"
 #include "document/DocumentCore.h"
+#include "document/commands/DocCommands.h"
 #include "objects/PriCarendar.h"
 #include "objects/PriField.h"
 #include "objects/PriImage.h"
@@ -7,65 +8,7 @@
 #include "platform/AppFolder.h"
 #include "platform/Paths.h"
 
-#include <QRandomGenerator>
 #include <algorithm>
-
-namespace {
-
-// Actions whose records must bring back the kind's own settings and pictures;
-// the others only ever change where an object is.
-bool keepsFullCopy(int action) {
-    return action == uaPaste || action == uaAdd || action == uaSettings;
-}
-
-std::unique_ptr<TPriBase> detachedCopy(const TPriBase& object, bool geometryOnly) {
-    auto copy = CreateObject(object.ObjectNum());
-    copy->AssignFrom(object, geometryOnly);
-    copy->SetListNum(object.ListNum());
-    copy->SetTag(object.Tag());
-    return copy;
-}
-
-} // namespace
-
-void DocumentCore::SaveUndo(int action, const TPriBase& object) {
-    undo_.push_back(detachedCopy(object, !keepsFullCopy(action)));
-    UndoState = usReverse;
-}
-
-void DocumentCore::removeRecorded() {
-    TObjectList& list = ObjectList();
-    for (const auto& record : undo_) {
-        const int i = record->ListNum();
-        if (i < 0 || i >= static_cast<int>(list.size()) || !list[i]) continue;
-        std::erase(select_, list[i].get());
-        list[i].reset();
-    }
-    std::erase_if(list, [](const std::unique_ptr<TPriBase>& o) { return !o; });
-    RenumberObjects();
-}
-
-void DocumentCore::CommitUndo() {
-    switch (UndoAction) {
-    case uaDelete:
-    case uaCut:
-        if (UndoState == usReverse) removeRecorded();
-        break;
-    case uaPaste:
-    case uaAdd:
-        if (UndoState == usEnter) removeRecorded();
-        break;
-    case uaOrder:
-        for (auto& o : ObjectList())
-            o->SetTag(0);
-        break;
-    default:
-        break;
-    }
-    undo_.clear();
-    UndoAction = uaNone;
-    UndoState = usNone;
-}
 
 void DocumentCore::SelectObject(TPriBase* object) {
     if (std::find(select_.begin(), select_.end(), object) == select_.end())
@@ -73,122 +16,103 @@ void DocumentCore::SelectObject(TPriBase* object) {
     object->SetForcusCheck(true);
 }
 
-bool DocumentCore::UndoRedo() {
-    bool redraw = !select_.empty();
-    ClearSelection();
-    TObjectList& list = ObjectList();
-    auto at = [&list](const TPriBase& record) -> TPriBase* {
-        const int i = record.ListNum();
-        return i >= 0 && i < static_cast<int>(list.size()) ? list[i].get() : nullptr;
-    };
-    // Hidden in one direction, shown and selected in the other.
-    auto toggle = [&](bool show) {
-        for (const auto& record : undo_) {
-            TPriBase* o = at(*record);
-            if (!o) continue;
-            o->SetUndoCheck(!show);
-            if (show) SelectObject(o);
-        }
-    };
+void DocumentCore::Forget(TPriBase* object) {
+    if (!object) return;
+    object->SetForcusCheck(false);
+    std::erase(select_, object);
+}
 
-    switch (UndoAction) {
-    case uaDelete:
-    case uaCut:
-        toggle(UndoState == usReverse);
-        break;
-    case uaPaste:
-    case uaAdd:
-        toggle(UndoState != usReverse);
-        break;
-    case uaOrder:
-        // Several objects moved one after the other: taking them back in the
-        // opposite order restores the order exactly, and reversing the
-        // records makes the next toggle replay them as they first ran.
-        std::reverse(undo_.begin(), undo_.end());
-        for (auto& record : undo_) {
-            const auto found = std::find_if(
-                list.begin(), list.end(), [&](const auto& o) { return o->Tag() == record->Tag(); });
-            if (found == list.end()) continue;
-            const int from = static_cast<int>(found - list.begin());
-            auto now = detachedCopy(**found, true);
-            now->SetListNum(from);
-            const int to = std::clamp(record->ListNum(), 0, static_cast<int>(list.size()) - 1);
-            auto moving = std::move(list[from]);
-            list.erase(list.begin() + from);
-            list.insert(list.begin() + to, std::move(moving));
-            // The record now remembers where the object came from, so the
-            // next toggle moves it back.
-            record->AssignFrom(*now, true);
-            record->SetListNum(from);
-        }
-        RenumberObjects();
-        break;
-    case uaMove:
-    case uaResize:
-    case uaSettings: {
-        const bool geometryOnly = UndoAction != uaSettings;
-        for (auto& record : undo_) {
-            TPriBase* o = at(*record);
-            if (!o) continue;
-            auto now = detachedCopy(*o, geometryOnly);
-            o->AssignFrom(*record, geometryOnly);
-            record->AssignFrom(*now, geometryOnly);
-            SelectObject(o);
-        }
-        break;
+void DocumentCore::RefreshObject(TPriBase& object) {
+    object.SetBackImage(&pageBitmap_);
+    if (!pageBitmap_.isNull()) object.MmToScreen(CanvasSize(), pagePixelSize_, screenDpi());
+    object.UpdateHandles();
+}
+
+void DocumentCore::RefreshSettings(TPriBase& object) {
+    // Copies leave out what each kind derives from its settings.
+    if (auto* c = dynamic_cast<TPriCarendar*>(&object)) {
+        c->SetBasePageSize(pagePixelSize_);
+        c->ComputeGrid();
+    } else if (auto* f = dynamic_cast<TPriField*>(&object)) {
+        f->UpdateCharSpace(screenDpi());
+        f->RebuildLines();
+    } else if (auto* l = dynamic_cast<TPriLabel*>(&object)) {
+        l->UpdateCharSpace(screenDpi());
+        l->RebuildLines();
+    } else if (auto* i = dynamic_cast<TPriImage*>(&object)) {
+        i->RebuildLight();
     }
-    default:
-        break;
+}
+
+bool DocumentCore::Push(std::unique_ptr<TDocCommand> command) {
+    if (!command || !command->Prepare()) return false;
+    if (macro_) {
+        command->redo();
+        macro_->Append(std::move(command));
+    } else {
+        stack_.push(command.release());
     }
-    if (UndoAction != uaNone) redraw = true;
-    UndoState = UndoState == usReverse ? usEnter : usReverse;
-    return redraw;
+    return true;
+}
+
+void DocumentCore::BeginMacro(const QString& text) {
+    if (macroDepth_++ == 0) macro_ = std::make_unique<TMacroCommand>(*this, text);
+}
+
+void DocumentCore::EndMacro() {
+    if (macroDepth_ == 0 || --macroDepth_ > 0) return;
+    std::unique_ptr<TMacroCommand> macro = std::move(macro_);
+    if (macro->Prepare()) stack_.push(macro.release());
+}
+
+bool DocumentCore::Undo() {
+    if (macro_ || !stack_.canUndo()) return false;
+    ClearSelection();
+    stack_.undo();
+    return true;
+}
+
+bool DocumentCore::Redo() {
+    if (macro_ || !stack_.canRedo()) return false;
+    ClearSelection();
+    stack_.redo();
+    return true;
+}
+
+void DocumentCore::SetUndoLimit(int steps) {
+    steps = std::max(0, steps);
+    if (steps == stack_.undoLimit()) return;
+    // The stack takes a new limit only while it is empty.
+    ClearHistory();
+    stack_.setUndoLimit(steps);
+}
+
+void DocumentCore::ClearHistory() {
+    if (!stack_.isClean()) modifiedOutsideStack_ = true;
+    macro_.reset();
+    macroDepth_ = 0;
+    stack_.clear();
+}
+
+void DocumentCore::MarkSaved() {
+    modifiedOutsideStack_ = false;
+    stack_.setClean();
 }
 
 bool DocumentCore::DeleteSelection() {
-    CommitUndo();
-    bool deleted = false;
-    for (TPriBase* o : select_) {
-        if (o->LockCheck()) continue;
-        o->SetUndoCheck(true);
-        SaveUndo(uaDelete, *o);
-        deleted = true;
-    }
-    if (deleted) {
-        ClearSelection();
-        UndoAction = uaDelete;
-    }
-    return deleted;
-}
-
-void DocumentCore::PrepareOrderChange(TPriBase* object, bool toFront) {
-    // Bringing to the front keeps its tags in a smaller range than the other
-    // order commands; a tag already in use would make the record find the
-    // wrong object.
-    const int limit = toFront ? 10'000'000 : 100'000'000;
-    const TObjectList& list = ObjectList();
-    int tag = 0;
-    do {
-        tag = QRandomGenerator::global()->bounded(1, limit);
-    } while (std::any_of(list.begin(), list.end(),
-                         [&](const auto& o) { return o.get() != object && o->Tag() == tag; }));
-    object->SetTag(tag);
-    SaveUndo(uaOrder, *object);
-    UndoAction = uaOrder;
+    auto command = std::make_unique<TRemoveObjectsCommand>(*this, UnlockedSelection(),
+                                                           undotext::Delete());
+    if (!Push(std::move(command))) return false;
+    ClearSelection();
+    return true;
 }
 
 QByteArray DocumentCore::CopySelection(bool cut) {
     if (select_.empty()) return {};
     QByteArray payload = BuildClipboardPayload(select_);
     if (cut) {
-        CommitUndo();
-        UndoAction = uaCut;
         // Locked objects go onto the clipboard but stay on the page.
-        for (TPriBase* o : select_) {
-            if (o->LockCheck()) continue;
-            o->SetUndoCheck(true);
-            SaveUndo(uaCut, *o);
-        }
+        Push(std::make_unique<TRemoveObjectsCommand>(*this, UnlockedSelection(), undotext::Cut()));
         ClearSelection();
     }
     return payload;
@@ -196,19 +120,25 @@ QByteArray DocumentCore::CopySelection(bool cut) {
 
 bool DocumentCore::BeginPaste() {
     const bool hadSelection = !select_.empty();
-    CommitUndo();
     ClearSelection();
+    BeginMacro(undotext::Paste());
     return hadSelection;
 }
 
-void DocumentCore::placePasted(std::unique_ptr<TPriBase> object) {
+void DocumentCore::EndPaste() {
+    EndMacro();
+}
+
+TPriBase* DocumentCore::placePasted(std::unique_ptr<TPriBase> object) {
     object->SetBackImage(&pageBitmap_);
-    object->SetListNum(static_cast<int>(ObjectList().size()));
     object->SetForcusCheck(true);
-    SaveUndo(uaPaste, *object);
-    SelectObject(AppendObject(std::move(object)));
+    std::vector<std::unique_ptr<TPriBase>> one;
+    TPriBase* placed = object.get();
+    one.push_back(std::move(object));
+    if (!Push(std::make_unique<TAddObjectsCommand>(*this, std::move(one), undotext::Paste())))
+        return nullptr;
     SelectCheck = mnSearchOn;
-    UndoAction = uaPaste;
+    return placed;
 }
 
 void DocumentCore::PasteObjects(std::vector<std::unique_ptr<TPriBase>> objects) {
@@ -249,9 +179,7 @@ TPriBase* DocumentCore::PasteText(const QString& text, QPoint screenPoint) {
     label->SetDataString(text);
     label->FitToText();
     label->ScreenToMm(CanvasSize(), pagePixelSize_, dpi);
-    TPriBase* placed = label.get();
-    placePasted(std::move(label));
-    return placed;
+    return placePasted(std::move(label));
 }
 
 TPriBase* DocumentCore::PasteImage(const QImage& picture, QPoint screenPoint) {
@@ -261,7 +189,5 @@ TPriBase* DocumentCore::PasteImage(const QImage& picture, QPoint screenPoint) {
     image->SetBaseBmp(picture);
     image->SetBltBmp(picture);
     image->ScreenToMm(CanvasSize(), pagePixelSize_, screenDpi());
-    TPriBase* placed = image.get();
-    placePasted(std::move(image));
-    return placed;
+    return placePasted(std::move(image));
 }

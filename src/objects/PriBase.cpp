@@ -17,7 +17,6 @@ TPriBase::~TPriBase() = default;
 std::unique_ptr<TPriBase> TPriBase::Clone() const {
     auto copy = CreateObject(objectNum_);
     copy->AssignFrom(*this, false);
-    copy->SetUndoCheck(undoCheck_);
     copy->SetColor(color_);
     return copy;
 }
@@ -102,18 +101,15 @@ void TPriBase::AssignFrom(const TPriBase& s, bool /*geometryOnly*/) {
 }
 
 bool TPriBase::HitTest(QPoint p) const {
-    if (undoCheck_) return false;
     return left_ <= p.x() && p.x() <= left_ + width_ && top_ <= p.y() && p.y() <= top_ + height_;
 }
 
 bool TPriBase::InRect(const TRect& r) const {
-    if (undoCheck_) return false;
     return r.Left <= left_ && left_ + width_ <= r.Right && r.Top <= top_ &&
            top_ + height_ <= r.Bottom;
 }
 
 bool TPriBase::HitHandle(QPoint p, int& index) const {
-    if (undoCheck_) return false;
     for (int i = 0; i < 8; ++i) {
         const TRect& h = handleRects_[static_cast<size_t>(i)];
         if (h.Left <= p.x() && p.x() <= h.Right && h.Top <= p.y() && p.y() <= h.Bottom) {

@@ -43,8 +43,6 @@ public:
     // --- published properties ---
     bool LockCheck() const { return lockCheck_; }
     void SetLockCheck(bool v) { lockCheck_ = v; }
-    bool UndoCheck() const { return undoCheck_; }
-    void SetUndoCheck(bool v) { undoCheck_ = v; }
     bool ForcusCheck() const { return forcusCheck_; }
     virtual void SetForcusCheck(bool v);
     bool PrintCheck() const { return printCheck_; }
@@ -146,7 +144,6 @@ protected:
 
 private:
     bool lockCheck_ = false;
-    bool undoCheck_ = false;
     bool forcusCheck_ = false;
     bool printCheck_ = true;
     bool transParent_ = true;

@@ -329,7 +329,6 @@ QRect TPriLine::MapToImageRect(int targetW, int targetH, const TMargins& m) {
 }
 
 bool TPriLine::HitTest(QPoint p) const {
-    if (UndoCheck()) return false;
     const long long x0 = start_.x(), y0 = start_.y(), x1 = end_.x(), y1 = end_.y();
     const long long px = p.x(), py = p.y();
     if (px < std::min(x0, x1) || px > std::max(x0, x1)) return false;

@@ -105,7 +105,7 @@ void TPrintComposer::drawCell(QPainter& canvas, const TPrinterInfo& info, const 
     const int sheetX = single ? 0 : toDots(paper.LeftSpace(), info.DpiX);
     const int sheetY = single ? 0 : toDots(paper.TopSpace(), info.DpiY);
     for (auto& o : doc_.ObjectList()) {
-        if (!o->PrintCheck() || o->UndoCheck()) continue;
+        if (!o->PrintCheck()) continue;
         QRect r =
             o->GetPrintRect(single, info.DpiX, info.DpiY, info.LeftOffsetMm, info.TopOffsetMm);
         if (single) {

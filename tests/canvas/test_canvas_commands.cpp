@@ -148,7 +148,7 @@ TEST(CanvasMenus, EachKindShowsItsOwnItemsAndALockedObjectOnlyUnlocking) {
     EXPECT_EQ(itemTexts(*shownMenu()), QStringList{"ロック解除"});
     choose("Unlock");
     EXPECT_FALSE(locked->LockCheck());
-    c.paint.UndoRedo();
+    c.paint.Undo();
     EXPECT_TRUE(locked->LockCheck());
 }
 
@@ -240,7 +240,7 @@ TEST(CanvasMenus, PenAndBrushGoToTheUnlockedSelectionOnly) {
     EXPECT_EQ(line->SamePSize(), 5);
     EXPECT_EQ(locked->SamePSize(), 1);
     EXPECT_EQ(locked->Brush().Style, bsSolid);
-    c.paint.UndoRedo();
+    c.paint.Undo();
     EXPECT_EQ(free->SamePSize(), 1);
     EXPECT_EQ(line->SamePSize(), 1);
 }
@@ -260,7 +260,7 @@ TEST(CanvasMenus, KeyColourOfThreeImagesIsOneUndo) {
     EXPECT_TRUE(driver.drove());
     for (TPriImage* i : images)
         EXPECT_EQ(i->Color(), 0xFF0000u); // blue as 0x00BBGGRR
-    c.paint.UndoRedo();
+    c.paint.Undo();
     for (TPriImage* i : images)
         EXPECT_EQ(i->Color(), 0x00FF00u);
 }
@@ -277,7 +277,7 @@ TEST(CanvasMenus, TurningAPictureChangesWhatIsShownNotItsBase) {
     EXPECT_TRUE(driver.drove());
     EXPECT_EQ(image->BltBmp().size(), QSize(2, 4));
     EXPECT_EQ(image->BaseBmp().size(), QSize(4, 2));
-    c.paint.UndoRedo();
+    c.paint.Undo();
     EXPECT_EQ(image->BltBmp().size(), QSize(4, 2));
 }
 
@@ -297,7 +297,7 @@ TEST(CanvasMenus, AlignmentLinesUpTheSelectionThroughItsDialog) {
     EXPECT_EQ(b->Left(), 300);
     EXPECT_EQ(a->Left(), 260);
     const int mmLeft = a->MmLeft();
-    c.paint.UndoRedo();
+    c.paint.Undo();
     EXPECT_EQ(a->Left(), 100);
     EXPECT_NE(a->MmLeft(), mmLeft);
 }
@@ -323,7 +323,7 @@ TEST(CanvasMenus, FontDialogChangesEverySelectedUnlockedText) {
     }
     EXPECT_EQ(locked->SameFSize(), 10);
     EXPECT_EQ(locked->FontAngle(), faSide);
-    c.paint.UndoRedo();
+    c.paint.Undo();
     EXPECT_EQ(first->SameFSize(), 10);
     EXPECT_EQ(second->FontAngle(), faSide);
 }
@@ -359,7 +359,7 @@ TEST(CanvasMenus, PicturesComeFromTheMaterialFolderAndABadFileChangesNothing) {
         }
         EXPECT_EQ(image->BaseBmp().size(), QSize(30, 20));
         EXPECT_EQ(image->BltBmp().size(), QSize(30, 20));
-        c.paint.UndoRedo(); // the bad file recorded nothing
+        c.paint.Undo(); // the bad file recorded nothing
         EXPECT_EQ(image->BltBmp().size(), QSize(4, 2));
 
         c.paint.ClearSelection();
@@ -415,8 +415,11 @@ TEST(CanvasMenus, TheBackgroundIsTurnedInTheImageEditDialog) {
         EXPECT_TRUE(driver.drove());
         EXPECT_EQ(c.paint.Core().BackObject().BackBmp().size(), ok ? QSize(20, 40) : QSize(40, 20));
     }
-    // Background commands leave nothing to undo.
-    EXPECT_FALSE(c.paint.Core().CanUndo());
+    // The turn is one step; the cancelled one left none.
+    EXPECT_EQ(c.paint.Core().UndoCount(), 1);
+    EXPECT_EQ(c.paint.Core().UndoText(), QStringLiteral("背景変更"));
+    c.paint.Undo();
+    EXPECT_EQ(c.paint.Core().BackObject().BackBmp().size(), QSize(40, 20));
 }
 
 TEST(CanvasMenus, FieldStateFromTheMenuIsOneUndoAndABarcodeFieldShowsASample) {
@@ -444,6 +447,6 @@ TEST(CanvasMenus, FieldStateFromTheMenuIsOneUndoAndABarcodeFieldShowsASample) {
     EXPECT_TRUE(shownMenu()->findChild<QAction*>(QStringLiteral("FieldStateBarcode"))->isChecked());
     choose("FieldStateImage");
     EXPECT_EQ(field->FieldState(), fsImage);
-    c.paint.UndoRedo();
+    c.paint.Undo();
     EXPECT_EQ(field->FieldState(), fsBarcode);
 }

@@ -45,21 +45,27 @@ TEST(CanvasInput, BandOverLockedObjectsOnlySelectsNothing) {
     EXPECT_EQ(c.paint.Core().SelectCheck, mnNone);
 }
 
-TEST(CanvasInput, MoveIsUndoneAndAPlainClickRecordsAMoveOfNothing) {
+TEST(CanvasInput, MovesAreUndoneOneByOneAndAPlainClickLeavesNoStep) {
     Canvas c;
     TPriShape* a = c.addRect(QRect(100, 100, 100, 50));
     c.click(QPoint(150, 120));
     c.drag(QPoint(150, 120), QPoint(200, 170));
     EXPECT_EQ(a->BoundsRect().topLeft(), QPoint(150, 150));
     const int mmLeft = a->MmLeft();
-    c.paint.UndoRedo();
-    EXPECT_EQ(a->BoundsRect().topLeft(), QPoint(100, 100));
-    c.paint.UndoRedo();
-    EXPECT_EQ(a->MmLeft(), mmLeft);
-    // A click without moving replaces what undo would undo.
-    c.click(QPoint(200, 170));
-    c.paint.UndoRedo();
+    c.drag(QPoint(200, 170), QPoint(230, 170));
+    EXPECT_EQ(a->BoundsRect().topLeft(), QPoint(180, 150));
+    // A click without moving is no step: undo still takes the moves back.
+    c.click(QPoint(230, 170));
+    EXPECT_EQ(c.paint.Core().UndoCount(), 2);
+    c.paint.Undo();
     EXPECT_EQ(a->BoundsRect().topLeft(), QPoint(150, 150));
+    EXPECT_EQ(a->MmLeft(), mmLeft);
+    c.paint.Undo();
+    EXPECT_EQ(a->BoundsRect().topLeft(), QPoint(100, 100));
+    c.paint.Redo();
+    EXPECT_EQ(a->MmLeft(), mmLeft);
+    c.paint.Redo();
+    EXPECT_EQ(a->BoundsRect().topLeft(), QPoint(180, 150));
 }
 
 TEST(CanvasInput, AddToolDragsANewObjectAndReturnsToTheArrow) {
@@ -70,8 +76,10 @@ TEST(CanvasInput, AddToolDragsANewObjectAndReturnsToTheArrow) {
     EXPECT_EQ(c.paint.Core().ObjectList()[0]->BoundsRect(), QRect(120, 140, 80, 60));
     EXPECT_EQ(c.paint.Core().ObjectMode, omNone);
     EXPECT_EQ(c.paint.Core().SelectCheck, mnSearchOn);
-    c.paint.UndoRedo(); // undoing an add hides it
-    EXPECT_TRUE(c.paint.Core().ObjectList()[0]->UndoCheck());
+    c.paint.Undo(); // undoing an add takes it off the page
+    EXPECT_TRUE(c.paint.Core().ObjectList().empty());
+    c.paint.Redo();
+    EXPECT_EQ(c.paint.Core().ObjectList()[0]->BoundsRect(), QRect(120, 140, 80, 60));
 }
 
 TEST(CanvasInput, LinesDrawnTowardsTheUpperLeftStartThere) {
@@ -107,8 +115,17 @@ TEST(CanvasInput, KeysNudgeCycleAndDelete) {
     EXPECT_EQ(a->Height(), 51);
     c.paint.HandleKey(Qt::Key_Z, false, true);
     EXPECT_EQ(a->Height(), 50);
+    EXPECT_EQ(a->Left(), 101);
+    c.paint.HandleKey(Qt::Key_Z, false, true);
+    EXPECT_EQ(a->Left(), 100);
+    // Ctrl+Y and Ctrl+Shift+Z redo.
+    c.paint.HandleKey(Qt::Key_Y, false, true);
+    EXPECT_EQ(a->Left(), 101);
+    c.paint.HandleKey(Qt::Key_Z, true, true);
+    EXPECT_EQ(a->Height(), 51);
     EXPECT_TRUE(c.paint.HandleKey(Qt::Key_Delete, false, false));
-    EXPECT_TRUE(a->UndoCheck());
+    EXPECT_EQ(c.paint.Core().ObjectList().size(), 1u);
+    EXPECT_EQ(c.paint.Core().ObjectList()[0].get(), b);
     EXPECT_FALSE(c.paint.HandleKey(Qt::Key_F5, false, false));
 }
 
@@ -144,9 +161,12 @@ TEST(CanvasInput, FontBarChangesSelectedTextAsOneUndoableChange) {
     EXPECT_EQ(locked->SameFSize(), 10);
     c.paint.SetSelectionFontStyle(9); // not a style: nothing changes
     EXPECT_TRUE(free->Font().Bold);
-    c.paint.UndoRedo();
+    EXPECT_EQ(c.paint.Core().UndoText(), QStringLiteral("フォント変更"));
+    c.paint.Undo();
     EXPECT_FALSE(free->Font().Bold);
     EXPECT_EQ(free->SameFSize(), 24);
+    c.paint.Undo();
+    EXPECT_EQ(free->SameFSize(), 10);
 }
 
 TEST(CanvasInput, HandlesResizeOnlyTheirSidesAndTheResizeIsUndone) {
@@ -173,7 +193,7 @@ TEST(CanvasInput, HandlesResizeOnlyTheirSidesAndTheResizeIsUndone) {
         // The paper rectangle follows, so a redraw at another zoom agrees.
         a->MmToScreen(c.paint.size(), c.paint.Core().PagePixelSize(), screenDpi());
         EXPECT_EQ(a->BoundsRect(), k.expected) << "handle " << k.handle;
-        c.paint.UndoRedo();
+        c.paint.Undo();
         EXPECT_EQ(a->BoundsRect(), QRect(100, 100, 100, 50)) << "handle " << k.handle;
     }
 }
@@ -233,7 +253,7 @@ TEST(CanvasInput, DraggingALineEndMovesThatEndAndShiftKeepsItStraight) {
         EXPECT_EQ(line->StartPoint(), k.start) << k.to.x() << "," << k.to.y();
         EXPECT_EQ(line->EndPoint(), k.end) << k.to.x() << "," << k.to.y();
         EXPECT_EQ(c.paint.Core().ObjectMode, omNone);
-        c.paint.UndoRedo();
+        c.paint.Undo();
         EXPECT_EQ(line->StartPoint(), QPoint(100, 100));
         EXPECT_EQ(line->EndPoint(), QPoint(200, 150));
     }
@@ -255,9 +275,9 @@ TEST(CanvasInput, DoubleClickEditsTextThroughItsModuleAsOneUndoableChange) {
     EXPECT_TRUE(driver.drove());
     EXPECT_FALSE(driver.leftOpen());
     EXPECT_EQ(label->DataString(), QStringLiteral("新しい\r\n文"));
-    c.paint.UndoRedo();
+    c.paint.Undo();
     EXPECT_EQ(label->DataString(), QStringLiteral("元の文"));
-    c.paint.UndoRedo();
+    c.paint.Redo();
     EXPECT_EQ(label->DataString(), QStringLiteral("新しい\r\n文"));
 }
 
@@ -298,11 +318,14 @@ TEST(CanvasClipboard, ObjectsCopiedInOneCanvasArePastedInAnother) {
     EXPECT_EQ(pasted[1]->Top() - pasted[0]->Top(), 100);
     EXPECT_EQ(to.selection().size(), 2u);
     // The paste is one undoable action.
-    to.paint.UndoRedo();
-    EXPECT_TRUE(pasted[0]->UndoCheck() && pasted[1]->UndoCheck());
-    // Cut hides the originals until the next action.
+    to.paint.Undo();
+    EXPECT_TRUE(pasted.empty());
+    // Cut takes the originals off the page, as one step.
     from.paint.HandleKey(Qt::Key_X, false, true);
-    EXPECT_TRUE(a->UndoCheck());
+    EXPECT_TRUE(from.paint.Core().ObjectList().empty());
+    from.paint.Undo();
+    EXPECT_EQ(from.paint.Core().ObjectList().size(), 2u);
+    EXPECT_EQ(from.paint.Core().ObjectList()[0].get(), a);
 }
 
 TEST(CanvasClipboard, TextAndPictureFromElsewhereBecomeObjectsAndForeignDataIsRefused) {

@@ -178,15 +178,18 @@ TEST(DocumentFile, RecordBodyLongerThanItsKindReadsDoesNotDisturbTheNext) {
     EXPECT_EQ(dynamic_cast<TPriLabel&>(*doc.ObjectList()[1]).DataString(), QStringLiteral("次"));
 }
 
-TEST(DocumentFile, HiddenObjectsAreNotSaved) {
+TEST(DocumentFile, DeletedObjectsAreNotSavedWhileTheDeleteCanBeUndone) {
     DocumentCore doc;
     fillRichDocument(doc);
-    doc.ObjectList()[3]->SetUndoCheck(true);
+    const QByteArray before = saved(doc);
+    doc.SelectObject(doc.ObjectList()[3].get());
+    ASSERT_TRUE(doc.DeleteSelection());
     DocumentCore loaded;
     ASSERT_TRUE(loaded.LoadFromBytes(saved(doc), 0));
     ASSERT_EQ(loaded.ObjectList().size(), 6u);
-    for (const auto& o : loaded.ObjectList())
-        EXPECT_NE(o->ObjectNum(), okShape);
+    for (const auto& o : loaded.ObjectList()) EXPECT_NE(o->ObjectNum(), okShape);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(saved(doc), before);
 }
 
 TEST(DocumentFile, SaveFormsKeepTheirKindsOnly) {
@@ -489,7 +492,8 @@ TEST(DocumentCore, VisibilityAndSaveFormMembership) {
     EXPECT_FALSE(doc.HasVisibleObjects());
     TPriBase* o = doc.AppendObject(std::make_unique<TPriLabel>());
     EXPECT_TRUE(doc.HasVisibleObjects());
-    o->SetUndoCheck(true);
+    doc.SelectObject(o);
+    ASSERT_TRUE(doc.DeleteSelection());
     EXPECT_FALSE(doc.HasVisibleObjects());
     TPriImage img;
     EXPECT_FALSE(DocumentCore::IsSaveFormMember(img, 1));

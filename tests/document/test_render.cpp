@@ -119,7 +119,7 @@ TEST(DocumentRender, GridStopsAtThePageAndMarginsShowOnSinglePagesOnly) {
     EXPECT_EQ(doc.PageBitmap().pixel(m.Left, m.Top), qRgb(255, 255, 255));
 }
 
-TEST(DocumentRender, HiddenObjectsAreNotDrawnEvenWhenSelected) {
+TEST(DocumentRender, ADeletedObjectIsNotDrawnNorItsHandles) {
     DocumentCore doc;
     a4(doc);
     auto shape = std::make_unique<TPriShape>();
@@ -133,12 +133,16 @@ TEST(DocumentRender, HiddenObjectsAreNotDrawnEvenWhenSelected) {
     doc.FitToView(0, 0, 1000, 700);
     doc.RenderPage(nullptr, true);
     EXPECT_EQ(doc.PageBitmap().pixel(140, 140), qRgb(255, 0, 0));
-    o->SetUndoCheck(true);
-    o->SetForcusCheck(true);
-    doc.SelectList().push_back(o);
+    doc.SelectObject(o);
+    ASSERT_TRUE(doc.DeleteSelection());
     doc.RenderPage(nullptr, true);
     EXPECT_EQ(doc.PageBitmap().pixel(140, 140), qRgb(255, 255, 255));
     EXPECT_EQ(doc.PageBitmap().pixel(96 - 3, 96 - 3), qRgb(255, 255, 255)); // no handle either
+    // Undone, it is drawn again, selected.
+    ASSERT_TRUE(doc.Undo());
+    doc.RenderPage(nullptr, true);
+    EXPECT_EQ(doc.PageBitmap().pixel(140, 140), qRgb(255, 0, 0));
+    EXPECT_NE(doc.PageBitmap().pixel(96 - 3, 96 - 3), qRgb(255, 255, 255));
 }
 
 TEST(DocumentRender, StatusShowsTheFirstSelectedObjectInWholeMillimetres) {

@@ -6,6 +6,7 @@
 #include "document/ClipboardPayload.h"
 #include "document/DocumentInfo.h"
 #include "document/TextSettingsBlock.h"
+#include "document/commands/DocCommands.h"
 #include "platform/BinaryStream.h"
 
 #include <QJsonDocument>
@@ -39,7 +40,7 @@ TPriLabel& addText(DocumentCore& doc, std::unique_ptr<TPriLabel> l, const QStrin
 }
 
 // An A6 page without pictures (so its bytes are the same at every save)
-// holding: a hidden text, a horizontal text with kinsoku and the wide line
+// holding: a deleted text, a horizontal text with kinsoku and the wide line
 // gap, a shape, a vertical text with kinsoku and kanji numerals, a field
 // with kinsoku and a text with the defaults; and one text on the back.
 void fillTexts(DocumentCore& doc, bool settings) {
@@ -52,8 +53,11 @@ void fillTexts(DocumentCore& doc, bool settings) {
     p.SetYCount(1);
     p.SetXObjSize(1050);
     p.SetYObjSize(1480);
-    addText(doc, std::make_unique<TPriLabel>(), QStringLiteral("消した"), {0, 0, 300, 100})
-        .SetUndoCheck(true);
+    TPriLabel& gone =
+        addText(doc, std::make_unique<TPriLabel>(), QStringLiteral("消した"), {0, 0, 300, 100});
+    // Deleted as the user deletes: the step can still be undone.
+    doc.Push(std::make_unique<TRemoveObjectsCommand>(doc, std::vector<TPriBase*>{&gone},
+                                                     undotext::Delete()));
     // 5 characters of the fixed face at 12 points to the line: 80 pixels.
     TPriLabel& h = addText(doc, std::make_unique<TPriLabel>(),
                            QStringLiteral("あいうえお。かきくけこ"), {50, 50, 212, 300});
@@ -105,7 +109,7 @@ TEST(TextSettingsBlock, TheThreeSettingsComeBackForEveryTextAndField) {
     fillTexts(doc, true);
     DocumentCore loaded;
     ASSERT_TRUE(loaded.LoadFromBytes(saved(doc), 0)) << loaded.lastError().toStdString();
-    // The hidden text is not saved, so the records are numbered without it.
+    // The deleted text is not saved, so the records are numbered without it.
     ASSERT_EQ(loaded.ObjectList().size(), 5u);
     EXPECT_EQ(of(textAt(loaded, 0)), (Settings{true, lsWide, false}));
     EXPECT_EQ(of(textAt(loaded, 2)), (Settings{true, lsNormal, true}));
@@ -239,7 +243,7 @@ TEST(TextSettingsBlock, CopiedTextsKeepTheirSettingsOnTheClipboard) {
     DocumentCore doc;
     fillTexts(doc, true);
     std::vector<TPriBase*> selection;
-    for (size_t i = 1; i < doc.ObjectList().size(); ++i) selection.push_back(doc.ObjectList()[i].get());
+    for (size_t i = 0; i < doc.ObjectList().size(); ++i) selection.push_back(doc.ObjectList()[i].get());
     const ParsedPayload parsed = ParseClipboardPayload(BuildClipboardPayload(selection), {0, 0});
     ASSERT_EQ(parsed.status, ParsedPayload::Read);
     ASSERT_EQ(parsed.objects.size(), selection.size());
@@ -265,7 +269,7 @@ TEST(TextSettingsBlock, AChangedWritingDirectionIsKeptInTheFile) {
                          Case{900, faLong}, Case{0, faSide}}) {
         DocumentCore doc;
         fillTexts(doc, false);
-        TPriLabel* t = textAt(doc, 1);
+        TPriLabel* t = textAt(doc, 0);
         t->SetBltAngle(c.angleBefore);
         t->SetFontAngle(c.chosen);
         DocumentCore loaded;

@@ -1,12 +1,15 @@
 #include "DocFixture.h"
 
 #include "document/ClipboardPayload.h"
+#include "document/commands/DocCommands.h"
 #include "platform/BinaryStream.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>
+#include <functional>
 #include <random>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -34,13 +37,35 @@ TPriBase* addShape(DocumentCore& doc, int mmLeft, int mmTop) {
     return doc.AppendObject(std::move(s));
 }
 
-// What the add command does.
+// What the canvas's add command does.
 TPriBase* addRecorded(DocumentCore& doc, int mmLeft, int mmTop) {
-    doc.CommitUndo();
-    TPriBase* o = addShape(doc, mmLeft, mmTop);
-    doc.SaveUndo(uaAdd, *o);
-    doc.UndoAction = uaAdd;
+    auto s = std::make_unique<TPriShape>();
+    s->SetMmLeft(mmLeft);
+    s->SetMmTop(mmTop);
+    s->SetMmWidth(200);
+    s->SetMmHeight(100);
+    s->MmToScreen(doc.CanvasSize(), doc.PagePixelSize(), 96);
+    TPriBase* o = s.get();
+    std::vector<std::unique_ptr<TPriBase>> one;
+    one.push_back(std::move(s));
+    EXPECT_TRUE(doc.Push(std::make_unique<TAddObjectsCommand>(doc, std::move(one), undotext::Add())));
     return o;
+}
+
+// What a mouse move does: the objects move, then the step is pushed.
+bool moveBy(DocumentCore& doc, std::vector<TPriBase*> objects, QPoint by) {
+    auto command = std::make_unique<TChangeGeometryCommand>(doc, objects, undotext::Move());
+    for (TPriBase* o : objects) {
+        o->SetMmPos(o->GetMmPos() + by);
+        o->MmToScreen(doc.CanvasSize(), doc.PagePixelSize(), 96);
+    }
+    return doc.Push(std::move(command));
+}
+
+QByteArray saved(DocumentCore& doc) {
+    QByteArray bytes;
+    EXPECT_TRUE(doc.SaveToBytes(bytes, 0)) << doc.lastError().toStdString();
+    return bytes;
 }
 
 void expectListNumsAreIndices(const DocumentCore& doc) {
@@ -102,33 +127,32 @@ void makeRichPayload(RichPayload& r) {
 
 } // namespace
 
-TEST(DocumentUndo, UndoRedoOfAMoveTogglesBetweenTheTwoPositions) {
+TEST(DocumentUndo, UndoAndRedoOfAMoveGoBetweenTheTwoPositions) {
     DocumentCore doc;
     a4At400(doc);
     addShape(doc, 50, 50);
     TPriBase* o = addShape(doc, 300, 400);
-    doc.CommitUndo();
-    doc.SaveUndo(uaMove, *o);
-    doc.UndoAction = uaMove;
-    o->SetMmPos(QPoint(900, 1100));
-    o->MmToScreen(doc.CanvasSize(), doc.PagePixelSize(), 96);
+    ASSERT_TRUE(moveBy(doc, {o}, {600, 700}));
+    EXPECT_EQ(doc.UndoText(), QStringLiteral("移動"));
     const QRect movedScreen = o->BoundsRect();
 
-    const QPoint expected[] = {{300, 400}, {900, 1100}, {300, 400}};
-    for (const QPoint& p : expected) {
-        EXPECT_TRUE(doc.UndoRedo());
-        EXPECT_EQ(o->GetMmPos(), p);
-        EXPECT_TRUE(selected(doc, o));
-        EXPECT_TRUE(o->ForcusCheck());
-    }
-    EXPECT_EQ(doc.UndoState, usEnter);
-    EXPECT_NE(o->BoundsRect(), movedScreen);
-
-    // A further action makes the undone state final.
-    doc.CommitUndo();
-    EXPECT_FALSE(doc.CanUndo());
-    doc.UndoRedo();
+    EXPECT_TRUE(doc.Undo());
     EXPECT_EQ(o->GetMmPos(), QPoint(300, 400));
+    EXPECT_NE(o->BoundsRect(), movedScreen);
+    EXPECT_TRUE(selected(doc, o));
+    EXPECT_TRUE(o->ForcusCheck());
+    EXPECT_FALSE(doc.Undo()); // nothing further back
+    EXPECT_EQ(doc.RedoText(), QStringLiteral("移動"));
+    EXPECT_TRUE(doc.Redo());
+    EXPECT_EQ(o->GetMmPos(), QPoint(900, 1100));
+    EXPECT_EQ(o->BoundsRect(), movedScreen);
+    EXPECT_FALSE(doc.Redo());
+
+    // A new step after an undo drops what could have been redone.
+    doc.Undo();
+    ASSERT_TRUE(moveBy(doc, {o}, {10, 0}));
+    EXPECT_FALSE(doc.CanRedo());
+    EXPECT_EQ(doc.UndoCount(), 1);
 }
 
 TEST(DocumentUndo, UndoOfADeleteRestoresTheObjectInPlaceAndSelected) {
@@ -139,25 +163,28 @@ TEST(DocumentUndo, UndoOfADeleteRestoresTheObjectInPlaceAndSelected) {
     addShape(doc, 200, 0);
     doc.SelectObject(victim);
     ASSERT_TRUE(doc.DeleteSelection());
-    EXPECT_TRUE(victim->UndoCheck());
+    // Gone from the page: nothing has to skip it any more.
+    ASSERT_EQ(doc.ObjectList().size(), 2u);
     EXPECT_FALSE(doc.HasSelection());
-    EXPECT_EQ(doc.UndoAction, uaDelete);
+    EXPECT_EQ(doc.UndoText(), QStringLiteral("削除"));
+    expectListNumsAreIndices(doc);
 
-    EXPECT_TRUE(doc.UndoRedo());
-    EXPECT_FALSE(victim->UndoCheck());
+    EXPECT_TRUE(doc.Undo());
+    ASSERT_EQ(doc.ObjectList().size(), 3u);
     EXPECT_EQ(doc.ObjectList()[1].get(), victim);
     EXPECT_EQ(doc.SelectList(), std::vector<TPriBase*>{victim});
     EXPECT_TRUE(victim->ForcusCheck());
+    expectListNumsAreIndices(doc);
 
-    // Redo hides it again, and the next action removes it for good.
-    doc.UndoRedo();
-    EXPECT_TRUE(victim->UndoCheck());
+    // Redo deletes it again; a later step no longer makes it final.
+    doc.Redo();
     TPriBase* added = addRecorded(doc, 500, 500);
     ASSERT_EQ(doc.ObjectList().size(), 3u);
-    for (const auto& o : doc.ObjectList())
-        EXPECT_NE(o->GetMmPos(), QPoint(100, 0));
     EXPECT_EQ(doc.ObjectList()[2].get(), added);
-    expectListNumsAreIndices(doc);
+    doc.Undo();
+    doc.Undo();
+    ASSERT_EQ(doc.ObjectList().size(), 3u);
+    EXPECT_EQ(doc.ObjectList()[1].get(), victim);
 }
 
 TEST(DocumentUndo, DeleteLeavesLockedObjectsAndReportsWhenNothingWasDeleted) {
@@ -167,12 +194,12 @@ TEST(DocumentUndo, DeleteLeavesLockedObjectsAndReportsWhenNothingWasDeleted) {
     locked->SetLockCheck(true);
     doc.SelectObject(locked);
     EXPECT_FALSE(doc.DeleteSelection());
-    EXPECT_FALSE(locked->UndoCheck());
+    EXPECT_EQ(doc.ObjectList().size(), 1u);
     EXPECT_TRUE(doc.HasSelection());
     EXPECT_FALSE(doc.CanUndo());
 }
 
-TEST(DocumentUndo, CutHidesOnlyUnlockedObjectsButCopiesThemAll) {
+TEST(DocumentUndo, CutTakesOnlyUnlockedObjectsButCopiesThemAll) {
     DocumentCore doc;
     a4At400(doc);
     TPriBase* a = addShape(doc, 100, 100);
@@ -184,17 +211,14 @@ TEST(DocumentUndo, CutHidesOnlyUnlockedObjectsButCopiesThemAll) {
 
     const QByteArray payload = doc.CopySelection(true);
     EXPECT_EQ(ParseClipboardPayload(payload, QPoint()).objects.size(), 3u);
-    EXPECT_TRUE(a->UndoCheck());
-    EXPECT_TRUE(b->UndoCheck());
-    EXPECT_FALSE(locked->UndoCheck());
+    EXPECT_EQ(pointers(doc.ObjectList()), std::vector<TPriBase*>{locked});
     EXPECT_FALSE(doc.HasSelection());
-    EXPECT_EQ(doc.UndoAction, uaCut);
-    EXPECT_EQ(doc.UndoList().size(), 2u);
-
-    doc.CommitUndo();
-    ASSERT_EQ(doc.ObjectList().size(), 1u);
-    EXPECT_EQ(doc.ObjectList()[0].get(), locked);
+    EXPECT_EQ(doc.UndoText(), QStringLiteral("切り取り"));
+    EXPECT_EQ(doc.UndoCount(), 1);
     expectListNumsAreIndices(doc);
+    doc.Undo();
+    EXPECT_EQ(pointers(doc.ObjectList()), (std::vector<TPriBase*>{a, locked, b}));
+    EXPECT_EQ(doc.SelectList(), (std::vector<TPriBase*>{a, b}));
 }
 
 TEST(DocumentUndo, PastedObjectsKeepTheirDistanceFromThePastePoint) {
@@ -214,6 +238,7 @@ TEST(DocumentUndo, PastedObjectsKeepTheirDistanceFromThePastePoint) {
     ParsedPayload parsed = ParseClipboardPayload(payload, QPoint(1000, 1500));
     ASSERT_EQ(parsed.status, ParsedPayload::Read);
     doc.PasteObjects(std::move(parsed.objects));
+    doc.EndPaste();
     ASSERT_EQ(doc.ObjectList().size(), 4u);
     TPriBase* p1 = doc.ObjectList()[2].get();
     TPriBase* p2 = doc.ObjectList()[3].get();
@@ -222,14 +247,16 @@ TEST(DocumentUndo, PastedObjectsKeepTheirDistanceFromThePastePoint) {
     EXPECT_EQ(doc.SelectList(), (std::vector<TPriBase*>{p1, p2}));
     EXPECT_EQ(p1->BackImage(), &doc.PageBitmap());
     EXPECT_EQ(doc.SelectCheck, mnSearchOn);
-    EXPECT_EQ(doc.UndoAction, uaPaste);
     expectListNumsAreIndices(doc);
 
-    // Undoing the paste hides both; committing that removes them.
-    doc.UndoRedo();
-    EXPECT_TRUE(p1->UndoCheck() && p2->UndoCheck());
-    doc.CommitUndo();
+    // The paste is one step: undoing it takes both away.
+    EXPECT_EQ(doc.UndoCount(), 1);
+    EXPECT_EQ(doc.UndoText(), QStringLiteral("貼り付け"));
+    doc.Undo();
     EXPECT_EQ(pointers(doc.ObjectList()), (std::vector<TPriBase*>{first, second}));
+    doc.Redo();
+    EXPECT_EQ(pointers(doc.ObjectList()), (std::vector<TPriBase*>{first, second, p1, p2}));
+    EXPECT_EQ(doc.SelectList(), (std::vector<TPriBase*>{p1, p2}));
 }
 
 TEST(DocumentUndo, PastedTextAndPictureBecomeObjectsAtThePoint) {
@@ -242,6 +269,7 @@ TEST(DocumentUndo, PastedTextAndPictureBecomeObjectsAtThePoint) {
     auto* text = dynamic_cast<TPriLabel*>(doc.PasteText(QStringLiteral("こんにちは"), {40, 60}));
     const QImage picture = gradientPicture(30, 20);
     auto* image = dynamic_cast<TPriImage*>(doc.PasteImage(picture, {400, 300}));
+    doc.EndPaste();
     ASSERT_TRUE(text && image);
     EXPECT_EQ(text->DataString(), QStringLiteral("こんにちは"));
     EXPECT_EQ(text->Font().Name, QStringLiteral("ＭＳ 明朝"));
@@ -257,20 +285,32 @@ TEST(DocumentUndo, PastedTextAndPictureBecomeObjectsAtThePoint) {
     EXPECT_EQ(image->BoundsRect(), QRect(400, 300, 200, 200));
     EXPECT_GT(image->MmWidth(), 0);
     EXPECT_EQ(doc.SelectList(), (std::vector<TPriBase*>{text, image}));
-    EXPECT_EQ(doc.UndoList().size(), 2u);
-    EXPECT_EQ(doc.UndoAction, uaPaste);
+    EXPECT_EQ(doc.UndoCount(), 1);
+    doc.Undo();
+    EXPECT_TRUE(doc.ObjectList().empty());
 }
 
-TEST(DocumentUndo, UndoOfAnAddHidesTheObjectAndRedoShowsIt) {
+TEST(DocumentUndo, APasteOfNothingLeavesNoStep) {
+    DocumentCore doc;
+    a4At400(doc);
+    doc.BeginPaste();
+    doc.PasteObjects({});
+    doc.EndPaste();
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST(DocumentUndo, UndoOfAnAddTakesTheObjectAwayAndRedoBringsItBackSelected) {
     DocumentCore doc;
     a4At400(doc);
     TPriBase* o = addRecorded(doc, 100, 100);
-    EXPECT_TRUE(doc.CanUndo());
-    EXPECT_TRUE(doc.UndoRedo());
-    EXPECT_TRUE(o->UndoCheck());
+    EXPECT_EQ(doc.UndoText(), QStringLiteral("追加"));
+    EXPECT_TRUE(doc.Undo());
+    EXPECT_TRUE(doc.ObjectList().empty());
     EXPECT_FALSE(doc.HasSelection());
-    EXPECT_TRUE(doc.UndoRedo());
-    EXPECT_FALSE(o->UndoCheck());
+    EXPECT_TRUE(doc.Redo());
+    ASSERT_EQ(doc.ObjectList().size(), 1u);
+    EXPECT_EQ(doc.ObjectList()[0].get(), o);
     EXPECT_TRUE(selected(doc, o));
 }
 
@@ -282,46 +322,312 @@ TEST(DocumentUndo, UndoOfAnOrderChangeRestoresTheOrderAndThenDeletesTheRightObje
     const std::vector<TPriBase*> before = pointers(doc.ObjectList());
     TPriBase* moved = before[1];
 
-    // Bring to the front with the order command itself.
     doc.SelectObject(moved);
     doc.ChangeOrder(DocumentCore::ocBringToFront);
-    EXPECT_GT(moved->Tag(), 0);
-    EXPECT_LT(moved->Tag(), 10'000'000);
     auto& list = doc.ObjectList();
     const std::vector<TPriBase*> after = pointers(list);
     EXPECT_EQ(after, (std::vector<TPriBase*>{before[0], before[2], before[3], before[1]}));
-    doc.ClearSelection();
-
-    EXPECT_TRUE(doc.UndoRedo());
-    EXPECT_EQ(pointers(list), before);
-    expectListNumsAreIndices(doc);
-    doc.UndoRedo();
-    EXPECT_EQ(pointers(list), after);
-    doc.UndoRedo();
-    EXPECT_EQ(pointers(list), before);
-    expectListNumsAreIndices(doc);
-
-    // Deleting makes the order final (tags cleared) and then the deletion.
-    TPriBase* victim = before[2];
-    doc.SelectObject(victim);
-    ASSERT_TRUE(doc.DeleteSelection());
+    // No keys are handed out any more.
     for (const auto& o : list)
         EXPECT_EQ(o->Tag(), 0);
-    doc.CommitUndo();
+    doc.ClearSelection();
+
+    EXPECT_TRUE(doc.Undo());
+    EXPECT_EQ(pointers(list), before);
+    expectListNumsAreIndices(doc);
+    doc.Redo();
+    EXPECT_EQ(pointers(list), after);
+    doc.Undo();
+    EXPECT_EQ(pointers(list), before);
+    expectListNumsAreIndices(doc);
+
+    TPriBase* victim = before[2];
+    doc.ClearSelection();
+    doc.SelectObject(victim);
+    ASSERT_TRUE(doc.DeleteSelection());
     EXPECT_EQ(pointers(list), (std::vector<TPriBase*>{before[0], before[1], before[3]}));
     expectListNumsAreIndices(doc);
 }
 
-TEST(DocumentUndo, OtherOrderCommandsUseTheWiderTagRange) {
+// Steps of every kind in a row, saved after each: going back to the start
+// and forward to the end again meets each saved state byte for byte.
+TEST(DocumentUndo, MixedChainsUndoAndRedoThroughByteIdenticalDocuments) {
+    DocumentCore doc;
+    fillRichDocument(doc);
+    doc.SetPagePixelSize(doc.PrintPaper().PagePixelSize(96));
+    doc.FitToView(0, 0, 1000, 700);
+    std::mt19937 random(1704);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    auto anyObject = [&]() { return doc.ObjectList()[static_cast<size_t>(pick(static_cast<int>(doc.ObjectList().size())))].get(); };
+    QByteArray clip;
+    std::vector<QByteArray> states{saved(doc)};
+    std::vector<QString> names;
+    for (int step = 0; states.size() < 61 && step < 400; ++step) {
+        const int before = doc.UndoStack().index();
+        doc.ClearSelection();
+        switch (pick(10)) {
+        case 0:
+            moveBy(doc, {anyObject()}, {pick(50) - 25, pick(50) - 25});
+            break;
+        case 1: {
+            TPriBase* o = anyObject();
+            auto c = std::make_unique<TChangeGeometryCommand>(doc, std::vector{o}, undotext::Resize());
+            o->SetMmWidth(o->MmWidth() + 1 + pick(40));
+            doc.Push(std::move(c));
+            break;
+        }
+        case 2: {
+            TPriBase* o = anyObject();
+            auto c = std::make_unique<TChangePropertiesCommand>(doc, std::vector{o}, undotext::Color());
+            o->SetColor(static_cast<TColor>(random() & 0xFFFFFF));
+            if (auto* l = dynamic_cast<TPriLabel*>(o)) l->SetDataString(QString::number(step));
+            if (auto* s = dynamic_cast<TPriShape*>(o)) s->Brush().Color = static_cast<TColor>(step);
+            doc.Push(std::move(c));
+            break;
+        }
+        case 3:
+            doc.SelectObject(anyObject());
+            doc.ChangeOrder(static_cast<DocumentCore::TOrderCommand>(pick(4)));
+            break;
+        case 4:
+            if (doc.ObjectList().size() < 4) break;
+            doc.SelectObject(anyObject());
+            doc.DeleteSelection();
+            break;
+        case 5: {
+            // Cut or copy what is not a calendar, which would want the
+            // holiday file when pasted.
+            TPriBase* o = anyObject();
+            if (o->ObjectNum() == okCalendar) break;
+            doc.SelectObject(o);
+            clip = doc.CopySelection(pick(2) == 0);
+            break;
+        }
+        case 6:
+            if (clip.isEmpty()) break;
+            doc.BeginPaste();
+            doc.PasteObjects(ParseClipboardPayload(clip, QPoint(pick(1000), pick(1000))).objects);
+            doc.EndPaste();
+            break;
+        case 7:
+            addRecorded(doc, pick(1500), pick(2500));
+            break;
+        case 8: {
+            auto c = std::make_unique<TChangeBackgroundCommand>(doc, undotext::Background());
+            if (pick(2))
+                doc.BackObject().SetBackBmp(gradientPicture(8 + pick(8), 8));
+            else
+                doc.BackObject().SetBltBackCheck(!doc.BackObject().BltBackCheck());
+            doc.Push(std::move(c));
+            break;
+        }
+        case 9:
+            doc.SelectObject(anyObject());
+            doc.SetSelectionLock(pick(2) == 0);
+            break;
+        }
+        if (doc.UndoStack().index() == before) continue;
+        ASSERT_EQ(doc.UndoStack().index(), before + 1) << step;
+        states.push_back(saved(doc));
+        names.push_back(doc.UndoText());
+    }
+    ASSERT_EQ(states.size(), 61u);
+    for (size_t i = states.size() - 1; i-- > 0;) {
+        EXPECT_EQ(doc.UndoText(), names[i]);
+        ASSERT_TRUE(doc.Undo());
+        ASSERT_EQ(saved(doc), states[i]) << "undone to " << i;
+    }
+    EXPECT_FALSE(doc.CanUndo());
+    for (size_t i = 1; i < states.size(); ++i) {
+        ASSERT_TRUE(doc.Redo());
+        ASSERT_EQ(saved(doc), states[i]) << "redone to " << i;
+        expectListNumsAreIndices(doc);
+    }
+    EXPECT_FALSE(doc.CanRedo());
+}
+
+TEST(DocumentUndo, ACommandThatCannotRunChangesNothing) {
+    DocumentCore doc;
+    fillRichDocument(doc);
+    doc.SetPagePixelSize(doc.PrintPaper().PagePixelSize(96));
+    doc.FitToView(0, 0, 1000, 700);
+    TPriBase* shape = doc.ObjectList()[3].get();
+    ASSERT_TRUE(moveBy(doc, {shape}, {5, 5}));
+    TPriShape stranger; // not on the page
+    const int n = static_cast<int>(doc.ObjectList().size());
+    std::vector<std::pair<const char*, std::function<std::unique_ptr<TDocCommand>()>>> cases = {
+        {"remove a stranger",
+         [&] { return std::make_unique<TRemoveObjectsCommand>(doc, std::vector<TPriBase*>{shape, &stranger}, undotext::Delete()); }},
+        {"remove nothing",
+         [&] { return std::make_unique<TRemoveObjectsCommand>(doc, std::vector<TPriBase*>{}, undotext::Delete()); }},
+        {"add nothing",
+         [&] { return std::make_unique<TAddObjectsCommand>(doc, std::vector<std::unique_ptr<TPriBase>>{}, undotext::Add()); }},
+        {"order past the end",
+         [&] { return std::make_unique<TChangeOrderCommand>(doc, std::vector<std::pair<int, int>>{{0, 1}, {1, n}}, undotext::Order()); }},
+        {"order from before the start",
+         [&] { return std::make_unique<TChangeOrderCommand>(doc, std::vector<std::pair<int, int>>{{-1, 0}}, undotext::Order()); }},
+        {"order that moves nothing",
+         [&] { return std::make_unique<TChangeOrderCommand>(doc, std::vector<std::pair<int, int>>{{2, 2}}, undotext::Order()); }},
+        {"settings of a stranger",
+         [&] { return std::make_unique<TChangePropertiesCommand>(doc, std::vector<TPriBase*>{&stranger}, undotext::Color()); }},
+        {"move of nothing",
+         [&] { return std::make_unique<TChangeGeometryCommand>(doc, std::vector<TPriBase*>{shape}, undotext::Move()); }},
+        {"background unchanged",
+         [&] { return std::make_unique<TChangeBackgroundCommand>(doc, undotext::Background()); }},
+    };
+    const QByteArray before = saved(doc);
+    const std::vector<TPriBase*> order = pointers(doc.ObjectList());
+    for (auto& [name, make] : cases) {
+        EXPECT_FALSE(doc.Push(make())) << name;
+        EXPECT_EQ(saved(doc), before) << name;
+        EXPECT_EQ(pointers(doc.ObjectList()), order) << name;
+        EXPECT_EQ(doc.UndoCount(), 1) << name;
+        EXPECT_EQ(doc.UndoStack().index(), 1) << name;
+        EXPECT_EQ(doc.UndoText(), QStringLiteral("移動")) << name;
+    }
+}
+
+TEST(DocumentUndo, TheDepthLimitBoundsTheStackAndOneIsASingleLevel) {
+    DocumentCore doc;
+    a4At400(doc);
+    EXPECT_GE(doc.UndoLimit(), 100);
+    TPriBase* o = addShape(doc, 0, 0);
+    for (int limit : {1, 5}) {
+        doc.SetUndoLimit(limit);
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(moveBy(doc, {o}, {10, 0}));
+        EXPECT_EQ(doc.UndoCount(), limit);
+        const QPoint end = o->GetMmPos();
+        int undone = 0;
+        while (doc.Undo())
+            ++undone;
+        EXPECT_EQ(undone, limit);
+        EXPECT_EQ(o->GetMmPos(), end - QPoint(10 * limit, 0));
+        while (doc.Redo()) {
+        }
+        EXPECT_EQ(o->GetMmPos(), end);
+    }
+    // One level: undo and redo toggle, a new action makes the last final.
+    doc.SetUndoLimit(1);
+    ASSERT_TRUE(moveBy(doc, {o}, {0, 30}));
+    const QPoint p = o->GetMmPos();
+    doc.Undo();
+    doc.Redo();
+    doc.Undo();
+    EXPECT_EQ(o->GetMmPos(), p - QPoint(0, 30));
+    ASSERT_TRUE(moveBy(doc, {o}, {0, 50}));
+    doc.Undo();
+    EXPECT_FALSE(doc.Undo());
+    EXPECT_EQ(o->GetMmPos(), p - QPoint(0, 30));
+}
+
+TEST(DocumentUndo, MovingABigPictureKeepsNoPictureInTheStep) {
+    DocumentCore doc;
+    a4At400(doc);
+    auto image = std::make_unique<TPriImage>();
+    const QImage picture(1200, 800, QImage::Format_RGB32);
+    image->SetBaseBmp(picture);
+    image->SetBltBmp(picture);
+    image->SetMmWidth(500);
+    image->SetMmHeight(300);
+    auto* img = static_cast<TPriImage*>(doc.AppendObject(std::move(image)));
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(moveBy(doc, {img}, {1, 1}));
+    EXPECT_EQ(doc.UndoCount(), 100);
+    const auto* step = dynamic_cast<const TChangeGeometryCommand*>(doc.UndoStack().command(99));
+    ASSERT_TRUE(step);
+    EXPECT_TRUE(static_cast<const TPriImage*>(step->Before(0))->BaseBmp().isNull());
+    EXPECT_TRUE(static_cast<const TPriImage*>(step->After(0))->BltBmp().isNull());
+}
+
+TEST(DocumentUndo, SettingsCopiesSharePicturesWithTheObject) {
+    DocumentCore doc;
+    a4At400(doc);
+    auto image = std::make_unique<TPriImage>();
+    image->SetBaseBmp(gradientPicture(300, 200));
+    image->SetBltBmp(gradientPicture(300, 200));
+    auto* img = static_cast<TPriImage*>(doc.AppendObject(std::move(image)));
+    doc.SelectObject(img);
+    ASSERT_TRUE(doc.SetTransparentColor(0x0000FF));
+    EXPECT_EQ(doc.UndoText(), QStringLiteral("色変更"));
+    const auto* step = dynamic_cast<const TChangePropertiesCommand*>(doc.UndoStack().command(0));
+    ASSERT_TRUE(step);
+    const QImage& live = std::as_const(*img).BltBmp();
+    for (const TPriBase* copy : {step->Before(0), step->After(0)}) {
+        const auto* i = static_cast<const TPriImage*>(copy);
+        // The same pixels in memory, not a copy of them.
+        EXPECT_EQ(i->BltBmp().constBits(), live.constBits());
+        EXPECT_EQ(i->BaseBmp().constBits(), std::as_const(*img).BaseBmp().constBits());
+    }
+    EXPECT_EQ(static_cast<const TPriImage*>(step->Before(0))->Color(), TPriImage().Color());
+    doc.Undo();
+    EXPECT_EQ(img->Color(), TPriImage().Color());
+    EXPECT_EQ(std::as_const(*img).BltBmp().constBits(), live.constBits());
+}
+
+TEST(DocumentUndo, ModifiedFollowsTheStepsFromTheSavedState) {
     DocumentCore doc;
     a4At400(doc);
     TPriBase* o = addShape(doc, 0, 0);
-    doc.PrepareOrderChange(o, false);
-    EXPECT_GT(o->Tag(), 0);
-    EXPECT_LT(o->Tag(), 100'000'000);
-    EXPECT_EQ(doc.UndoAction, uaOrder);
-    doc.CommitUndo();
-    EXPECT_EQ(o->Tag(), 0);
+    doc.MarkSaved();
+    EXPECT_FALSE(doc.IsModified());
+    moveBy(doc, {o}, {10, 0});
+    EXPECT_TRUE(doc.IsModified());
+    doc.Undo();
+    EXPECT_FALSE(doc.IsModified()); // back where it was saved
+    doc.Redo();
+    moveBy(doc, {o}, {10, 0});
+    doc.MarkSaved();
+    doc.Undo();
+    EXPECT_TRUE(doc.IsModified());
+    doc.Redo();
+    EXPECT_FALSE(doc.IsModified());
+    // Reading a document starts clean, with no history.
+    QByteArray bytes = saved(doc);
+    moveBy(doc, {o}, {10, 0});
+    ASSERT_TRUE(doc.LoadFromBytes(bytes, 0));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_FALSE(doc.CanUndo());
+}
+
+TEST(DocumentUndo, ModifiedStaysOnWhenTheSavedStepFallsOffOrTheHistoryIsDropped) {
+    DocumentCore doc;
+    a4At400(doc);
+    TPriBase* o = addShape(doc, 0, 0);
+    doc.SetUndoLimit(3);
+    moveBy(doc, {o}, {10, 0});
+    doc.MarkSaved();
+    for (int i = 0; i < 3; ++i)
+        moveBy(doc, {o}, {10, 0});
+    // The saved step fell off, but the state it led to is still in reach.
+    while (doc.Undo()) {
+    }
+    EXPECT_FALSE(doc.IsModified());
+    while (doc.Redo()) {
+    }
+    moveBy(doc, {o}, {10, 0});
+    while (doc.Undo()) {
+    }
+    // Now the saved state is further back than the stack reaches.
+    EXPECT_TRUE(doc.IsModified());
+    doc.SetUndoLimit(10);
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST(DocumentUndo, BackgroundChangesAreSteps) {
+    DocumentCore doc;
+    fillRichDocument(doc);
+    const QByteArray before = saved(doc);
+    const QImage old = doc.BackObject().BackTopBmp();
+    auto c = std::make_unique<TChangeBackgroundCommand>(doc, undotext::BackgroundErase());
+    doc.BackObject().ClearBack();
+    ASSERT_TRUE(doc.Push(std::move(c)));
+    EXPECT_TRUE(doc.BackObject().BackTopBmp().isNull());
+    doc.Undo();
+    EXPECT_EQ(doc.BackObject().BackTopBmp().constBits(), old.constBits());
+    EXPECT_EQ(saved(doc), before);
+    EXPECT_EQ(doc.RedoText(), QStringLiteral("背景消去"));
 }
 
 TEST(DocumentClipboard, EveryKindSurvivesAWriteAndRead) {
@@ -463,13 +769,17 @@ TEST(DocumentCommands, OrderCommandsMoveEachSelectedObjectInSelectionOrder) {
             expected.push_back(before[static_cast<size_t>(i)]);
         EXPECT_EQ(pointers(doc.ObjectList()), expected) << int(k.command);
         expectListNumsAreIndices(doc);
-        EXPECT_EQ(doc.UndoAction, uaOrder);
-        doc.UndoRedo();
+        // A command that moved nothing leaves no step.
+        EXPECT_EQ(doc.CanUndo(), expected != before) << int(k.command);
+        if (doc.CanUndo()) {
+            EXPECT_EQ(doc.UndoText(), QStringLiteral("順序変更"));
+        }
+        doc.Undo();
         EXPECT_EQ(pointers(doc.ObjectList()), before) << int(k.command);
         expectListNumsAreIndices(doc);
-        doc.UndoRedo();
+        doc.Redo();
         EXPECT_EQ(pointers(doc.ObjectList()), expected) << int(k.command);
-        doc.UndoRedo();
+        doc.Undo();
         EXPECT_EQ(pointers(doc.ObjectList()), before) << int(k.command);
     }
 }
@@ -492,7 +802,7 @@ TEST(DocumentCommands, LockedObjectsKeepTheirPlaceAndFlags) {
     doc.TogglePrint(*b);
     EXPECT_TRUE(b->PrintCheck() && c->PrintCheck());
     EXPECT_TRUE(a->PrintCheck());
-    doc.UndoRedo();
+    doc.Undo();
     EXPECT_FALSE(b->PrintCheck());
     EXPECT_TRUE(c->PrintCheck());
     // Locking acts on every selected object, the locked one included.
@@ -502,7 +812,7 @@ TEST(DocumentCommands, LockedObjectsKeepTheirPlaceAndFlags) {
     EXPECT_FALSE(doc.SetSelectionLock(false));
     EXPECT_TRUE(doc.SetSelectionLock(true));
     EXPECT_TRUE(a->LockCheck() && b->LockCheck() && c->LockCheck());
-    doc.UndoRedo();
+    doc.Undo();
     EXPECT_FALSE(a->LockCheck() || b->LockCheck() || c->LockCheck());
 }
 
@@ -528,22 +838,25 @@ TEST(DocumentCommands, ImageTogglesAndKeyColourChangeEverySelectedImageAsOneUndo
     for (TPriImage* i : images)
         EXPECT_EQ(i->Color(), 0x0000FFu);
     EXPECT_EQ(shape->Color(), TPriShape().Color());
-    doc.UndoRedo();
+    doc.Undo();
     for (TPriImage* i : images)
         EXPECT_EQ(i->Color(), 0x00FF00u);
 
     EXPECT_TRUE(doc.ToggleProportional(*images[1]));
     for (TPriImage* i : images)
         EXPECT_TRUE(i->Proportional());
+    const bool wasTransparent = images[0]->TransParent();
     EXPECT_TRUE(doc.ToggleTransparent(*images[0]));
     for (TPriImage* i : images)
-        EXPECT_TRUE(i->TransParent());
+        EXPECT_EQ(i->TransParent(), !wasTransparent);
 
-    // Nothing to act on: nothing changes, the last action is still final.
+    // Nothing to act on: no step, so undo takes back the toggle before.
     doc.ClearSelection();
     doc.SelectObject(shape);
     EXPECT_FALSE(doc.ToggleProportional(*shape));
-    doc.UndoRedo();
+    EXPECT_EQ(doc.UndoCount(), 2);
+    doc.Undo();
     for (TPriImage* i : images)
-        EXPECT_TRUE(i->TransParent());
+        EXPECT_EQ(i->TransParent(), wasTransparent);
+    EXPECT_TRUE(images[1]->Proportional());
 }

@@ -18,7 +18,7 @@ std::unique_ptr<TPriBase> objectAt(int l, int t, int w, int h, Page* page = null
 }
 } // namespace
 
-TEST(ObjectsBase, HitTestIncludesTheEdgesAndIgnoresHiddenObjects) {
+TEST(ObjectsBase, HitTestIncludesTheEdges) {
     auto o = objectAt(10, 10, 100, 50);
     EXPECT_TRUE(o->HitTest({10, 10}));
     EXPECT_TRUE(o->HitTest({110, 60}));
@@ -29,10 +29,6 @@ TEST(ObjectsBase, HitTestIncludesTheEdgesAndIgnoresHiddenObjects) {
     int index = -1;
     EXPECT_TRUE(o->HitHandle({110, 60}, index));
     EXPECT_EQ(index, 7);
-    o->SetUndoCheck(true);
-    EXPECT_FALSE(o->HitTest({50, 30}));
-    EXPECT_FALSE(o->InRect({0, 0, 500, 500}));
-    EXPECT_FALSE(o->HitHandle({110, 60}, index));
 }
 
 TEST(ObjectsBase, HandlesSitOnCornersAndEdgeMiddles) {

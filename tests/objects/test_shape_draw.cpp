@@ -258,9 +258,6 @@ TEST(ObjectsShapeDraw, LineHitTestUsesTheCrossProductBound) {
         EXPECT_EQ(l->HitTest(c.p), c.hit) << c.from.x() << "," << c.from.y() << " -> " << c.to.x()
                                           << "," << c.to.y() << " at " << c.p.x() << "," << c.p.y();
     }
-    auto hidden = lineFrom({10, 10}, {40, 20});
-    hidden->SetUndoCheck(true);
-    EXPECT_FALSE(hidden->HitTest({25, 15}));
 }
 
 TEST(ObjectsShapeDraw, LineKeepsItsDirectionThroughZoomAndStorage) {
