@@ -483,12 +483,20 @@ bool TPriPaint::EditCalendar() {
     TPriCarendar edited;
     edited.AssignFrom(*c, false);
     if (!moduleTrue(call.fn()(&edited))) return false;
-    core_.CommitUndo();
-    core_.SaveUndo(uaSettings, *c);
-    core_.UndoAction = uaSettings;
+    // The weekday labels over the calendar follow its first weekday, in the
+    // same undoable step.
+    const std::vector<TPriField*> labels = core_.WeekdayLabels(*c);
+    std::vector<TPriBase*> recorded{c};
+    recorded.insert(recorded.end(), labels.begin(), labels.end());
+    core_.RecordSettings(recorded);
     c->AssignFrom(edited, false);
     c->ComputeGrid();
     c->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+    if (core_.PlaceWeekdayLabels(*c))
+        for (TPriField* f : labels) {
+            f->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+            f->UpdateHandles();
+        }
     RenderPage(nullptr, true, true);
     return true;
 }
