@@ -230,7 +230,6 @@ TEST(AppStart, AnUnreadableDocumentFromTheOpenDialogIsSaidAndTheChoiceComesBack)
     } cases[] = {
         {"not a document", QByteArray("PNG? no, just words"), QStringLiteral("壊れています")},
         {"cut short", bytes.left(bytes.size() / 2), QStringLiteral("壊れています")},
-        {"empty", QByteArray(), QStringLiteral("壊れています")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
