@@ -2,6 +2,7 @@
 
 #include "app/ViewControls.h"
 #include "art/Artwork.h"
+#include "document/DocumentCore.h"
 #include "platform/AppFolder.h"
 #include "platform/Paths.h"
 
@@ -200,7 +201,8 @@ bool TCarendarSelectDlg::listFolder(int tab) {
         if (head.size() < 8) continue;
         const int32_t magic = qFromLittleEndian<int32_t>(head.constData());
         const int32_t version = qFromLittleEndian<int32_t>(head.constData() + 4);
-        if (magic != 0xFFD1 || version < 1 || version > 6) continue;
+        if (magic != DocumentCore::kMagic || version < 1 || version > DocumentCore::kWriteVersion)
+            continue;
         TTDataUnit unit;
         unit.Path = path;
         const QString thumb = folder + QLatin1Char('/') + NameWithoutExtension(name) + QStringLiteral(".jpg");

@@ -66,7 +66,8 @@ TMainSettingDlg::TMainSettingDlg(QWidget* parent) : QDialog(parent) {
     auto* fontBox = new QGroupBox(QStringLiteral("デフォルトフォント設定"));
     auto* form = new QFormLayout(fontBox);
     fontName_ = new QComboBox;
-    fontName_->addItems(InstalledFontNames());
+    for (const QString& face : InstalledFontNames())
+        fontName_->addItem(FontResolver::instance().displayName(face), face);
     fontName_->setMinimumWidth(180);
     fontSize_ = new QComboBox;
     for (const char* s : kSizes) fontSize_->addItem(QString::fromLatin1(s));
@@ -103,7 +104,7 @@ QStringList TMainSettingDlg::InstalledFontNames() {
     for (const QString& f : QFontDatabase::families()) {
         if (f.startsWith(QLatin1Char('@')) || !QFontDatabase::isScalable(f)) continue;
         if (QFontDatabase::isPrivateFamily(f)) continue;
-        names << f;
+        names << FontResolver::withoutFoundry(f);
     }
     names.sort();
     names.removeDuplicates();
@@ -128,7 +129,7 @@ void TMainSettingDlg::SetRulerTextCheck(bool v) { rulerText_->setChecked(v); }
 
 void TMainSettingDlg::SetFont(const TFont& f) {
     font_ = f;
-    const int name = fontName_->findText(f.Name);
+    const int name = fontName_->findData(f.Name);
     fontName_->setCurrentIndex(name);
     const int size = fontSize_->findText(QString::number(f.Size));
     fontSize_->setCurrentIndex(size);
@@ -137,7 +138,7 @@ void TMainSettingDlg::SetFont(const TFont& f) {
 
 void TMainSettingDlg::accept() {
     // A name or size that is not in the lists keeps its value.
-    if (fontName_->currentIndex() >= 0) font_.Name = fontName_->currentText();
+    if (fontName_->currentIndex() >= 0) font_.Name = fontName_->currentData().toString();
     if (fontSize_->currentIndex() >= 0) font_.Size = fontSize_->currentText().toInt();
     font_.Color = fromQColor(colors_[kFontColor]);
     QDialog::accept();

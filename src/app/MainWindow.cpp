@@ -56,6 +56,28 @@ bool askYesNo(QWidget* parent, const QString& text) {
                                     QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+enum class SaveAnswer { Yes, No, Cancel };
+
+// The save question before a document is left. Esc and the window's close
+// button mean キャンセル.
+SaveAnswer askSave(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Information, QString(), text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return SaveAnswer::Yes;
+    case QMessageBox::No:
+        return SaveAnswer::No;
+    default:
+        return SaveAnswer::Cancel;
+    }
+}
+
 void tell(QWidget* parent, const QString& text) {
     QMessageBox::information(parent, QString(), text);
 }
@@ -362,7 +384,7 @@ void TPrintMainForm::createToolBars() {
     fontBar_->addSeparator();
     fontBar_->addWidget(fontStyle_);
     connect(fontName_, &QComboBox::activated, this,
-            [this](int) { ApplyFontName(fontName_->currentText()); });
+            [this](int) { ApplyFontName(fontName_->currentData().toString()); });
     connect(fontSize_, &QComboBox::activated, this,
             [this](int) { ApplyFontSize(fontSize_->currentText()); });
     connect(fontStyle_, &QComboBox::activated, this, [this](int i) { ApplyFontStyle(i); });
@@ -550,60 +572,111 @@ std::unique_ptr<TCarendarSelectDlg> TPrintMainForm::makeWizard(bool& found) {
 }
 
 bool TPrintMainForm::StartChoice(const StartOptions& options) {
-    int32_t choice = 1;
-    bool chosen = false;
-    if (options.interactive) {
-        ModuleCall<StartCheckDlgFn> call(QStringLiteral("dlgpack"), "StartCheckDlg");
-        if (call) {
-            const QByteArray first = cp932::encode(QStringLiteral("テンプレートを開く"));
-            const QByteArray second = cp932::encode(QStringLiteral("保存データを開く"));
-            chosen = moduleTrue(call.fn()(&choice, first.constData(), second.constData()));
-        } else {
-            // Without the dialog library the choice cannot be asked; the
-            // program still works from a template.
-            tell(this, QStringLiteral("ダイアログ部品 libdlgpack.so を読み込めないため、開始方法を"
-                                      "選べません。テンプレートから始めます。"));
-            choice = 1;
-            chosen = true;
-        }
-    } else {
-        choice = options.choice;
-        chosen = choice == 1 || choice == 2;
-    }
-    if (!chosen) return false;
-
-    if (choice == 1) {
-        QString path;
+    // Cancelling the wizard or the open dialog goes back to the choice; only
+    // cancelling the choice itself ends the program.
+    for (;;) {
+        int32_t choice = 1;
+        bool chosen = false;
         if (options.interactive) {
-            bool found = false;
-            auto wizard = makeWizard(found);
-            if (!found) return false;
-            if (wizard->exec() != QDialog::Accepted) return false;
-            year_ = wizard->Year();
-            month_ = wizard->Month();
-            path = wizard->FilePath();
+            ModuleCall<StartCheckDlgFn> call(QStringLiteral("dlgpack"), "StartCheckDlg");
+            if (call) {
+                const QByteArray first = cp932::encode(QStringLiteral("テンプレートを開く"));
+                const QByteArray second = cp932::encode(QStringLiteral("保存データを開く"));
+                chosen = moduleTrue(call.fn()(&choice, first.constData(), second.constData()));
+            } else {
+                // Without the dialog library the choice cannot be asked; the
+                // program still works from a template.
+                tell(this, QStringLiteral("ダイアログ部品 libdlgpack.so を読み込めないため、開始方法を"
+                                          "選べません。テンプレートから始めます。"));
+                choice = 1;
+                chosen = true;
+            }
         } else {
-            path = options.file;
-            year_ = options.year;
-            month_ = options.month;
+            choice = options.choice;
+            chosen = choice == 1 || choice == 2;
         }
-        hasUserFile_ = false;
-        CreateCanvas(path, true);
-        SetCaptionFor(fileTitle(path));
+        if (!chosen) return false;
+
+        if (choice == 1) {
+            QString path;
+            if (options.interactive) {
+                bool found = false;
+                auto wizard = makeWizard(found);
+                if (!found) return false;
+                if (wizard->exec() != QDialog::Accepted) continue;
+                year_ = wizard->Year();
+                month_ = wizard->Month();
+                path = wizard->FilePath();
+            } else {
+                path = options.file;
+                year_ = options.year;
+                month_ = options.month;
+            }
+            hasUserFile_ = false;
+            CreateCanvas(path, true);
+            SetCaptionFor(fileTitle(path));
+            FitToScreen();
+            MarkSaved();
+            return true;
+        }
+        QString path = options.file;
+        if (options.interactive) {
+            path = QFileDialog::getOpenFileName(this, QString(), paths::documentsFolder(),
+                                                QStringLiteral("テンプレートファイル(*.tda)"));
+            if (path.isEmpty()) continue;
+        }
+        if (path.isEmpty()) return false;
+        // A document that cannot be read is said so, naming the file; the
+        // user then chooses again, or (given on the command line) gets the
+        // window without a document to open another from.
+        if (const QString problem = DocumentProblem(path); !problem.isEmpty()) {
+            tell(this, problem);
+            if (options.interactive) continue;
+            year_ = month_ = -1;
+            hasUserFile_ = false;
+            CreateCanvas(QString(), true);
+            FitToScreen();
+            MarkSaved();
+            return true;
+        }
+        year_ = month_ = -1;
+        if (!CreateCanvas(path, true)) {
+            // Read above, yet not now (changed or removed in between): the
+            // canvas has said why.
+            if (options.interactive) {
+                delete canvas_;
+                canvas_ = nullptr;
+                continue;
+            }
+            hasUserFile_ = false;
+            MarkSaved();
+            return true;
+        }
+        hasUserFile_ = IsUserFile(path);
         FitToScreen();
+        SetCaptionFor(fileTitle(path));
+        MarkSaved();
         return true;
     }
-    QString path = options.file;
-    if (options.interactive)
-        path = QFileDialog::getOpenFileName(this, QString(), paths::documentsFolder(),
-                                            QStringLiteral("テンプレートファイル(*.tda)"));
-    if (path.isEmpty() || !QFileInfo::exists(path)) return false;
-    year_ = month_ = -1;
-    if (!CreateCanvas(path, true)) return false;
-    hasUserFile_ = IsUserFile(path);
-    FitToScreen();
-    SetCaptionFor(fileTitle(path));
-    return true;
+}
+
+QString TPrintMainForm::DocumentProblem(const QString& path) {
+    const QString head =
+        QStringLiteral("ファイル %1 を開けません。\n").arg(QDir::toNativeSeparators(path));
+    const QFileInfo info(path);
+    if (!info.exists()) return head + QStringLiteral("ファイルが見つかりません。");
+    if (!info.isFile()) return head + QStringLiteral("ファイルではありません（フォルダーなど）。");
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return head + QStringLiteral("ファイルを読み込めません（%1）。").arg(f.errorString());
+    f.close();
+    // Read once on its own, without the canvas's messages, to learn why.
+    DocumentCore probe;
+    if (probe.LoadTempLateFile(path, 0)) return QString();
+    const QString why = probe.lastError();
+    if (why == DocumentCore::versionMessage() || why == DocumentCore::formMessage())
+        return head + why + QStringLiteral("。");
+    return head + QStringLiteral("文書ファイルではないか、壊れています。\n詳細: ") + why;
 }
 
 bool TPrintMainForm::CreateCanvas(const QString& path, bool readSettings) {
@@ -617,8 +690,11 @@ bool TPrintMainForm::CreateCanvas(const QString& path, bool readSettings) {
     if (readSettings) ReadSettings();
     canvas_->Core().SetUndoLimit(undoLimit_);
     busy_ = wasBusy;
-    if (!canvas_->LoadTempLateFile(path, 0)) return false;
-    canvas_->SetTempLatePath(path);
+    // Without a path the canvas holds an empty document.
+    if (!path.isEmpty()) {
+        if (!canvas_->LoadTempLateFile(path, 0)) return false;
+        canvas_->SetTempLatePath(path);
+    }
     canvas_->SetCalendarDate(year_, month_);
     canvas_->SetOutMess(&outMess_);
     canvas_->SetDataUnits(&recordUnit_, &fieldUnit_);
@@ -933,6 +1009,7 @@ bool TPrintMainForm::IsUserFile(const QString& path) {
 }
 
 void TPrintMainForm::NewFile() {
+    if (!ConfirmLeave(outMess_.GetMessageText(10))) return;
     bool found = false;
     auto wizard = makeWizard(found);
     if (!found || wizard->exec() != QDialog::Accepted) return;
@@ -947,30 +1024,56 @@ void TPrintMainForm::NewFile() {
     PinRulers();
     RefreshVisibleRect();
     canvas_->RenderPage(nullptr, true, true);
+    MarkSaved();
 }
 
 void TPrintMainForm::OpenFile() {
     if (!canvas_) return;
-    OfferToSave();
+    if (!ConfirmLeave(outMess_.GetMessageText(10))) return;
     const QString path = QFileDialog::getOpenFileName(
         this, QString(), paths::documentsFolder(), QStringLiteral("テンプレートファイル(*.tda)"));
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     OpenPath(path);
 }
 
-void TPrintMainForm::OfferToSave() {
-    if (askYesNo(this, outMess_.GetMessageText(10))) {
-        if (QFileInfo::exists(canvas_->TempLatePath()))
-            Save();
-        else
-            SaveAs();
-    }
-}
-
 void TPrintMainForm::OpenHandedFile(const QString& path) {
     if (!canvas_ || !QFileInfo::exists(path)) return;
-    OfferToSave();
+    if (!ConfirmLeave(outMess_.GetMessageText(10))) return;
     OpenPath(path);
+}
+
+bool TPrintMainForm::IsModified() const {
+    if (!canvas_) return false;
+    // The undo stack knows about every edit made through a command; the bytes
+    // catch a setting changed outside it. Undoing back to the saved state
+    // satisfies both.
+    if (canvas_->Core().IsModified()) return true;
+    QByteArray now;
+    // A document that cannot even be written is not one to leave unasked.
+    if (!canvas_->Core().SaveToBytes(now, 0)) return true;
+    return now != savedState_;
+}
+
+void TPrintMainForm::MarkSaved() {
+    savedState_.clear();
+    if (canvas_) {
+        canvas_->Core().SaveToBytes(savedState_, 0);
+        canvas_->Core().MarkSaved();
+    }
+    if (!caption_.isEmpty()) RefreshCaption();
+}
+
+bool TPrintMainForm::ConfirmLeave(const QString& question) {
+    if (!IsModified()) return true;
+    switch (askSave(this, question)) {
+    case SaveAnswer::No:
+        return true;
+    case SaveAnswer::Yes:
+        return Save();
+    case SaveAnswer::Cancel:
+        break;
+    }
+    return false;
 }
 
 void TPrintMainForm::AfterLoad() {
@@ -985,34 +1088,44 @@ void TPrintMainForm::AfterLoad() {
 }
 
 void TPrintMainForm::OpenPath(const QString& path) {
-    if (!canvas_ || !canvas_->LoadTempLateFile(path, 0)) return;
+    if (!canvas_) return;
+    if (const QString problem = DocumentProblem(path); !problem.isEmpty()) {
+        tell(this, problem);
+        return;
+    }
+    if (!canvas_->LoadTempLateFile(path, 0)) return;
     canvas_->SetTempLatePath(path);
     hasUserFile_ = IsUserFile(path);
     SetCaptionFor(fileTitle(path));
     AfterLoad();
+    MarkSaved();
 }
 
 void TPrintMainForm::Reload() {
     if (!canvas_ || !QFileInfo::exists(canvas_->TempLatePath())) return;
     if (!askYesNo(this, outMess_.GetMessageText(9))) return;
-    if (canvas_->LoadTempLateFile(canvas_->TempLatePath(), 0)) AfterLoad();
-}
-
-void TPrintMainForm::Save() {
-    if (!canvas_) return;
-    if (hasUserFile_ && QFileInfo::exists(canvas_->TempLatePath())) {
-        if (canvas_->SaveTempLateFile(canvas_->TempLatePath(), 0))
-            tell(this, outMess_.GetMessageText(6));
-        return;
+    if (canvas_->LoadTempLateFile(canvas_->TempLatePath(), 0)) {
+        AfterLoad();
+        MarkSaved();
     }
-    SaveAs();
 }
 
-void TPrintMainForm::SaveAs() {
-    if (!canvas_) return;
+bool TPrintMainForm::Save() {
+    if (!canvas_) return false;
+    if (hasUserFile_ && QFileInfo::exists(canvas_->TempLatePath())) {
+        if (!canvas_->SaveTempLateFile(canvas_->TempLatePath(), 0)) return false;
+        MarkSaved();
+        tell(this, outMess_.GetMessageText(6));
+        return true;
+    }
+    return SaveAs();
+}
+
+bool TPrintMainForm::SaveAs() {
+    if (!canvas_) return false;
     TSaveTempLateDlg dlg(this);
-    if (dlg.exec() != QDialog::Accepted) return;
-    SaveAsName(dlg.text());
+    if (dlg.exec() != QDialog::Accepted) return false;
+    return SaveAsName(dlg.text());
 }
 
 bool TPrintMainForm::SaveAsName(const QString& name) {
@@ -1036,6 +1149,7 @@ bool TPrintMainForm::SaveAsName(const QString& name) {
     hasUserFile_ = true;
     canvas_->SetTempLatePath(path);
     SetCaptionFor(name);
+    MarkSaved();
     tell(this, outMess_.GetMessageText(6));
     return true;
 }
@@ -1208,8 +1322,15 @@ void TPrintMainForm::UpdateFontBar(TPriBase* object) {
     for (QComboBox* c : {fontName_, fontSize_, fontStyle_})
         c->setEnabled(label != nullptr);
     if (!label) return;
-    const int name = fontName_->findText(label->Font().Name);
-    if (name >= 0) fontName_->setCurrentIndex(name);
+    int name = fontName_->findData(label->Font().Name);
+    if (name < 0) {
+        // A face the list does not offer is still the text's: shown, not
+        // silently replaced by the one the bar showed before.
+        fontName_->addItem(FontResolver::instance().displayName(label->Font().Name),
+                           label->Font().Name);
+        name = fontName_->count() - 1;
+    }
+    fontName_->setCurrentIndex(name);
     const int size = fontSize_->findText(QString::number(label->SameFSize()));
     if (size >= 0) fontSize_->setCurrentIndex(size);
     const TFont& f = label->Font();
@@ -1262,9 +1383,10 @@ void TPrintMainForm::FillFontNames() {
         call.fn()(&names, 0, kModuleTrue);
     else
         names = TMainSettingDlg::InstalledFontNames();
-    fontName_->addItems(names);
+    for (const QString& face : names)
+        fontName_->addItem(FontResolver::instance().displayName(face), face);
     // Until a text is selected the bar shows the font new texts get.
-    const int standard = fontName_->findText(QStringLiteral("ＭＳ Ｐゴシック"));
+    const int standard = fontName_->findData(QStringLiteral("ＭＳ Ｐゴシック"));
     if (standard >= 0) fontName_->setCurrentIndex(standard);
     const int size = fontSize_ ? fontSize_->findText(QStringLiteral("10")) : -1;
     if (size >= 0) fontSize_->setCurrentIndex(size);
@@ -1291,10 +1413,10 @@ void TPrintMainForm::ApplyFontStyle(int style) {
 // ------------------------------------------------------------------ events
 
 void TPrintMainForm::closeEvent(QCloseEvent* e) {
-    // Undoing back to the saved state leaves nothing to save.
-    if (canvas_ && canvas_->Core().IsModified() &&
-        askYesNo(this, QStringLiteral("現在の使用中のファイルを保存しますか？")))
-        Save();
+    if (!ConfirmLeave(QStringLiteral("現在の使用中のファイルを保存しますか？"))) {
+        e->ignore();
+        return;
+    }
     e->accept();
 }
 

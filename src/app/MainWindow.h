@@ -66,9 +66,16 @@ public:
     // current document as Open does, then opens it.
     void OpenHandedFile(const QString& path);
     void Reload();
-    void Save();
-    void SaveAs();
+    // Save and Save As answer whether the document is now stored.
+    bool Save();
+    bool SaveAs();
     bool SaveAsName(const QString& name); // Save As with the name already typed
+    // Whether the document differs from what was last loaded or saved.
+    bool IsModified() const;
+    // Before the document is left: when it has changes, asks whether to save
+    // them (はい/いいえ/キャンセル). False when the user cancelled, or chose to
+    // save and the save did not happen; the document is then left as it is.
+    bool ConfirmLeave(const QString& question);
     void ShowVersion();
     // --- printing (MainWindowPrint.cpp) ---
     void connectPrinting();
@@ -140,6 +147,9 @@ private:
     void LoadSideImages();
     void AssignSideImages();
     bool StartChoice(const StartOptions& options);
+    // Why a document cannot be opened, in words for the user naming the
+    // file; empty when it opens.
+    static QString DocumentProblem(const QString& path);
     // Before another document replaces this one: message 10, Yes saves.
     void OfferToSave();
     bool CreateCanvas(const QString& path, bool readSettings);
@@ -151,6 +161,8 @@ private:
     void applyWorkAreaColor();
     QSize workAreaSize() const;
     void AfterLoad();
+    // Remembers the document as it is now as the stored state.
+    void MarkSaved();
     void UpdateViewMenu();
     void UpdateEditMenu();
     void FillFontNames();
@@ -167,6 +179,8 @@ private:
     TRecordUnit recordUnit_;
     TFieldUnit fieldUnit_;
     bool dataUnitsLoaded_ = false;
+    // The document's file bytes when last loaded or saved.
+    QByteArray savedState_;
     int year_ = -1, month_ = -1;
     bool hasUserFile_ = false;
     QString scanDevice_;

@@ -1,6 +1,7 @@
 // Velmora: start-up. One instance at a time, the splash, then the window.
 
 #include "app/MainWindow.h"
+#include "app/SingleInstance.h"
 #include "art/Artwork.h"
 #include "art/Icons.h"
 #include "objects/HolidayList.h"
@@ -18,10 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QLocalServer>
 #include <QTranslator>
-#include <QLocalSocket>
-#include <QLockFile>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
@@ -33,17 +31,6 @@ namespace {
 // The name the running instance listens under, per user.
 QString instanceName() {
     return QStringLiteral("velmora-") + QString::number(qulonglong(getuid()));
-}
-
-// Asks a running instance to come to the front, and to open the file when
-// one is given. True when one answered.
-bool raiseRunningInstance(const QString& file = QString()) {
-    QLocalSocket socket;
-    socket.connectToServer(instanceName());
-    if (!socket.waitForConnected(500)) return false;
-    socket.write(file.isEmpty() ? QByteArray("raise\n") : "open " + file.toUtf8() + '\n');
-    socket.waitForBytesWritten(500);
-    return true;
 }
 
 const char* const kHelp = "usage: velmora [FILE.tda]\n"
@@ -170,23 +157,14 @@ int main(int argc, char** argv) {
     // listens on so a second start can bring it to the front.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     QDir().mkpath(runtime);
-    QLockFile lock(runtime + QStringLiteral("/velmora.lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
-        // Another instance holds the lock: bring it forward. Any other
-        // failure (a folder where the lock file goes, a read-only runtime
-        // folder) only costs the one-instance check; say so and go on.
-        if (lock.error() == QLockFile::LockFailedError && raiseRunningInstance(file)) return 0;
-        if (lock.error() != QLockFile::LockFailedError)
-            QMessageBox::warning(nullptr, QStringLiteral("Velmora"),
-                                 QStringLiteral("起動中の確認に使うファイル %1 を作れません。"
-                                                "二重起動の確認をせずに起動します。")
-                                     .arg(QDir::toNativeSeparators(runtime +
-                                                                   QStringLiteral("/velmora.lock"))));
-    }
-    QLocalServer::removeServer(instanceName());
-    QLocalServer server;
-    server.listen(instanceName());
+    const QString lockPath = runtime + QStringLiteral("/velmora.lock");
+    SingleInstance instance(instanceName(), lockPath);
+    if (!instance.claim(file)) return 0;
+    if (instance.lockError() != QLockFile::NoError && instance.lockError() != QLockFile::LockFailedError)
+        QMessageBox::warning(nullptr, QStringLiteral("Velmora"),
+                             QStringLiteral("起動中の確認に使うファイル %1 を作れません。"
+                                            "二重起動の確認をせずに起動します。")
+                                 .arg(QDir::toNativeSeparators(lockPath)));
 
     if (!args.contains(QStringLiteral("--no-splash"))) showSplash();
     std::unique_ptr<StartupProbe> probe;
@@ -203,28 +181,8 @@ int main(int argc, char** argv) {
     });
 
     TPrintMainForm window;
-    QObject::connect(&server, &QLocalServer::newConnection, &window, [&] {
-        while (QLocalSocket* s = server.nextPendingConnection()) {
-            // A second start may hand over a file; its line can be here
-            // already or still on its way. Opening asks questions, so it
-            // runs after this handler, when the socket may be gone.
-            auto readLines = [s, &window] {
-                while (s->canReadLine()) {
-                    const QByteArray line = s->readLine().trimmed();
-                    if (!line.startsWith("open ")) continue;
-                    const QString path = QString::fromUtf8(line.mid(5));
-                    QTimer::singleShot(0, &window,
-                                       [&window, path] { window.OpenHandedFile(path); });
-                }
-            };
-            QObject::connect(s, &QLocalSocket::readyRead, &window, readLines);
-            QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            window.showNormal();
-            window.raise();
-            window.activateWindow();
-            readLines();
-        }
-    });
+    instance.setWindow(&window);
+    instance.setOpenHandler([&window](const QString& path) { window.OpenHandedFile(path); });
     // A file on the command line opens as a saved document, without the
     // start choice.
     TPrintMainForm::StartOptions options;
@@ -240,6 +198,10 @@ int main(int argc, char** argv) {
     int status = 0;
     if (!saveAndQuit.isEmpty()) app.installEventFilter(&answers);
     if (!window.Start(options)) return saveAndQuit.isEmpty() ? 0 : 1;
+    // A command-line document that could not be read leaves the window
+    // without one: nothing to save.
+    if (!saveAndQuit.isEmpty() && window.Canvas() && window.Canvas()->TempLatePath().isEmpty())
+        return 1;
     window.show();
     if (!saveAndQuit.isEmpty())
         QTimer::singleShot(0, &window, [&] {

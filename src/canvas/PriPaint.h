@@ -196,6 +196,10 @@ private:
     // leaves the background as it was.
     bool LoadBackPicture(const QString& fileName);
     bool OnCanvas(QPoint p) const;
+    // A press and release closer than this many pixels is a click, not a drag.
+    static constexpr int kClickSlop = 4;
+    // The canvas size an object of the kind gets when added with a click.
+    QSize DefaultSize(TObjectMode mode) const;
     bool SelectStep(int step);
     bool Nudge(bool resize, int dx, int dy);
     // Lets go of the clicked object once it is no longer on the page.

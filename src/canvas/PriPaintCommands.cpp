@@ -256,7 +256,12 @@ bool TPriPaint::EditFont() {
     if (!call) return false;
     TPriLabel detached;
     detached.AssignFrom(*clicked, false);
-    const TFont& f = clicked->Font();
+    // What the dialog starts from, kept apart: the clicked text itself is one
+    // of the texts changed below.
+    TPriLabel shown;
+    shown.AssignFrom(*clicked, false);
+    const TFont f = clicked->Font();
+    const int shownSize = clicked->SameFSize();
     const QByteArray name = cp932::encode(f.Name);
     QByteArray nameOut(1024, '\0');
     int32_t sizeValue = clicked->SameFSize();
@@ -266,26 +271,36 @@ bool TPriPaint::EditFont() {
                               static_cast<int32_t>(nameOut.size()), &sizeValue, &style, &color)))
         return false;
     const QString newName = cp932::decode(QByteArrayView(nameOut.constData()));
+    // Only what the user changed goes to the selection: a setting left as
+    // the dialog showed it must not overwrite another selected text's own.
+    const bool nameChanged = newName != f.Name;
+    const bool boldChanged = ((style & modules::kStyleBold) != 0) != f.Bold;
+    const bool italicChanged = ((style & modules::kStyleItalic) != 0) != f.Italic;
+    const bool colorChanged = color != f.Color;
+    const bool sizeChanged = sizeValue != shownSize;
     std::vector<TPriBase*> targets;
     for (TPriBase* o : core_.SelectList())
         if (isTextKind(o) && !o->LockCheck()) targets.push_back(o);
     auto command = std::make_unique<TChangePropertiesCommand>(core_, targets, undotext::Font());
     for (TPriBase* o : targets) {
         auto* l = static_cast<TPriLabel*>(o);
-        l->Font().Name = newName;
-        l->Font().Bold = style & modules::kStyleBold;
-        l->Font().Italic = style & modules::kStyleItalic;
-        l->Font().Color = color;
-        l->SetSameFSize(sizeValue);
-        l->SetTransParent(detached.TransParent());
-        l->SetColor(detached.Color());
-        l->SetFontAngle(detached.FontAngle());
-        l->SetSidePos(detached.SidePos());
-        l->SetLongPos(detached.LongPos());
-        l->SetCharSpace(detached.CharSpace());
-        l->SetLongSpace(detached.LongSpace());
-        l->SetKinsokuCheck(detached.KinsokuCheck());
-        l->SetLongKanaCheck(detached.LongKanaCheck());
+        if (nameChanged) l->Font().Name = newName;
+        if (boldChanged) l->Font().Bold = style & modules::kStyleBold;
+        if (italicChanged) l->Font().Italic = style & modules::kStyleItalic;
+        if (colorChanged) l->Font().Color = color;
+        if (sizeChanged) l->SetSameFSize(sizeValue);
+        if (detached.TransParent() != shown.TransParent())
+            l->SetTransParent(detached.TransParent());
+        if (detached.Color() != shown.Color()) l->SetColor(detached.Color());
+        if (detached.FontAngle() != shown.FontAngle()) l->SetFontAngle(detached.FontAngle());
+        if (detached.SidePos() != shown.SidePos()) l->SetSidePos(detached.SidePos());
+        if (detached.LongPos() != shown.LongPos()) l->SetLongPos(detached.LongPos());
+        if (detached.CharSpace() != shown.CharSpace()) l->SetCharSpace(detached.CharSpace());
+        if (detached.LongSpace() != shown.LongSpace()) l->SetLongSpace(detached.LongSpace());
+        if (detached.KinsokuCheck() != shown.KinsokuCheck())
+            l->SetKinsokuCheck(detached.KinsokuCheck());
+        if (detached.LongKanaCheck() != shown.LongKanaCheck())
+            l->SetLongKanaCheck(detached.LongKanaCheck());
         l->UpdateCharSpace(screenDpi());
         l->RebuildLines();
         l->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
@@ -405,31 +420,43 @@ bool TPriPaint::EditPenBrush(int part) {
     } else {
         return false;
     }
+    // Only what the user changed goes to the selection: a value left as the
+    // dialog showed it must not overwrite another selected object's own.
+    const int32_t shownPenStyle = penStyle, shownPenWidth = penWidth, shownRound = round,
+                  shownBrushStyle = brushStyle;
+    const uint32_t shownPenColor = penColor, shownBrushColor = brushColor;
     if (!moduleTrue(
             call.fn()(0, part, &penStyle, &penWidth, &round, &brushColor, &brushStyle, &penColor)))
         return false;
+    const bool penColorChanged = penColor != shownPenColor;
+    const bool penStyleChanged = penStyle != shownPenStyle;
+    const bool widthChanged = penWidth != shownPenWidth;
+    const bool brushColorChanged = brushColor != shownBrushColor;
+    const bool brushStyleChanged = brushStyle != shownBrushStyle;
+    const bool roundChanged = round != -1 && round != shownRound;
     const std::vector<TPriBase*> targets = core_.UnlockedSelection();
     auto command = std::make_unique<TChangePropertiesCommand>(core_, targets, undotext::PenBrush());
-    const TPen pen{penColor, static_cast<TPenStyle>(penStyle), penWidth};
-    const TBrush brush{brushColor, static_cast<TBrushStyle>(brushStyle)};
+    const auto applyPen = [&](TPen& pen, auto setWidth) {
+        if (penColorChanged) pen.Color = penColor;
+        if (penStyleChanged) pen.Style = static_cast<TPenStyle>(penStyle);
+        if (widthChanged) setWidth(penWidth);
+    };
+    const auto applyBrush = [&](TBrush& brush) {
+        if (brushColorChanged) brush.Color = brushColor;
+        if (brushStyleChanged) brush.Style = static_cast<TBrushStyle>(brushStyle);
+    };
     for (TPriBase* o : targets) {
         if (auto* s = dynamic_cast<TPriShape*>(o)) {
             if (part == 0) {
-                s->Brush() = brush;
-                if (round != -1) s->SetRoundNum(round);
+                applyBrush(s->Brush());
+                if (roundChanged) s->SetRoundNum(round);
             }
-            s->Pen().Color = pen.Color;
-            s->Pen().Style = pen.Style;
-            s->SetSamePSize(penWidth);
+            applyPen(s->Pen(), [s](int w) { s->SetSamePSize(w); });
         } else if (auto* p = dynamic_cast<TPriPortal*>(o)) {
-            if (part == 0) p->Brush() = brush;
-            p->Pen().Color = pen.Color;
-            p->Pen().Style = pen.Style;
-            p->SetSamePSize(penWidth);
+            if (part == 0) applyBrush(p->Brush());
+            applyPen(p->Pen(), [p](int w) { p->SetSamePSize(w); });
         } else if (auto* l = dynamic_cast<TPriLine*>(o)) {
-            l->Pen().Color = pen.Color;
-            l->Pen().Style = pen.Style;
-            l->SetSamePSize(penWidth);
+            applyPen(l->Pen(), [l](int w) { l->SetSamePSize(w); });
         } else {
             continue;
         }

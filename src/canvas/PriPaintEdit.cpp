@@ -506,11 +506,20 @@ bool TPriPaint::EditCalendar() {
     TPriCarendar edited;
     edited.AssignFrom(*c, false);
     if (!moduleTrue(call.fn()(&edited))) return false;
-    auto command = std::make_unique<TChangePropertiesCommand>(core_, std::vector<TPriBase*>{c},
-                                                              undotext::Settings());
+    // The weekday labels over the calendar follow its first weekday, in the
+    // same undoable step.
+    const std::vector<TPriField*> labels = core_.WeekdayLabels(*c);
+    std::vector<TPriBase*> recorded{c};
+    recorded.insert(recorded.end(), labels.begin(), labels.end());
+    auto command = std::make_unique<TChangePropertiesCommand>(core_, recorded, undotext::Settings());
     c->AssignFrom(edited, false);
     c->ComputeGrid();
     c->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+    if (core_.PlaceWeekdayLabels(*c))
+        for (TPriField* f : labels) {
+            f->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+            f->UpdateHandles();
+        }
     core_.Push(std::move(command));
     RenderPage(nullptr, true, true);
     return true;

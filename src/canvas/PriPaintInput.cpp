@@ -18,6 +18,36 @@ TRect normalised(QPoint a, QPoint b) {
 
 } // namespace
 
+QSize TPriPaint::DefaultSize(TObjectMode mode) const {
+    // Tenths of a millimetre on paper, shown at the canvas's zoom.
+    QSize mm(300, 200);
+    switch (mode) {
+    case omLabel:
+    case omField:
+        mm = QSize(400, 100);
+        break;
+    case omImage:
+        mm = QSize(400, 300);
+        break;
+    case omPortal:
+        mm = QSize(600, 400);
+        break;
+    case omCarendar:
+        mm = QSize(800, 600);
+        break;
+    case omLine:
+        mm = QSize(300, 0);
+        break;
+    default:
+        break;
+    }
+    const QSize page = core_.PagePixelSize();
+    const double zoom = page.height() > 0 ? double(height()) / page.height() : 1.0;
+    const double perMm = zoom * screenDpi() / 254.0;
+    return QSize(static_cast<int>(std::lround(mm.width() * perMm)),
+                 static_cast<int>(std::lround(mm.height() * perMm)));
+}
+
 bool TPriPaint::OnCanvas(QPoint p) const {
     return p.x() >= 0 && p.x() <= width() && p.y() >= 0 && p.y() <= height();
 }
@@ -174,7 +204,9 @@ void TPriPaint::PageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shif
             }
             return;
         }
-        if (left && !shiftHeld) {
+        // A right click on an object outside the selection selects it alone,
+        // so the menu's command cannot reach what was selected before.
+        if ((left && !shiftHeld) || (!left && current_)) {
             const bool had = !sel.empty();
             ClearSelection();
             if (had) RenderVisible();
@@ -374,6 +406,18 @@ void TPriPaint::PageMouseUp(Qt::KeyboardModifiers shift, QPoint p) {
     }
     case mnAdd: {
         QPoint start = down_, end = last_;
+        if (core_.ObjectMode == omLine) {
+            if (std::abs(end.x() - start.x()) < kClickSlop &&
+                std::abs(end.y() - start.y()) < kClickSlop)
+                end = start + QPoint(DefaultSize(omLine).width(), 0);
+        } else if (band_.Width() < kClickSlop && band_.Height() < kClickSlop) {
+            // A click, or a drag too small to mean a size: the object gets a
+            // size of its own at the click point.
+            const QSize s = DefaultSize(core_.ObjectMode);
+            const int left = std::clamp(down_.x(), 0, std::max(0, width() - s.width()));
+            const int top = std::clamp(down_.y(), 0, std::max(0, height() - s.height()));
+            band_ = TRect{left, top, left + s.width(), top + s.height()};
+        }
         if (core_.ObjectMode == omLine) {
             // A line drawn towards the upper left starts at its upper left end.
             if (end.x() <= start.x() && end.y() < start.y()) std::swap(start, end);

@@ -12,6 +12,11 @@
 #include "platform/Limits.h"
 #include "platform/OutputFile.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <QStringList>
 #include <QFile>
 #include <QFileInfo>
 #include <climits>
@@ -74,6 +79,14 @@ bool DocumentCore::fail(const QString& reason, bool userMessage, bool fileError)
     return false;
 }
 
+QString DocumentCore::versionMessage() {
+    return kVersionMessage;
+}
+
+QString DocumentCore::formMessage() {
+    return kFormMessage;
+}
+
 void DocumentCore::ClearSelection() {
     for (TPriBase* o : select_) o->SetForcusCheck(false);
     select_.clear();
@@ -103,39 +116,141 @@ bool DocumentCore::IsSaveFormMember(const TPriBase& o, int saveForm) {
 
 void DocumentCore::SetCalendarDate(int year, int startMonth) {
     if (year == -1 || startMonth == -1) return;
+    // The earliest calendar becomes startMonth / year and the others keep
+    // their distance from it. A template's calendars count from month 1
+    // (its first calendar is the start month); a saved document's hold real
+    // months, and the same rule moves them without adding the old start on.
+    // In 64 bits: a damaged month or a wild year must not overflow.
+    std::optional<int64_t> earliest;
+    for (auto& o : ObjectList())
+        if (auto* c = dynamic_cast<TPriCarendar*>(o.get())) {
+            const int64_t index = int64_t(c->Year()) * 12 + (int64_t(c->Month()) - 1);
+            if (!earliest || index < *earliest) earliest = index;
+        }
+    const int64_t first = earliest.value_or(0);
+    const int firstMonth = int(((first % 12) + 12) % 12) + 1;
     for (auto& o : ObjectList()) {
         if (auto* c = dynamic_cast<TPriCarendar*>(o.get())) {
-            // In 64 bits: a damaged month or a wild year must not overflow.
-            const int64_t a = int64_t(startMonth) + c->Month();
-            int64_t y = year, m;
-            if (a - 1 <= 12) {
-                m = a - 1;
-            } else {
-                m = a - 13;
-                y = int64_t(year) + 1;
-            }
-            if (y > INT_MAX || m < INT_MIN) continue;
-            c->SetYear(int(y));
-            c->SetMonth(int(m));
+            const int64_t index = int64_t(year) * 12 + (startMonth - 1) +
+                                  (int64_t(c->Year()) * 12 + c->Month() - 1 - first);
+            if (index < 0 || index / 12 > INT_MAX) continue;
+            c->SetYear(int(index / 12));
+            c->SetMonth(int(index % 12 + 1));
         } else if (auto* f = dynamic_cast<TPriField*>(o.get())) {
             if (f->CategoryNum() == TPriField::kYearCategory) {
                 f->SetCategoryName(QString::number(year));
             } else if (f->CategoryNum() == TPriField::kMonthCategory) {
-                // A month label stores its month relative to the start, as
-                // calendars do ("1月" the start month, "2月" the next); the
-                // text after the number stays.
+                // A month label names a month the way the calendars do: its
+                // distance from the earliest calendar's month carries over
+                // to the new start. The text after the number stays.
                 const QString name = f->CategoryName();
                 qsizetype digits = 0;
                 while (digits < name.size() && name[digits].isDigit()) ++digits;
                 bool ok = false;
-                const int relative = name.left(digits).toInt(&ok);
-                if (ok && relative >= 1 && relative <= 12) {
-                    const int m = (startMonth + relative - 2) % 12 + 1;
+                const int month = name.left(digits).toInt(&ok);
+                if (ok && month >= 1 && month <= 12) {
+                    const int distance = (month - firstMonth + 12) % 12;
+                    const int m = (startMonth - 1 + distance) % 12 + 1;
                     f->SetCategoryName(QString::number(m) + name.mid(digits));
                 }
             }
         }
     }
+}
+
+namespace {
+
+// The weekday names a label may carry, each list starting on Sunday.
+const std::vector<QStringList>& weekdayNames() {
+    static const std::vector<QStringList> names = {
+        {"日", "月", "火", "水", "木", "金", "土"},
+        {"日曜", "月曜", "火曜", "水曜", "木曜", "金曜", "土曜"},
+        {"日曜日", "月曜日", "火曜日", "水曜日", "木曜日", "金曜日", "土曜日"},
+        {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"},
+        {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"},
+        {"S", "M", "T", "W", "T", "F", "S"}};
+    return names;
+}
+
+// The weekday (0 Sunday) a label names, or -1.
+int weekdayOf(const QString& name) {
+    const QString n = name.trimmed();
+    for (const QStringList& list : weekdayNames()) {
+        const int i = static_cast<int>(list.indexOf(n));
+        // One-letter names repeat; they cannot tell which day they are.
+        if (i >= 0 && list.count(n) == 1) return i;
+    }
+    return -1;
+}
+
+// The distance from a point to a rectangle, 0 inside; in 0.1 mm.
+double distanceTo(const TPriBase& o, double x, double y) {
+    const double dx = std::max({0.0, o.MmLeft() - x, x - (o.MmLeft() + o.MmWidth())});
+    const double dy = std::max({0.0, o.MmTop() - y, y - (o.MmTop() + o.MmHeight())});
+    return std::hypot(dx, dy);
+}
+
+} // namespace
+
+std::vector<TPriField*> DocumentCore::WeekdayLabels(const TPriCarendar& calendar) {
+    std::vector<TPriCarendar*> calendars;
+    for (auto& o : ObjectList())
+        if (auto* c = dynamic_cast<TPriCarendar*>(o.get()))
+            calendars.push_back(c);
+    std::vector<TPriField*> out;
+    for (auto& o : ObjectList()) {
+        auto* f = dynamic_cast<TPriField*>(o.get());
+        if (!f || f->CategoryNum() != TPriField::kWeekdayCategory) continue;
+        const double x = f->MmLeft() + f->MmWidth() / 2.0, y = f->MmTop() + f->MmHeight() / 2.0;
+        const TPriCarendar* nearest = nullptr;
+        double best = 0;
+        for (const TPriCarendar* c : calendars) {
+            const double d = distanceTo(*c, x, y);
+            if (!nearest || d < best) {
+                nearest = c;
+                best = d;
+            }
+        }
+        if (nearest == &calendar) out.push_back(f);
+    }
+    return out;
+}
+
+bool DocumentCore::PlaceWeekdayLabels(const TPriCarendar& calendar) {
+    std::vector<TPriField*> labels = WeekdayLabels(calendar);
+    if (labels.size() != 7) return false;
+    std::array<TPriField*, 7> byDay{};
+    for (TPriField* f : labels) {
+        const int day = weekdayOf(f->CategoryName());
+        if (day < 0 || byDay[day]) return false;
+        byDay[day] = f;
+    }
+    // The places are the labels' own, in reading order along the row (or
+    // down the column when they stand one above the other).
+    const auto [minX, maxX] = std::minmax_element(labels.begin(), labels.end(), [](auto* a, auto* b) {
+        return a->MmLeft() < b->MmLeft();
+    });
+    const auto [minY, maxY] = std::minmax_element(labels.begin(), labels.end(), [](auto* a, auto* b) {
+        return a->MmTop() < b->MmTop();
+    });
+    const bool across = (*maxX)->MmLeft() - (*minX)->MmLeft() >= (*maxY)->MmTop() - (*minY)->MmTop();
+    std::vector<QPoint> places;
+    for (TPriField* f : labels)
+        places.emplace_back(f->MmLeft(), f->MmTop());
+    std::sort(places.begin(), places.end(), [across](QPoint a, QPoint b) {
+        return across ? a.x() < b.x() : a.y() < b.y();
+    });
+    const int first = calendar.StartYoubi() == syMon ? 1 : 0;
+    bool moved = false;
+    for (int day = 0; day < 7; ++day) {
+        const QPoint to = places[static_cast<size_t>((day - first + 7) % 7)];
+        TPriField* f = byDay[static_cast<size_t>(day)];
+        if (f->MmLeft() == to.x() && f->MmTop() == to.y()) continue;
+        f->SetMmLeft(to.x());
+        f->SetMmTop(to.y());
+        moved = true;
+    }
+    return moved;
 }
 
 TPriBase* DocumentCore::AppendObject(std::unique_ptr<TPriBase> object) {

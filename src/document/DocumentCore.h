@@ -16,6 +16,8 @@
 class TOutMessage;
 class TDocCommand;
 class TMacroCommand;
+class TPriCarendar;
+class TPriField;
 
 using TObjectList = std::vector<std::unique_ptr<TPriBase>>;
 
@@ -99,6 +101,9 @@ public:
     void setErrorHandler(std::function<void(const QString&)> h) { showError_ = std::move(h); }
     // Why the last read or write failed, in one line.
     const QString& lastError() const { return lastError_; }
+    // What lastError() says of a file of another version or save form.
+    static QString versionMessage();
+    static QString formMessage();
 
     bool LoadTempLateFile(const QString& fileName, int saveForm);
     bool SaveTempLateFile(const QString& fileName, int saveForm);
@@ -113,9 +118,18 @@ public:
     bool HasVisibleObjects() const { return !ObjectList().empty(); }
     bool IsSinglePage() const { return paper_.IsSinglePage(); }
     static bool IsSaveFormMember(const TPriBase& object, int saveForm);
-    // Applies a chosen year and start month to a template's calendars (whose
-    // months are relative to the start), year fields and month labels.
+    // Applies a chosen year and start month: the earliest calendar shows
+    // startMonth of year, the other calendars and the month labels keep their
+    // distance from it, year fields show the year. Templates (months counted
+    // from 1) and saved documents (real months) alike.
     void SetCalendarDate(int year, int startMonth);
+    // The weekday labels standing over a calendar: the fields of the weekday
+    // category nearer to it than to any other calendar.
+    std::vector<TPriField*> WeekdayLabels(const TPriCarendar& calendar);
+    // Moves a calendar's seven weekday labels among their places so each
+    // stands over the column of its weekday for the calendar's first
+    // weekday. Labels that are not a full week of known names stay.
+    bool PlaceWeekdayLabels(const TPriCarendar& calendar);
 
     // Adds an object to the current page with ListNum = its index.
     TPriBase* AppendObject(std::unique_ptr<TPriBase> object);

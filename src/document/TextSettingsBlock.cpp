@@ -1,5 +1,6 @@
 #include "document/TextSettingsBlock.h"
 
+#include "objects/PriField.h"
 #include "objects/PriLabel.h"
 #include "platform/BinaryStream.h"
 
@@ -15,6 +16,48 @@ bool isDefault(const TPriLabel& l) {
     return !l.KinsokuCheck() && l.LongSpace() == lsNormal && !l.LongKanaCheck();
 }
 
+struct DecimalEntry {
+    int32_t list, index, deleteZeros, addZeros;
+};
+
+// A list index and object index that name an object of type T, or null.
+template <typename T>
+T* named(const std::vector<std::vector<TPriBase*>>& lists, int32_t list, int32_t index) {
+    if (list < 0 || size_t(list) >= lists.size() || index < 0 ||
+        size_t(index) >= lists[size_t(list)].size())
+        return nullptr;
+    return dynamic_cast<T*>(lists[size_t(list)][size_t(index)]);
+}
+
+void writeSection(BinaryWriter& body, int32_t kind, const BinaryWriter& section) {
+    body.writeI32(kind);
+    body.writeI64(section.size());
+    body.writeBytes(section.buffer());
+}
+
+std::vector<DecimalEntry> readDecimals(BinaryReader& section,
+                                       const std::vector<std::vector<TPriBase*>>& lists) {
+    const int32_t count = section.readI32();
+    if (count < 0 || count > section.remaining() / 16)
+        throw EBadBlock(QStringLiteral("the text settings block has a bad entry count"));
+    std::vector<DecimalEntry> entries;
+    entries.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        DecimalEntry e{};
+        e.list = section.readI32();
+        e.index = section.readI32();
+        e.deleteZeros = section.readI32();
+        e.addZeros = section.readI32();
+        if (!named<TPriField>(lists, e.list, e.index))
+            throw EBadBlock(
+                QStringLiteral("the text settings block names an object that is not a field"));
+        if ((e.deleteZeros != 0 && e.deleteZeros != 1) || (e.addZeros != 0 && e.addZeros != 1))
+            throw EBadBlock(QStringLiteral("the text settings block has a bad value"));
+        entries.push_back(e);
+    }
+    return entries;
+}
+
 } // namespace
 
 void write(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists) {
@@ -26,11 +69,28 @@ void write(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists) {
             entries.push_back({int32_t(li), int32_t(i), l->KinsokuCheck() ? 1 : 0,
                                int32_t(l->LongSpace()), l->LongKanaCheck() ? 1 : 0});
         }
-    if (entries.empty()) return;
+    std::vector<DecimalEntry> decimals;
+    for (size_t li = 0; li < lists.size(); ++li)
+        for (size_t i = 0; i < lists[li].size(); ++i) {
+            const auto* f = dynamic_cast<const TPriField*>(lists[li][i]);
+            if (!f) continue;
+            const TFieldPlusStyle& st = f->FieldPStyle();
+            if (!st.DecimalDeleteCheck && !st.DecimalZeroAddCheck) continue;
+            decimals.push_back({int32_t(li), int32_t(i), st.DecimalDeleteCheck ? 1 : 0,
+                                st.DecimalZeroAddCheck ? 1 : 0});
+        }
+    if (entries.empty() && decimals.empty()) return;
     BinaryWriter body;
     body.writeI32(int32_t(entries.size()));
     for (const Entry& e : entries)
         for (int32_t v : {e.list, e.index, e.kinsoku, e.longSpace, e.longKana}) body.writeI32(v);
+    if (!decimals.empty()) {
+        BinaryWriter section;
+        section.writeI32(int32_t(decimals.size()));
+        for (const DecimalEntry& e : decimals)
+            for (int32_t v : {e.list, e.index, e.deleteZeros, e.addZeros}) section.writeI32(v);
+        writeSection(body, kSectionFieldDecimals, section);
+    }
     s.writeI32(kTag);
     s.writeI32(kVersion);
     s.writeI64(body.size());
@@ -62,9 +122,7 @@ void read(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists) {
             e.kinsoku = body.readI32();
             e.longSpace = body.readI32();
             e.longKana = body.readI32();
-            if (e.list < 0 || size_t(e.list) >= lists.size() || e.index < 0 ||
-                size_t(e.index) >= lists[size_t(e.list)].size() ||
-                !dynamic_cast<TPriLabel*>(lists[size_t(e.list)][size_t(e.index)]))
+            if (!named<TPriLabel>(lists, e.list, e.index))
                 throw EBadBlock(
                     QStringLiteral("the text settings block names an object that is not a text"));
             if ((e.kinsoku != 0 && e.kinsoku != 1) || e.longSpace < lsNormal ||
@@ -72,12 +130,26 @@ void read(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists) {
                 throw EBadBlock(QStringLiteral("the text settings block has a bad value"));
             entries.push_back(e);
         }
+        std::vector<DecimalEntry> decimals;
+        while (!body.atEnd()) {
+            const int32_t kind = body.readI32();
+            BinaryReader section = body.sub(body.readI64());
+            if (kind == kSectionFieldDecimals) {
+                std::vector<DecimalEntry> more = readDecimals(section, lists);
+                decimals.insert(decimals.end(), more.begin(), more.end());
+            }
+        }
         // Applied only once the whole block has been read.
         for (const Entry& e : entries) {
             auto* l = static_cast<TPriLabel*>(lists[size_t(e.list)][size_t(e.index)]);
             l->SetKinsokuCheck(e.kinsoku == 1);
             l->SetLongSpace(static_cast<TLongSpace>(e.longSpace));
             l->SetLongKanaCheck(e.longKana == 1);
+        }
+        for (const DecimalEntry& e : decimals) {
+            TFieldPlusStyle& st = named<TPriField>(lists, e.list, e.index)->FieldPStyle();
+            st.DecimalDeleteCheck = e.deleteZeros == 1;
+            st.DecimalZeroAddCheck = e.addZeros == 1;
         }
     } catch (const EBadBlock&) {
         throw;

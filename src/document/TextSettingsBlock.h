@@ -9,23 +9,34 @@ class BinaryReader;
 class BinaryWriter;
 class TPriBase;
 
-// Text settings that a record of version 6 has no room for: kinsoku, the gap
-// between lines and kanji numerals in vertical writing. They travel in a
-// block of our own placed after the end marker of a document file or of a
-// clipboard payload. A reader of version 6 stops at that marker and never
-// sees the block, so such readers open the file as before (the texts at
-// their defaults), and ours puts the settings back.
+// Settings that a record of version 6 has no room for: a text's kinsoku,
+// the gap between lines and kanji numerals in vertical writing, and a
+// field's decimal options. They travel in a block of our own placed after
+// the end marker of a document file or of a clipboard payload. A reader of
+// version 6 stops at that marker and never sees the block, so such readers
+// open the file as before (the settings at their defaults), and ours puts
+// the settings back.
 //
 // Block: 4 bytes tag "VLTX", 32-bit block version (1), 64-bit length N, then
 // N bytes: a 32-bit entry count and per entry five 32-bit values: page list
 // (0 front, 1 back), index of the object among the records of that list,
-// KinsokuCheck (0/1), LongSpace (0 to 2), LongKanaCheck (0/1). Only text and
-// field objects whose settings differ from the defaults get an entry, and a
+// KinsokuCheck (0/1), LongSpace (0 to 2), LongKanaCheck (0/1).
+//
+// After the entries the body may hold sections, each a 32-bit kind, a 64-bit
+// length and that many bytes. A reader skips the kinds it does not know, and
+// a reader that knows no sections at all (the first one) stops after the
+// entries, so sections never cost an older build its text settings.
+// Section kSectionFieldDecimals: a 32-bit count and per entry four 32-bit
+// values: page list, index, DecimalDeleteCheck (0/1), DecimalZeroAddCheck
+// (0/1).
+//
+// Only objects whose settings differ from the defaults get an entry, and a
 // file without such objects gets no block at all, so it stays as it was.
 namespace textsettings {
 
 inline constexpr int32_t kTag = 0x58544C56; // "VLTX" as little-endian bytes
 inline constexpr int32_t kVersion = 1;
+inline constexpr int32_t kSectionFieldDecimals = 1;
 
 // The block is there but damaged: the file is refused.
 class EBadBlock : public Exception {
@@ -34,7 +45,7 @@ public:
 };
 
 // Writes the block for the objects of each list, in the order their records
-// were written; writes nothing when every text has the default settings.
+// were written; writes nothing when every object has the default settings.
 void write(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists);
 
 // Reads the block when what follows the end marker is one and applies it to

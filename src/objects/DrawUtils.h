@@ -16,7 +16,17 @@ inline QPen geometricPen(const TPen& pen, int width) {
 }
 
 // A brush by the document's style index; hatches are 8 × 8 device pixels.
+// Objects fill hatches with fillHatch instead, which keeps their size on paper.
 QBrush documentBrush(const TBrush& brush);
+
+// Whether the style is one of the line patterns.
+inline bool isHatch(TBrushStyle s) { return s >= bsHorizontal && s <= bsDiagCross; }
+// The distance of a hatch's lines in screen pixels at 100 %.
+inline constexpr int kHatchStep = 8;
+// Fills `area` with the brush's hatch: lines kHatchStep screen pixels apart
+// and one screen pixel wide, drawn with `scale` device pixels per screen
+// pixel at 100 %, so a hatch is as large on paper as on the screen.
+void fillHatch(QPainter& canvas, const QPainterPath& area, const TBrush& brush, double scale);
 
 // The rectangle to hand QPainter::drawRect so a one-pixel outline covers
 // the pixels left..right-1 and top..bottom-1, as the document's rectangles

@@ -46,8 +46,11 @@ bool FontResolver::installed(const QString& family) {
     auto it = installedCache_.constFind(family);
     if (it != installedCache_.constEnd()) return *it;
     bool found = false;
+    // Qt names a family that several foundries make once per foundry
+    // ("Nimbus Sans [urw]"); the plain name is the family all the same.
     for (const QString& f : QFontDatabase::families())
-        if (f.compare(family, Qt::CaseInsensitive) == 0) {
+        if (f.compare(family, Qt::CaseInsensitive) == 0 ||
+            withoutFoundry(f).compare(family, Qt::CaseInsensitive) == 0) {
             found = true;
             break;
         }
@@ -126,4 +129,21 @@ QStringList FontResolver::aliasFaces() {
         if (installed(it.value())) faces << it.key();
     faces.sort();
     return faces;
+}
+
+QString FontResolver::displayName(const QString& faceName) {
+    const QString drawn = family(faceName);
+    if (drawn == stripVertical(faceName)) return faceName;
+    return faceName + QString::fromUtf16(kArrow) + drawn;
+}
+
+QString FontResolver::faceOf(const QString& displayName) {
+    const qsizetype at = displayName.indexOf(QString::fromUtf16(kArrow));
+    return at < 0 ? displayName : displayName.left(at);
+}
+
+QString FontResolver::withoutFoundry(const QString& family) {
+    const qsizetype open = family.lastIndexOf(QStringLiteral(" ["));
+    if (open > 0 && family.endsWith(QLatin1Char(']'))) return family.left(open);
+    return family;
 }

@@ -35,6 +35,18 @@ public:
     // The document faces the table knows and whose stand-in is installed:
     // they can be chosen like installed faces.
     QStringList aliasFaces();
+    // How a face is offered in the font lists: an installed face by its
+    // name, any other with the family that really draws it
+    // ("HG行書体 → IPAPMincho"), so no one picks a face unawares that
+    // prints as another.
+    QString displayName(const QString& faceName);
+    // The face of a name displayName made (the part before the arrow).
+    static QString faceOf(const QString& displayName);
+    // A family as QFontDatabase lists it, without the foundry Qt adds when
+    // several foundries have a family of that name ("Nimbus Sans [urw]").
+    static QString withoutFoundry(const QString& family);
+    // The separator of displayName.
+    static constexpr char16_t kArrow[] = u" → ";
 
 private:
     FontResolver();

@@ -18,6 +18,10 @@ public:
     static constexpr int kYearCategory = -63;
     // Category number of a month label of a template.
     static constexpr int kMonthCategory = -64;
+    // Category number of a weekday label: its name is a weekday ("日", "月"
+    // … or "Sun", "Mon" …), and it stands over the column of its calendar
+    // that shows that weekday.
+    static constexpr int kWeekdayCategory = -65;
 
     int CategoryNum() const { return categoryNum_; }
     void SetCategoryNum(int v) { categoryNum_ = v; }

@@ -64,6 +64,9 @@ public:
     void SetLongKanaCheck(bool v) { longKanaCheck_ = v; }
 
     const std::vector<TBltPos>& GlyphTable() const { return glyphs_; }
+    // Whether the last layout left characters out because the box is too
+    // small; the canvas marks such a text on its frame.
+    bool Overflows() const { return overflow_; }
     bool LayoutPending() const { return layoutPending_; }
     // Whether each line of BltStrings ended at a line break of the text.
     const std::vector<bool>& HardBreaks() const { return hardBreaks_; }
@@ -132,6 +135,8 @@ protected:
     // A character of the text as laid out: digits become kanji numerals in
     // vertical writing when asked for.
     char32_t Substitute(char32_t c) const;
+    // The editing view's mark of a text that does not fit its box.
+    void DrawOverflowMark(QPainter& canvas, const TRect& bounds) const;
     // One character at its device position, in the painter's current font.
     void DrawGlyph(QPainter& canvas, const TBltPos& g, QPointF at) const;
 
@@ -139,6 +144,7 @@ protected:
     std::vector<bool> hardBreaks_;
     std::vector<TBltPos> glyphs_;
     bool layoutPending_ = true;
+    bool overflow_ = false;
     int screenCharExtra_ = 0;
     int printCharExtra_ = 0;
 

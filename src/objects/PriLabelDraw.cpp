@@ -161,7 +161,29 @@ void TPriLabel::DrawGlyphs(QPainter& canvas, const TRect& objRect, bool singlePa
 void TPriLabel::DrawOnPage(TBltMode mode, QPainter& canvas) {
     const TRect bounds{Left(), Top(), Left() + Width(), Top() + Height()};
     DrawGlyphs(canvas, bounds, true, QPoint(0, 0), TMargins{}, mode, font_.Size, bounds);
+    if (mode == bmLayout && overflow_) DrawOverflowMark(canvas, bounds);
     DrawFocus(canvas);
+}
+
+void TPriLabel::DrawOverflowMark(QPainter& canvas, const TRect& r) const {
+    // Only the editing view draws this: a red frame, and a red box with a
+    // plus in the corner where the text goes on, as hidden text is shown in
+    // page layout programs.
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    const QColor red(0xE0, 0x10, 0x10);
+    canvas.setPen(QPen(red, 1));
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawRect(outlineRect(r.Left, r.Top, r.Right, r.Bottom));
+    const int s = 9;
+    const QRect box = fontAngle_ == faLong ? QRect(r.Left, r.Bottom - s, s, s)
+                                           : QRect(r.Right - s, r.Bottom - s, s, s);
+    canvas.fillRect(box, red);
+    canvas.setPen(QPen(Qt::white, 1));
+    const QPoint c = box.center();
+    canvas.drawLine(c.x() - 2, c.y(), c.x() + 2, c.y());
+    canvas.drawLine(c.x(), c.y() - 2, c.x(), c.y() + 2);
+    canvas.restore();
 }
 
 void TPriLabel::PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cellRect,

@@ -26,6 +26,14 @@ static_assert(std::size(kEndForbidden) == 15);
 const char32_t kKanjiDigits[] = {U'〇', U'一', U'二', U'三', U'四',
                                  U'五', U'六', U'七', U'八', U'九'};
 
+// Letters and digits of the Latin script, full-width ones included: the
+// characters of a word that vertical writing keeps together.
+bool isWordChar(char32_t c) {
+    return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') ||
+           (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) || c == U'\'' ||
+           (c >= U'Ａ' && c <= U'Ｚ') || (c >= U'ａ' && c <= U'ｚ');
+}
+
 constexpr char32_t kA = U'A';
 constexpr char32_t kAi = U'あ';
 
@@ -193,6 +201,18 @@ void TPriLabel::BreakLines(TextMeasure& canvas, const QString& text, int availab
                 break;
             }
             ++i;
+        }
+        // In vertical writing a Latin word broken by the box goes whole to
+        // the next column, unless it is the column's only content and longer
+        // than a column can hold.
+        if (fontAngle_ == faLong && !isHard && i < n && !line.empty() && isWordChar(line.back()) &&
+            isWordChar(Substitute(u[i]))) {
+            size_t start = line.size();
+            while (start > 0 && isWordChar(line[start - 1])) --start;
+            if (start > 0) {
+                i -= line.size() - start;
+                line.resize(start);
+            }
         }
         out.push_back(std::move(line));
         outHard.push_back(isHard);
@@ -424,6 +444,10 @@ void TPriLabel::ScaleLayout(QSize current, QSize base, bool relayout, int dpi) {
         TextMeasure canvas;
         ApplyFont(canvas, sameFSize_, bmLayout, dpi);
         LayoutText(canvas, rect, bmLayout, bltStrings_, glyphs_);
+        // A character the layout could not place is a character the box
+        // does not show.
+        overflow_ = std::any_of(glyphs_.begin(), glyphs_.end(),
+                                [](const TBltPos& g) { return g.Char.isEmpty(); });
     }
     if (current == base || base.width() <= 0 || base.height() <= 0) {
         for (TBltPos& g : glyphs_) {

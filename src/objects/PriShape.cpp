@@ -6,6 +6,7 @@
 #include "platform/Rounding.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <cstdlib>
 #include <tuple>
@@ -152,6 +153,7 @@ void TPriShape::MmToScreen(QSize current, QSize base, int dpi) {
 }
 
 void TPriShape::SetDeviceSizes(double pixelsPerScreenPixel) {
+    printScale_ = pixelsPerScreenPixel;
     printPenSize_ = roundHalfEven(pixelsPerScreenPixel * samePSize_);
     printRoundSize_ = roundHalfEven(pixelsPerScreenPixel * roundNum_);
 }
@@ -182,21 +184,32 @@ void TPriShape::DrawShape(QPainter& canvas, const QRect& rect, TBltMode mode, in
     }
     const QPen pen = geometricPen(pen_, penWidth);
     const int pw = effectiveWidth(pen);
-    canvas.setPen(pen);
-    canvas.setBrush(documentBrush(brush_));
     const QRectF path = outlinePath(rect, pw);
+    // The corner size is the width and height of the corner ellipse; its
+    // outer edge stays on the bounds like the rest of the outline.
+    const int corner = print ? printRoundSize_ : roundNum_;
+    const double radius = std::max(0.0, (corner - pw) / 2.0);
+    if (isHatch(brush_.Style)) {
+        QPainterPath area;
+        if (shape_ == RoundRect)
+            area.addRoundedRect(path, radius, radius);
+        else if (shape_ == Ellipse)
+            area.addEllipse(path);
+        else
+            area.addRect(path);
+        fillHatch(canvas, area, brush_, print ? printScale_ : zoom_);
+        canvas.setBrush(Qt::NoBrush);
+    } else {
+        canvas.setBrush(documentBrush(brush_));
+    }
+    canvas.setPen(pen);
     switch (shape_) {
     case RectAngle:
         canvas.drawRect(path);
         break;
-    case RoundRect: {
-        // The corner size is the width and height of the corner ellipse; its
-        // outer edge stays on the bounds like the rest of the outline.
-        const int corner = print ? printRoundSize_ : roundNum_;
-        const double radius = std::max(0.0, (corner - pw) / 2.0);
+    case RoundRect:
         canvas.drawRoundedRect(path, radius, radius);
         break;
-    }
     case Ellipse:
         canvas.drawEllipse(path);
         break;
@@ -222,9 +235,12 @@ void TPriShape::PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cel
 
 void TPriShape::PaintTo(QPainter& canvas, const QRect& target, QSize current, QSize targetSize) {
     const int kept = pen_.Width;
+    const double keptZoom = zoom_;
     FitPenWidth(targetSize, current);
+    zoom_ = heightRatio(targetSize, current);
     DrawShape(canvas, target, bmLayout, pen_.Width, QRect());
     pen_.Width = kept;
+    zoom_ = keptZoom;
 }
 
 bool TPriShape::LoadFromStream(BinaryReader& s, int version) {
@@ -481,8 +497,19 @@ void TPriPortal::FitPenWidth(QSize current, QSize base) {
     pen_.Width = zoomedPenWidth(current, base, samePSize_);
 }
 
+QRect TPriPortal::GetPrintRect(bool offset, int dpiX, int dpiY, double offXmm, double offYmm) {
+    printScale_ = deviceScale(dpiX);
+    return TPriBase::GetPrintRect(offset, dpiX, dpiY, offXmm, offYmm);
+}
+
+QRect TPriPortal::MapToImageRect(int targetW, int targetH, const TMargins& m) {
+    printScale_ = imageScale(BackImage(), targetW, m, zoom_);
+    return TPriBase::MapToImageRect(targetW, targetH, m);
+}
+
 void TPriPortal::MmToScreen(QSize current, QSize base, int dpi) {
     TPriBase::MmToScreen(current, base, dpi);
+    zoom_ = heightRatio(current, base);
     // A damaged record may hold no rows; the row height then stays.
     if (rows_ > 0) objHeight_ = Height() / rows_;
     FitPenWidth(current, base);
@@ -501,8 +528,15 @@ void TPriPortal::DrawTable(QPainter& canvas, const QRect& rect, TBltMode mode, i
     }
     const QPen pen = geometricPen(pen_, penWidth);
     const int pw = effectiveWidth(pen);
+    if (isHatch(brush_.Style)) {
+        QPainterPath area;
+        area.addRect(outlinePath(rect, pw));
+        fillHatch(canvas, area, brush_, isPrintMode(mode) ? printScale_ : zoom_);
+        canvas.setBrush(Qt::NoBrush);
+    } else {
+        canvas.setBrush(documentBrush(brush_));
+    }
     canvas.setPen(pen);
-    canvas.setBrush(documentBrush(brush_));
     canvas.drawRect(outlinePath(rect, pw));
     if (pw > 0) {
         // A row line reaches across the whole frame: its round ends stop on
@@ -554,8 +588,11 @@ void TPriPortal::PaintTo(QPainter& canvas, const QRect& target, QSize current, Q
     const int kept = pen_.Width;
     FitPenWidth(targetSize, current);
     const int rowHeight = rows_ > 0 ? (target.height() + 1) / rows_ : target.height();
+    const double keptScale = printScale_;
+    printScale_ = heightRatio(targetSize, current);
     DrawTable(canvas, target, bmPrint, pen_.Width, target, rowHeight);
     pen_.Width = kept;
+    printScale_ = keptScale;
 }
 
 void TPriPortal::SizeBy(int dx, int dy) {

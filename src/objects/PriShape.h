@@ -55,6 +55,8 @@ protected:
 
     int printPenSize_ = 1;
     int printRoundSize_ = 10;
+    // Device pixels per screen pixel at 100 % on the last output device.
+    double printScale_ = 1.0;
     // Page bitmap height over the page at 100 % at the last conversion.
     double zoom_ = 1.0;
 
@@ -155,6 +157,8 @@ public:
     int HandleLeft(int index) const override;
     void AssignFrom(const TPriBase& source, bool geometryOnly) override;
     void MmToScreen(QSize current, QSize base, int dpi) override;
+    QRect GetPrintRect(bool offset, int dpiX, int dpiY, double offXmm, double offYmm) override;
+    QRect MapToImageRect(int targetW, int targetH, const TMargins& pageMargins) override;
     void PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cellRect,
                  const TMargins& canvasMargins, QPoint cellOrigin, bool singlePage) override;
     void DrawOnPage(TBltMode mode, QPainter& canvas) override;
@@ -173,5 +177,9 @@ private:
     QString dataname_;
     TPen pen_;
     TBrush brush_{0xFFFFFF, bsClear};
+    // Device pixels per screen pixel at 100 % on the last output device, and
+    // the page bitmap's zoom at the last conversion: the hatch's scales.
+    double printScale_ = 1.0;
+    double zoom_ = 1.0;
     int samePSize_ = 1;
 };

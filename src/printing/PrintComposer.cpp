@@ -5,6 +5,7 @@
 #include "printing/QzPrinters.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 
 TPrintComposer::TPrintComposer(DocumentCore& doc, TPrintPreview& store)
@@ -205,7 +206,9 @@ bool TPrintComposer::Playback(TQzPrinter& printer, const TPrintRequest& req) {
     TPrinterInfo info;
     printer.GetPrinterInfo(info);
     const QPoint at = PlaybackOffset(doc_.PrintPaper(), info, req.RightOffsetMm, req.DownOffsetMm);
-    const QString title = QStringLiteral("Lumbrick");
+    // Jobs and PDF files carry the document's name, as the window's caption.
+    const QString docName = QFileInfo(doc_.TempLatePath()).completeBaseName();
+    const QString title = docName.isEmpty() ? QStringLiteral("Velmora") : docName;
     auto range = [&req](int count, int& first, int& last) {
         first = req.AllPages ? 1 : req.FirstPage;
         last = req.AllPages ? count : std::min(req.LastPage, count);

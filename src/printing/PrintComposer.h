@@ -66,7 +66,7 @@ public:
     void PrintBackground(QPainter& target, const QRect& cell, const TCanvasMargins& margins);
 
     // Plays the stored pages (or the parked sheet files) back in one job
-    // titled "Lumbrick" per the request. False when the job did not start
+    // titled with the document's name, per the request. False when the job did not start
     // because the user declined; throws the printer's error after aborting
     // the job.
     bool Playback(TQzPrinter& printer, const TPrintRequest& request);

@@ -128,6 +128,10 @@ TEST(AppPrint, PrintToThePdfPrinterAsksForTheFileAndWritesTheA4Page) {
     EXPECT_EQ(answer.asked(), 1);
     EXPECT_EQ(progress.shown, 1);
     expectA4CalendarPdf(file);
+    // The PDF carries the document's name as its title, and who made it.
+    const QString info = run(QStringLiteral("pdfinfo"), {file});
+    EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+wall\\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Creator:\\s+Velmora\\n"))) << info.toStdString();
 }
 
 TEST(AppPrint, DecliningTheFileNamePrintsNothing) {

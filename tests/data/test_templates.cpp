@@ -8,6 +8,7 @@
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -217,6 +218,38 @@ TEST(InstalledTemplates, NoPlainTextNamesAMonthThatCannotFollowTheStartMonth) {
                 << label->DataString().toStdString();
         }
     }
+}
+
+TEST(InstalledTemplates, WeekdayNamesStandOverTheirDaysWhicheverDayTheWeekStarts) {
+    const QStringList names{"日", "月", "火", "水", "木", "金", "土"};
+    int checked = 0;
+    for (const QString& path : allTemplates()) {
+        SCOPED_TRACE(path.toStdString());
+        for (const TStartYoubi start : {sySun, syMon}) {
+            DocumentCore doc;
+            ASSERT_TRUE(doc.LoadTempLateFile(path, 0));
+            doc.SetCalendarDate(2027, 4);
+            for (const auto& o : doc.ObjectList()) {
+                auto* c = dynamic_cast<TPriCarendar*>(o.get());
+                if (!c || c->CarenType() != caNormal) continue;
+                // Month calendars show no weekday names of their own: each
+                // has its seven labels.
+                std::vector<TPriField*> labels = doc.WeekdayLabels(*c);
+                ASSERT_EQ(labels.size(), 7u) << "calendar at " << c->MmLeft() << "," << c->MmTop();
+                c->SetStartYoubi(start);
+                doc.PlaceWeekdayLabels(*c);
+                std::sort(labels.begin(), labels.end(),
+                          [](auto* a, auto* b) { return a->MmLeft() < b->MmLeft(); });
+                // The 1st of the month stands under the name of its weekday.
+                const int firstWeekday = QDate(c->Year(), c->Month(), 1).dayOfWeek() % 7;
+                EXPECT_EQ(labels[static_cast<size_t>(c->FirstDayIndex())]->DataString(),
+                          names[firstWeekday])
+                    << c->Year() << "/" << c->Month() << " start " << int(start);
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 TEST(InstalledSideBar, HoldsSevenPicturesOfTheSizesTheWindowLaysOut) {

@@ -282,3 +282,154 @@ TEST(TextSettingsBlock, AChangedWritingDirectionIsKeptInTheFile) {
         }
     }
 }
+
+namespace {
+
+// A field with its decimal options, at the end of the front page.
+TPriField& addNumberField(DocumentCore& doc, bool deleteZeros, bool addZeros) {
+    auto& f = static_cast<TPriField&>(addText(doc, std::make_unique<TPriField>(),
+                                              QStringLiteral("金額"), {50, 1000, 400, 100}));
+    f.FieldPStyle().DecimalCheck = true;
+    f.FieldPStyle().Decimalcount = 2;
+    f.FieldPStyle().DecimalDeleteCheck = deleteZeros;
+    f.FieldPStyle().DecimalZeroAddCheck = addZeros;
+    return f;
+}
+
+std::pair<bool, bool> decimalsOf(const TPriBase* o) {
+    const auto* f = dynamic_cast<const TPriField*>(o);
+    if (!f) return {false, false};
+    return {f->FieldPStyle().DecimalDeleteCheck, f->FieldPStyle().DecimalZeroAddCheck};
+}
+
+} // namespace
+
+TEST(TextSettingsBlock, AFieldsDecimalOptionsComeBack) {
+    const std::pair<bool, bool> options[] = {{true, false}, {false, true}, {true, true}};
+    for (const auto& [deleteZeros, addZeros] : options) {
+        SCOPED_TRACE(testing::Message() << deleteZeros << addZeros);
+        for (const bool texts : {false, true}) {
+            DocumentCore doc;
+            fillTexts(doc, texts);
+            addNumberField(doc, deleteZeros, addZeros);
+            DocumentCore loaded;
+            ASSERT_TRUE(loaded.LoadFromBytes(saved(doc), 0)) << loaded.lastError().toStdString();
+            ASSERT_EQ(loaded.ObjectList().size(), 6u);
+            EXPECT_EQ(decimalsOf(loaded.ObjectList()[5].get()), std::make_pair(deleteZeros, addZeros));
+            // The other field keeps the defaults, the texts their settings.
+            EXPECT_EQ(decimalsOf(loaded.ObjectList()[3].get()), std::make_pair(false, false));
+            EXPECT_EQ(of(textAt(loaded, 0)), (Settings{texts, texts ? lsWide : lsNormal, false}));
+            EXPECT_EQ(saved(loaded), saved(doc));
+        }
+    }
+    // Without the options the file is the plain one.
+    DocumentCore plain, plainWithField;
+    fillTexts(plain, false);
+    fillTexts(plainWithField, false);
+    addNumberField(plainWithField, false, false);
+    const QByteArray bytes = saved(plainWithField);
+    const QByteArray last = bytes.right(4);
+    BinaryReader tail(last);
+    EXPECT_EQ(tail.readI32(), DocumentCore::kEndMarker);
+}
+
+// The first reader of the block knew only the entries: it reads the count
+// and the five values each, and leaves whatever follows in the block. The
+// options come after the entries, so such a reader keeps every text setting.
+TEST(TextSettingsBlock, TheDecimalOptionsFollowTheEntriesAnOlderReaderReads) {
+    DocumentCore doc, plainDoc;
+    fillTexts(doc, true);
+    addNumberField(doc, true, true);
+    fillTexts(plainDoc, true);
+    addNumberField(plainDoc, false, false);
+    const QByteArray bytes = saved(doc);
+    const QByteArray textsOnly = saved(plainDoc);
+    const qsizetype start = bytes.indexOf(QByteArray("VLTX"));
+    ASSERT_GT(start, 0);
+    const QByteArray block = bytes.mid(start);
+    BinaryReader s(block);
+    EXPECT_EQ(s.readI32(), textsettings::kTag);
+    EXPECT_EQ(s.readI32(), 1);
+    BinaryReader body = s.sub(s.readI64());
+    EXPECT_TRUE(s.atEnd());
+    const int32_t count = body.readI32();
+    ASSERT_EQ(count, 4); // two texts and a field in front, one text on the back
+    for (int32_t i = 0; i < count * 5; ++i) body.readI32();
+    // The entries are those of the same document without the options.
+    const qsizetype entriesEnd = start + 16 + 4 + 20 * count;
+    EXPECT_EQ(bytes.left(entriesEnd).mid(start + 16),
+              textsOnly.mid(textsOnly.indexOf(QByteArray("VLTX")) + 16));
+    // Then one section of the decimal options.
+    EXPECT_EQ(body.readI32(), textsettings::kSectionFieldDecimals);
+    BinaryReader section = body.sub(body.readI64());
+    EXPECT_TRUE(body.atEnd());
+    EXPECT_EQ(section.readI32(), 1);
+    for (int32_t v : {0, 5, 1, 1}) EXPECT_EQ(section.readI32(), v);
+}
+
+TEST(TextSettingsBlock, UnknownSectionsAreSkippedDamagedOnesRefused) {
+    DocumentCore source;
+    fillTexts(source, false);
+    addNumberField(source, false, false);
+    const QByteArray plain = saved(source);
+    struct Section {
+        int32_t kind;
+        std::vector<int32_t> values;
+        int64_t statedLength = -1;
+    };
+    auto block = [](std::vector<Section> sections) {
+        BinaryWriter body;
+        body.writeI32(0); // no text entries
+        for (const Section& s : sections) {
+            BinaryWriter payload;
+            for (int32_t v : s.values) payload.writeI32(v);
+            body.writeI32(s.kind);
+            body.writeI64(s.statedLength >= 0 ? s.statedLength : payload.size());
+            body.writeBytes(payload.buffer());
+        }
+        BinaryWriter w;
+        w.writeI32(textsettings::kTag);
+        w.writeI32(textsettings::kVersion);
+        w.writeI64(body.size());
+        w.writeBytes(body.buffer());
+        return w.take();
+    };
+    auto strayBytes = [] {
+        BinaryWriter w;
+        w.writeI32(textsettings::kTag);
+        w.writeI32(textsettings::kVersion);
+        w.writeI64(6);
+        w.writeI32(0);
+        w.writeBytes(QByteArray("xy"));
+        return w.take();
+    };
+    const int32_t kDecimals = textsettings::kSectionFieldDecimals;
+    struct Case {
+        const char* what;
+        QByteArray block;
+        bool accepted;
+        std::pair<bool, bool> decimals;
+    } cases[] = {
+        {"decimals", block({{kDecimals, {1, 0, 5, 1, 0}}}), true, {true, false}},
+        {"an unknown kind first", block({{99, {7, 7, 7}}, {kDecimals, {1, 0, 5, 0, 1}}}), true,
+         {false, true}},
+        {"a text named as a field", block({{kDecimals, {1, 0, 0, 1, 0}}}), false, {}},
+        {"a flag of 2", block({{kDecimals, {1, 0, 5, 2, 0}}}), false, {}},
+        {"a count the section cannot hold", block({{kDecimals, {9, 0, 5, 1, 0}}}), false, {}},
+        {"a section past the block", block({{kDecimals, {1, 0, 5, 1, 0}, 400}}), false, {}},
+        {"stray bytes after the entries", strayBytes(), false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocumentCore doc;
+        fillTexts(doc, false);
+        const std::string before = infoOf(doc);
+        EXPECT_EQ(doc.LoadFromBytes(plain + c.block, 0), c.accepted) << doc.lastError().toStdString();
+        if (c.accepted) {
+            EXPECT_EQ(decimalsOf(doc.ObjectList()[5].get()), c.decimals);
+        } else {
+            EXPECT_TRUE(doc.lastError().contains("text settings")) << doc.lastError().toStdString();
+            EXPECT_EQ(infoOf(doc), before);
+        }
+    }
+}

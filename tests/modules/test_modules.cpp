@@ -3,6 +3,7 @@
 // timer that finds the modal form and answers it like a user.
 
 #include "modules/ModulesApi.h"
+#include "objects/Fonts.h"
 #include "objects/PriCarendar.h"
 #include "objects/PriLabel.h"
 #include "platform/AppFolder.h"
@@ -18,6 +19,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -109,9 +111,22 @@ TEST(ModulesFontPack, AppendsSortedFacesWithoutVerticalOnes) {
     sorted.sort();
     sorted.removeDuplicates();
     EXPECT_EQ(added, sorted);
-    for (const QString& n : names)
+    for (const QString& n : names) {
         EXPECT_FALSE(n.startsWith(QLatin1Char('@'))) << n.toStdString();
+        // Each family once, not once a foundry ("Nimbus Sans [urw]").
+        EXPECT_FALSE(n.endsWith(QLatin1Char(']'))) << n.toStdString();
+    }
     EXPECT_TRUE(names.contains(QStringLiteral("ＭＳ Ｐゴシック")));
+    // A family several foundries make is installed under its plain name: it
+    // is offered as itself, not as a face drawn by another.
+    for (const QString& f : QFontDatabase::families())
+        if (f.endsWith(QLatin1Char(']'))) {
+            const QString plain = FontResolver::withoutFoundry(f);
+            EXPECT_TRUE(names.contains(plain)) << plain.toStdString();
+            EXPECT_EQ(FontResolver::instance().displayName(plain), plain);
+        }
+    EXPECT_EQ(FontResolver::instance().displayName(QStringLiteral("HG行書体")),
+              QStringLiteral("HG行書体 → IPAPMincho"));
     // A second call adds nothing it already gave.
     const qsizetype before = names.size();
     call.fn()(&names, 0, 1);
@@ -249,15 +264,15 @@ TEST(ModulesPortal, ChoosesTheDataNameFromTheFieldNames) {
              ok(f);
          },
          kModuleTrue, 12, QStringLiteral("住所1")},
-        {"no fields: only an empty name", nullptr,
+        {"no fields: the portal's own name stays on offer", nullptr,
          [](QDialog& f) {
              auto* box = child<QComboBox>(f, "DataName");
-             EXPECT_EQ(box->count(), 1);
-             EXPECT_TRUE(box->currentText().isEmpty());
+             EXPECT_EQ(box->count(), 2);
+             EXPECT_EQ(box->currentText(), QStringLiteral("名前"));
              child<QSpinBox>(f, "Rows")->setValue(0); // below the limit of 1
              ok(f);
          },
-         kModuleTrue, 1, QString()},
+         kModuleTrue, 1, QStringLiteral("名前")},
         {"cancel", &fields, cancel, kModuleFalse, 5, QString()},
     };
     for (const Case& c : cases) {
@@ -366,8 +381,11 @@ TEST(ModulesFontEdit, OkWritesFontAndSettingsCancelLeavesThem) {
             modules::kTxtPack, modules::kFontEditDlg,
             [&](QDialog& f) {
                 expectCompact(f);
-                EXPECT_EQ(child<QComboBox>(f, "FontName")->currentText(),
+                // The face is chosen, shown with the font that draws it.
+                EXPECT_EQ(child<QComboBox>(f, "FontName")->currentData().toString(),
                           QStringLiteral("ＭＳ 明朝"));
+                EXPECT_EQ(child<QComboBox>(f, "FontName")->currentText(),
+                          QStringLiteral("ＭＳ 明朝 → IPAMincho"));
                 EXPECT_EQ(child<QSpinBox>(f, "FontSize")->value(), 12);
                 child<QSpinBox>(f, "FontSize")->setValue(2); // below 6
                 child<QCheckBox>(f, "Bold")->setChecked(true);

@@ -88,12 +88,14 @@ TEST(Compose, ASinglePageObjectLandsAtItsPaperPositionWithinOneDot) {
     DocumentCore doc;
     setPaper(doc, 600, 600);
     addBox(doc, 123, 217, 100, 80);
+    doc.SetTempLatePath(QStringLiteral("/home/u/UserData/春の予定.tda"));
     TPrintPreview store;
     TPrintComposer composer(doc, store);
     ASSERT_TRUE(composer.Print(*s.kit, {}, nullptr, false));
     ASSERT_EQ(s.out.jobs.size(), 1u);
     ASSERT_EQ(s.out.jobs[0].size(), 1u);
-    EXPECT_EQ(s.out.titles[0], QStringLiteral("Lumbrick"));
+    // The job carries the document's name.
+    EXPECT_EQ(s.out.titles[0], QStringLiteral("春の予定"));
     EXPECT_EQ(store.PageCount(), 1);
     const TPrinterInfo i = s.info();
     EXPECT_EQ(store.GetPage(0)->PixelSize(), QSize(i.PrintableWidthPx, i.PrintableHeightPx));

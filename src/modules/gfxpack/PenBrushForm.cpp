@@ -38,8 +38,10 @@ PenBrushForm::PenBrushForm(int part, const PenBrush& initial)
                         QStringLiteral("なし")});
     penStyle_.setCurrentIndex(std::clamp(initial.penStyle, 0, 5));
     penWidth_.setObjectName(QStringLiteral("PenWidth"));
-    penWidth_.setRange(1, 50);
-    penWidth_.setValue(std::clamp(initial.penWidth, 1, 50));
+    // The ranges reach the object's own values, so OK without touching a box
+    // keeps them.
+    penWidth_.setRange(std::clamp(initial.penWidth, 0, 1), std::max(50, initial.penWidth));
+    penWidth_.setValue(initial.penWidth);
     penColor_.setObjectName(QStringLiteral("PenColor"));
     penColor_.setColor(initial.penColor);
     brushStyle_.setObjectName(QStringLiteral("BrushStyle"));
@@ -51,8 +53,8 @@ PenBrushForm::PenBrushForm(int part, const PenBrush& initial)
     brushColor_.setObjectName(QStringLiteral("BrushColor"));
     brushColor_.setColor(initial.brushColor);
     round_.setObjectName(QStringLiteral("RoundNum"));
-    round_.setRange(0, 200);
-    round_.setValue(rounded_ ? std::clamp(initial.roundNum, 0, 200) : 0);
+    round_.setRange(0, std::max(200, initial.roundNum));
+    round_.setValue(rounded_ ? std::max(0, initial.roundNum) : 0);
 
     form_.addRow(QStringLiteral("線の種類"), &penStyle_);
     form_.addRow(QStringLiteral("線の太さ"), &penWidth_);

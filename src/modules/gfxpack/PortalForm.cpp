@@ -19,6 +19,9 @@ PortalForm::PortalForm(int rows, const QString& dataName, const QStringList& fie
     dataName_.addItem(QString());
     for (const QString& name : fieldNames)
         if (!name.isEmpty() && dataName_.findText(name) < 0) dataName_.addItem(name);
+    // The portal's own data name stays on offer even when no record file
+    // lists it, or OK would silently clear it.
+    if (!dataName.isEmpty() && dataName_.findText(dataName) < 0) dataName_.addItem(dataName);
     dataName_.setCurrentIndex(std::max(0, dataName_.findText(dataName)));
     dataName_.setMinimumContentsLength(16);
 

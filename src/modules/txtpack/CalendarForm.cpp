@@ -37,16 +37,16 @@ CalendarForm::CalendarForm(const TPriCarendar& calendar)
     fill(side_, "SidePos", {u"左", u"中央", u"右"}, edited_.SidePos());
     fill(along_, "LongPos", {u"上", u"中央", u"下"}, edited_.LongPos());
     fontName_.setObjectName(QStringLiteral("FontName"));
-    fontName_.addItems(fontFaces(true));
-    if (fontName_.findText(edited_.FontName()) < 0) fontName_.insertItem(0, edited_.FontName());
-    fontName_.setCurrentText(edited_.FontName());
+    fillFaceBox(fontName_, edited_.FontName());
     fontName_.setMaxVisibleItems(16);
     fontName_.setMinimumContentsLength(14);
     fontName_.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     fontSize_.setObjectName(QStringLiteral("SameFSize"));
-    fontSize_.setRange(4, 200);
+    // The range reaches the calendar's own size, so OK without touching the
+    // box keeps it.
+    fontSize_.setRange(std::clamp(edited_.SameFSize(), 1, 4), std::max(200, edited_.SameFSize()));
     fontSize_.setSuffix(QStringLiteral(" pt"));
-    fontSize_.setValue(std::clamp(edited_.SameFSize(), 4, 200));
+    fontSize_.setValue(edited_.SameFSize());
 
     position_.addWidget(&side_);
     position_.addWidget(&along_);
@@ -132,7 +132,7 @@ void CalendarForm::apply() {
     edited_.SetStepCount(static_cast<TStepCount>(steps_.currentIndex()));
     edited_.SetSidePos(static_cast<TSidePos>(side_.currentIndex()));
     edited_.SetLongPos(static_cast<TLongPos>(along_.currentIndex()));
-    edited_.SetFontName(fontName_.currentText());
+    edited_.SetFontName(chosenFace(fontName_));
     edited_.SetSameFSize(fontSize_.value());
     edited_.SetDayColor(text_[0].color());
     edited_.SetSunColor(text_[1].color());

@@ -39,16 +39,16 @@ FontEditForm::FontEditForm(const TPriLabel& settings, const TFont& font)
     edited_.SetFont(font);
 
     fontName_.setObjectName(QStringLiteral("FontName"));
-    fontName_.addItems(fontFaces(true));
-    if (fontName_.findText(font.Name) < 0) fontName_.insertItem(0, font.Name);
-    fontName_.setCurrentText(font.Name);
+    fillFaceBox(fontName_, font.Name);
     fontName_.setMaxVisibleItems(16);
     fontName_.setMinimumContentsLength(14);
     fontName_.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     fontSize_.setObjectName(QStringLiteral("FontSize"));
-    fontSize_.setRange(6, 200);
+    // The range reaches the text's own size, so OK without touching the box
+    // keeps it.
+    fontSize_.setRange(std::clamp(font.Size, 1, 6), std::max(200, font.Size));
     fontSize_.setSuffix(QStringLiteral(" pt"));
-    fontSize_.setValue(std::clamp(font.Size, 6, 200));
+    fontSize_.setValue(font.Size);
     bold_.setObjectName(QStringLiteral("Bold"));
     bold_.setChecked(font.Bold);
     italic_.setObjectName(QStringLiteral("Italic"));
@@ -65,11 +65,11 @@ FontEditForm::FontEditForm(const TPriLabel& settings, const TFont& font)
     fill(along_, "LongPos", {u"上", u"中央", u"下", u"均等", u"両端揃え"}, edited_.LongPos());
     // The text object keeps its character spacing in whole millimetres.
     charSpace_.setObjectName(QStringLiteral("CharSpace"));
-    charSpace_.setRange(0.0, 50.0);
+    charSpace_.setRange(std::min(0, edited_.CharSpace()), std::max(50, edited_.CharSpace()));
     charSpace_.setDecimals(0);
     charSpace_.setSingleStep(1.0);
     charSpace_.setSuffix(QStringLiteral(" mm"));
-    charSpace_.setValue(std::clamp(edited_.CharSpace(), 0, 50));
+    charSpace_.setValue(edited_.CharSpace());
     fill(longSpace_, "LongSpace", {u"なし", u"0.4行", u"0.8行"}, edited_.LongSpace());
     kinsoku_.setObjectName(QStringLiteral("KinsokuCheck"));
     kinsoku_.setChecked(edited_.KinsokuCheck());
@@ -124,7 +124,7 @@ FontEditForm::FontEditForm(const TPriLabel& settings, const TFont& font)
 
 void FontEditForm::apply() {
     TFont font = edited_.Font();
-    font.Name = fontName_.currentText();
+    font.Name = chosenFace(fontName_);
     font.Size = fontSize_.value();
     font.Bold = bold_.isChecked();
     font.Italic = italic_.isChecked();
