@@ -229,7 +229,10 @@ TEST(CanvasCalendar, MondayStartMovesTheWeekdayNamesWithTheColumnsAsOneUndo) {
     // 1 April 2027, a Thursday, stands under 木.
     EXPECT_EQ(order()[calendar->FirstDayIndex()], QStringLiteral("木"));
     // Undo puts back the calendar and its names together.
-    c.paint.UndoRedo();
+    c.paint.Undo();
     EXPECT_EQ(calendar->StartYoubi(), sySun);
     EXPECT_EQ(order(), names);
+    c.paint.Redo();
+    EXPECT_EQ(calendar->StartYoubi(), syMon);
+    EXPECT_EQ(order(), (QStringList{"月", "火", "水", "木", "金", "土", "日"}));
 }
