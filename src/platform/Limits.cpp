@@ -69,8 +69,11 @@ bool readWholeFile(const QString& path, int64_t maxBytes, QByteArray& out, QStri
         return false;
     }
     // Devices and pipes report no size; read one byte past the limit to see.
-    const QByteArray data =
-        !f.isSequential() && f.size() > maxBytes ? QByteArray() : f.read(maxBytes + 1);
+    // A file is read at its own size: asked for the limit, the device would
+    // set aside the whole limit for every small file.
+    const QByteArray data = f.isSequential()      ? f.read(maxBytes + 1)
+                            : f.size() > maxBytes ? QByteArray()
+                                                  : f.readAll();
     const bool tooLarge = (!f.isSequential() && f.size() > maxBytes) || data.size() > maxBytes;
     if (f.error() != QFileDevice::NoError) {
         if (error) *error = QStringLiteral("%1: %2").arg(path, f.errorString());
