@@ -279,8 +279,8 @@ void TPrintMainForm::createMenus() {
     file->addSeparator();
     file->addAction(a("SaveAs"));
     file->addAction(a("Action_Save"));
+    // Shown: people who print cards from a list need it.
     file->addAction(a("RecordSetting"));
-    a("RecordSetting")->setVisible(false);
     // Shown, so a layout can be made for any sheet (connectPrinting).
     file->addAction(a("PaperSetting"));
     file->addSeparator();

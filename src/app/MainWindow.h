@@ -80,6 +80,8 @@ public:
     // --- printing (MainWindowPrint.cpp) ---
     void connectPrinting();
     void PrintCommand();
+    // 印刷レコード設定: the print mode and record files of the document.
+    void RecordSettingCommand();
     void PreviewCommand();
     // A multi-cell sheet prints on a card paper the user picks first; false
     // when none was picked (or the print library is missing).

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 
 #include "canvas/PriPaint.h"
+#include "dlgpack/DlgPackApi.h"
 #include "platform/AppFolder.h"
 #include "platform/Cp932.h"
 #include "platform/ModuleLoader.h"
@@ -27,6 +28,7 @@ void TPrintMainForm::connectPrinting() {
     on("Action_Print", &TPrintMainForm::PrintCommand);
     on("Action_Preview", &TPrintMainForm::PreviewCommand);
     on("PrinterSetting", &TPrintMainForm::PrinterSettingCommand);
+    on("RecordSetting", &TPrintMainForm::RecordSettingCommand);
     // 用紙設定: the layout wizard on a copy of the document's paper, so a
     // layout can be made for any sheet the user owns.
     if (QAction* paperSetting = actions_.value(QStringLiteral("PaperSetting"))) {
@@ -43,6 +45,25 @@ void TPrintMainForm::connectPrinting() {
             canvas_->RenderPage(nullptr, true, true);
         });
     }
+}
+
+void TPrintMainForm::RecordSettingCommand() {
+    if (!canvas_ || busy_) return;
+    ModuleCall<RecordSettingDlgFn> call(QStringLiteral("dlgpack"), dlgpack::kRecordSettingDlg);
+    if (!call) return;
+    DocumentCore& doc = canvas_->Core();
+    constexpr int32_t kNameSize = 256;
+    char mainOut[kNameSize] = {}, detailOut[kNameSize] = {};
+    int32_t mode = doc.PrintMode();
+    if (!moduleTrue(call.fn()(cp932::encode(doc.RecordMainFile()).constData(),
+                              cp932::encode(doc.RecordMeisaiFile()).constData(), mainOut, detailOut,
+                              kNameSize, &mode)))
+        return;
+    doc.SetPrintMode(mode);
+    doc.SetRecordMainFile(cp932::decode(QByteArray(mainOut)));
+    doc.SetRecordMeisaiFile(cp932::decode(QByteArray(detailOut)));
+    // Which file will print and how many records it holds.
+    SetStatusText(canvas_->RecordNote());
 }
 
 bool TPrintMainForm::chooseCardPaper() {

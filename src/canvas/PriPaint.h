@@ -78,6 +78,9 @@ public:
     bool PrintDocument() { return PrintPages(false); }
     // Print dialog, composition unless already composed, playback.
     bool PrintPages(bool alreadyComposed);
+    // Which record file the print mode reads and how many records it
+    // holds, for the print dialog; empty for a print without records.
+    QString RecordNote() const;
     TPrintPreview& Preview() { return preview_; }
     TPrintComposer& Composer() { return composer_; }
 

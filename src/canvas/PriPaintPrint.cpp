@@ -4,9 +4,11 @@
 
 #include "canvas/PriPaint.h"
 
+#include "merge/PrintRecords.h"
 #include "platform/AppFolder.h"
 #include "platform/ModuleLoader.h"
 #include "platform/Rounding.h"
+#include "printing/PrintService.h"
 #include "printing/PrinterShift.h"
 #include "printing/QzPrinters.h"
 #include "printing/ui/PrintDialogs.h"
@@ -28,6 +30,20 @@ QString currentPrinterName() {
     return d ? d->name() : QString();
 }
 
+// The record files of the document's print mode; nothing and a message box
+// when a file it names is missing or unreadable.
+bool loadRecords(QWidget* parent, const DocumentCore& doc, int mode, TPrintRecordFiles& files) {
+    QString why;
+    if (LoadPrintRecords(doc, mode, QString(), QString(), files, &why)) return true;
+    QMessageBox::critical(parent, QStringLiteral("エラー"), why);
+    return false;
+}
+
+void report(QWidget* parent, const TPrintResult& result) {
+    if (result.status == TPrintResult::Failed && !result.message.isEmpty())
+        QMessageBox::critical(parent, QStringLiteral("エラー"), result.message);
+}
+
 } // namespace
 
 void TPriPaint::UpdatePrinterPaper() {
@@ -46,7 +62,8 @@ void TPriPaint::UpdatePrinterPaper() {
 
 bool TPriPaint::PrintPages(bool alreadyComposed) {
     RenderPage(nullptr, true, true);
-    TPrintRequest request;
+    TPrintSettings settings;
+    const int mode = composer_.Mode();
     {
         TPrintDlgSX dialog;
         // The shift found with the calibration sheet for this printer.
@@ -66,31 +83,54 @@ bool TPriPaint::PrintPages(bool alreadyComposed) {
                     QMessageBox::critical(&dialog, QStringLiteral("エラー"), e.message());
                 }
             });
-        const int mode = core_.PrintMode();
         if (mode == 2 || mode == 3)
             dialog.SetSeatRange(core_.PrintPaper().XCount(), core_.PrintPaper().YCount());
         else
             dialog.SetSeatRange(0, 0);
+        dialog.SetRecordNote(RecordNote());
         if (dialog.exec() != QDialog::Accepted) return false;
-        request.AllPages = dialog.PageAllCheck();
-        request.FirstPage = dialog.FirstPage();
-        request.LastPage = dialog.LastPage();
-        request.RightOffsetMm = dialog.RightOffset();
-        request.DownOffsetMm = dialog.DownOffset();
+        settings.AllPages = dialog.PageAllCheck();
+        settings.FirstPage = dialog.FirstPage();
+        settings.LastPage = dialog.LastPage();
+        settings.RightOffsetMm = dialog.RightOffset();
+        settings.DownOffsetMm = dialog.DownOffset();
         printshift::write(currentPrinterName(),
-                          QPoint(request.RightOffsetMm, request.DownOffsetMm));
+                          QPoint(settings.RightOffsetMm, settings.DownOffsetMm));
         core_.StartCell = QPoint(dialog.StartSeatPosX() - 1, dialog.StartSeatPosY() - 1);
+        settings.StartColumn = dialog.StartSeatPosX();
+        settings.StartRow = dialog.StartSeatPosY();
     }
+    TPrintRecordFiles files;
+    if (!alreadyComposed && !loadRecords(window(), core_, mode, files)) return false;
     RenderPage(nullptr, true, true);
     TPrintProgressDlg progress;
     try {
-        const bool printed = composer_.Print(QzPrinter(), request, &progress, alreadyComposed);
+        TPrintService service(composer_);
+        const TPrintResult result =
+            service.Print(QzPrinter(), settings, {files.Main.get(), files.Detail.get()}, &progress,
+                          alreadyComposed);
         RenderPage(nullptr, true, true);
-        return printed;
+        report(window(), result);
+        return result.printed();
     } catch (const Exception& e) {
+        RenderPage(nullptr, true, true);
         QMessageBox::critical(window(), QStringLiteral("エラー"), e.message());
         return false;
     }
+}
+
+QString TPriPaint::RecordNote() const {
+    const int mode = composer_.Mode();
+    if (!ModeUsesMainFile(mode)) return {};
+    const QString name = core_.RecordMainFile();
+    if (name.isEmpty()) return QStringLiteral("印刷モード%1：レコードファイルなし").arg(mode);
+    const QString path = FindRecordFile(name);
+    if (path.isEmpty())
+        return QStringLiteral("印刷モード%1：%2（見つかりません）").arg(mode).arg(name);
+    QString why;
+    const std::unique_ptr<TRecordFile> file = TRecordFile::Load(path, &why);
+    if (!file) return QStringLiteral("印刷モード%1：%2（読めません）").arg(mode).arg(name);
+    return QStringLiteral("印刷モード%1：%2 %3件").arg(mode).arg(name).arg(file->RecordCount());
 }
 
 bool TPriPaint::PreviewDocument() {
@@ -103,8 +143,16 @@ bool TPriPaint::PreviewDocument() {
         return false;
     }
     {
+        TPrintRecordFiles files;
+        if (!loadRecords(window(), core_, composer_.Mode(), files)) return false;
         TPrintProgressDlg progress;
-        if (!composer_.BuildPages(info, &progress)) return false;
+        TPrintSettings settings;
+        settings.StartColumn = core_.StartCell.x() + 1;
+        settings.StartRow = core_.StartCell.y() + 1;
+        const TPrintResult result = TPrintService(composer_).Compose(
+            info, settings, {files.Main.get(), files.Detail.get()}, &progress);
+        report(window(), result);
+        if (!result.printed()) return false;
     }
     const TPriPaper& paper = core_.PrintPaper();
     const int dpi = screenDpi();

@@ -7,11 +7,13 @@
 #include "dlgpack/NameInputForm.h"
 #include "dlgpack/PositionAlign.h"
 #include "dlgpack/PositionEditForm.h"
+#include "dlgpack/RecordSettingForm.h"
 #include "dlgpack/ScanTargetForm.h"
 #include "dlgpack/StartCheckForm.h"
 #include "modules/common/AllocationCounter.h"
 #include "modules/common/ModuleText.h"
 #include "platform/ModuleLoader.h"
+#include "platform/Paths.h"
 
 #include <QApplication>
 #include <type_traits>
@@ -80,6 +82,29 @@ DLGPACK_EXPORT int16_t PositionEditDlg(std::vector<TPriBase*>* list) {
     return AlignObjects(*list, form.sideAction(), form.longAction()) ? kModuleTrue : kModuleFalse;
 }
 
+DLGPACK_EXPORT int16_t RecordSettingDlg(const char* mainIn, const char* detailIn, char* mainOut,
+                                        char* detailOut, int32_t size, int32_t* mode) {
+    try {
+        if (!mode || !haveWidgets()) return kModuleFalse;
+        TfrmRecordSetDialog form;
+        form.SetRecordFolder(paths::recordFileFolder());
+        form.SetMainFile(fromCp932(mainIn));
+        form.SetMeisaiFile(fromCp932(detailIn));
+        form.SetPrintMode(*mode);
+        if (form.exec() != QDialog::Accepted) return kModuleFalse;
+        // Both names fit, or neither goes out.
+        if (!modules::fitsBuffer(form.MainFile(), size) ||
+            !modules::fitsBuffer(form.MeisaiFile(), size))
+            return kModuleFalse;
+        copyToBuffer(form.MainFile(), mainOut, size);
+        copyToBuffer(form.MeisaiFile(), detailOut, size);
+        *mode = form.PrintMode();
+        return kModuleTrue;
+    } catch (...) {
+        return kModuleFalse;
+    }
+}
+
 DLGPACK_EXPORT int32_t DlgPackLiveAllocations() {
     return modules::liveAllocations();
 }
@@ -90,4 +115,5 @@ static_assert(std::is_same_v<decltype(&SaveTWAINImageDlg), SaveTWAINImageDlgFn>)
 static_assert(std::is_same_v<decltype(&EditCategory), EditCategoryFn>);
 static_assert(std::is_same_v<decltype(&EditDlg), EditDlgFn>);
 static_assert(std::is_same_v<decltype(&PositionEditDlg), PositionEditDlgFn>);
+static_assert(std::is_same_v<decltype(&RecordSettingDlg), RecordSettingDlgFn>);
 static_assert(std::is_same_v<decltype(&DlgPackLiveAllocations), DlgPackLiveAllocationsFn>);

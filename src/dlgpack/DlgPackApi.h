@@ -21,6 +21,7 @@ inline constexpr char kSaveTWAINImageDlg[] = "SaveTWAINImageDlg";
 inline constexpr char kEditCategory[] = "EditCategory";
 inline constexpr char kStartCheckDlg[] = "StartCheckDlg";
 inline constexpr char kPositionEditDlg[] = "PositionEditDlg";
+inline constexpr char kRecordSettingDlg[] = "RecordSettingDlg";
 inline constexpr char kLiveAllocations[] = "DlgPackLiveAllocations";
 
 } // namespace dlgpack
@@ -41,6 +42,10 @@ using StartCheckDlgFn = int16_t (*)(int32_t*, const char*, const char*);
 // pixels); true when they were moved. The caller owns the list and the
 // objects; an empty list shows nothing.
 using PositionEditDlgFn = int16_t (*)(std::vector<TPriBase*>*);
+// RecordSettingDlg(mainIn, detailIn, mainOut, detailOut, size, &mode): the
+// print mode (0 to 5) and the names of the main and detail record files;
+// the names go out only when both are shorter than size.
+using RecordSettingDlgFn = int16_t (*)(const char*, const char*, char*, char*, int32_t, int32_t*);
 // DlgPackLiveAllocations(): blocks the module allocated and has not yet
 // released; for the tests of its leak counter.
 using DlgPackLiveAllocationsFn = int32_t (*)();

@@ -16,4 +16,10 @@ public:
     virtual QString Value(int record, int line, int column) const = 0;
     // What identifies the record (the first value of its lines).
     virtual QString Key(int record) const = 0;
+    // The record of a key; -1 when there is none.
+    virtual int IndexOfKey(const QString& key) const {
+        for (int r = 0; r < RecordCount(); ++r)
+            if (Key(r) == key) return r;
+        return -1;
+    }
 };

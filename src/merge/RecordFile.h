@@ -47,7 +47,7 @@ public:
 
     // --- lookups: empty or -1 instead of failing ---
     QString KeyAt(int record) const;
-    int IndexOfKey(const QString& key) const;
+    int IndexOfKey(const QString& key) const override;
     int LineCountOfKey(const QString& key) const;
     QString ValueAt(int record, int line, int column) const;
     // Values of one line (the extra last value included).

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <algorithm>
 
 TPrintComposer::TPrintComposer(DocumentCore& doc, TPrintPreview& store)
     : doc_(doc), store_(store) {}
@@ -82,12 +83,49 @@ TPrinterFigures TPrintComposer::Figures(const TPrinterInfo& i) {
     return f;
 }
 
+void TPrintComposer::SetJob(int mode, int startColumn, int startRow, const TPrintData& data) {
+    mode_ = mode;
+    startColumn_ = startColumn;
+    startRow_ = startRow;
+    data_ = data;
+}
+
+int TPrintComposer::Mode() const {
+    const int m = mode_ < 0 ? doc_.PrintMode() : mode_;
+    return m >= 0 && m <= 5 ? m : 0;
+}
+
+QString TPrintComposer::FailureMessage() {
+    return QStringLiteral("記憶領域が足りません\n印刷に失敗しました");
+}
+
 bool TPrintComposer::BuildPages(const TPrinterInfo& info, TComposeProgress* progress) {
     RemoveTempFiles();
+    lastError_.clear();
     const QSize cell = CellSize(doc_.PrintPaper(), info);
-    // Record-driven modes arrive with data merge; until then every mode
-    // prints the page itself, as mode 0 does.
-    const bool ok = ComposeSheet(info, cell.width(), cell.height(), progress);
+    const TPriPaper& paper = doc_.PrintPaper();
+    // The start cell lies on the sheet whatever the dialog was given.
+    const int s = std::clamp(startRow_, 1, std::max(1, paper.YCount())) - 1;
+    const int t = std::clamp(startColumn_, 1, std::max(1, paper.XCount())) - 1;
+    bool ok = false;
+    switch (Mode()) {
+    case 1:
+        ok = ComposeRecordPages(info, cell.width(), cell.height());
+        break;
+    case 2:
+    case 5:
+        ok = ComposeRecordSheets(info, cell.width(), cell.height(), s, t, progress);
+        break;
+    case 3:
+        ok = ComposeRecordCells(info, cell.width(), cell.height(), s, t, progress);
+        break;
+    case 4:
+        ok = ComposeRecordCellDetails(info, cell.width(), cell.height());
+        break;
+    default:
+        ok = ComposeSheet(info, cell.width(), cell.height(), progress);
+        break;
+    }
     if (!ok) RemoveTempFiles();
     // The pages hold what they drew; the objects need not keep print copies.
     for (auto& o : doc_.ObjectList())
@@ -95,45 +133,55 @@ bool TPrintComposer::BuildPages(const TPrinterInfo& info, TComposeProgress* prog
     return ok;
 }
 
+bool TPrintComposer::takesPart(const TPriBase& o) const {
+    return o.PrintCheck();
+}
+
+QRect TPrintComposer::placeObject(TPriBase& o, const TPrinterInfo& info, const QRect& cell, int row,
+                                  int column) const {
+    const TPriPaper& paper = doc_.PrintPaper();
+    const bool single = doc_.IsSinglePage();
+    QRect r = o.GetPrintRect(single, info.DpiX, info.DpiY, info.LeftOffsetMm, info.TopOffsetMm);
+    if (single) {
+        r.moveTo(r.left() + cell.left(), r.top() + cell.top());
+        return r;
+    }
+    const QPoint paperAt = CellPaperOrigin(paper, row, column);
+    const int sheetX = toDots(paper.LeftSpace(), info.DpiX);
+    const int sheetY = toDots(paper.TopSpace(), info.DpiY);
+    // Each edge goes to the dot nearest to its whole position on the
+    // paper: moved by the truncated cell origin alone, an object could
+    // sit up to a dot and a half off. Whatever the object made of its
+    // own rectangle beyond its paper rectangle is kept.
+    const int ownL = toNearestDots(o.MmLeft(), info.DpiX);
+    const int ownT = toNearestDots(o.MmTop(), info.DpiY);
+    // The object's rectangle as the base class gives it.
+    const int ownR = ownL + toNearestDots(o.MmWidth(), info.DpiX);
+    const int ownB = ownT + toNearestDots(o.MmHeight(), info.DpiY);
+    const int l = toNearestDots(paperAt.x() + o.MmLeft(), info.DpiX) - sheetX;
+    const int t = toNearestDots(paperAt.y() + o.MmTop(), info.DpiY) - sheetY;
+    const int rt = toNearestDots(paperAt.x() + o.MmLeft() + o.MmWidth(), info.DpiX) - sheetX;
+    const int b = toNearestDots(paperAt.y() + o.MmTop() + o.MmHeight(), info.DpiY) - sheetY;
+    const int dl = r.left() - ownL, dt = r.top() - ownT;
+    const int dr = r.left() + r.width() - ownR, db = r.top() + r.height() - ownB;
+    return QRect(QPoint(l + dl, t + dt), QSize(rt + dr - l - dl, b + db - t - dt));
+}
+
+void TPrintComposer::drawObject(QPainter& canvas, TPriBase& o, const QRect& r, const QRect& cell,
+                                const TCanvasMargins& m) {
+    const TMargins margins{m.Left, m.Top, m.Right, m.Bottom};
+    canvas.save();
+    o.PrintTo(canvas, r, cell, margins, cell.topLeft(), doc_.IsSinglePage());
+    canvas.restore();
+}
+
 void TPrintComposer::drawCell(QPainter& canvas, const TPrinterInfo& info, const QRect& cell,
                               int row, int column, const TCanvasMargins& m) {
-    const TPriPaper& paper = doc_.PrintPaper();
     const TPriBackImage& back = doc_.BackObject();
     if (!back.BackBmp().isNull() && back.BltBackCheck()) PrintBackground(canvas, cell, m);
-    const bool single = doc_.IsSinglePage();
-    const TMargins margins{m.Left, m.Top, m.Right, m.Bottom};
-    const QPoint paperAt = CellPaperOrigin(paper, row, column);
-    const int sheetX = single ? 0 : toDots(paper.LeftSpace(), info.DpiX);
-    const int sheetY = single ? 0 : toDots(paper.TopSpace(), info.DpiY);
     for (auto& o : doc_.ObjectList()) {
-        if (!o->PrintCheck()) continue;
-        QRect r =
-            o->GetPrintRect(single, info.DpiX, info.DpiY, info.LeftOffsetMm, info.TopOffsetMm);
-        if (single) {
-            r.moveTo(r.left() + cell.left(), r.top() + cell.top());
-        } else {
-            // Each edge goes to the dot nearest to its whole position on the
-            // paper: moved by the truncated cell origin alone, an object could
-            // sit up to a dot and a half off. Whatever the object made of its
-            // own rectangle beyond its paper rectangle is kept.
-            const int ownL = toNearestDots(o->MmLeft(), info.DpiX);
-            const int ownT = toNearestDots(o->MmTop(), info.DpiY);
-            // The object's rectangle as the base class gives it.
-            const int ownR = ownL + toNearestDots(o->MmWidth(), info.DpiX);
-            const int ownB = ownT + toNearestDots(o->MmHeight(), info.DpiY);
-            const int l = toNearestDots(paperAt.x() + o->MmLeft(), info.DpiX) - sheetX;
-            const int t = toNearestDots(paperAt.y() + o->MmTop(), info.DpiY) - sheetY;
-            const int rt =
-                toNearestDots(paperAt.x() + o->MmLeft() + o->MmWidth(), info.DpiX) - sheetX;
-            const int b =
-                toNearestDots(paperAt.y() + o->MmTop() + o->MmHeight(), info.DpiY) - sheetY;
-            const int dl = r.left() - ownL, dt = r.top() - ownT;
-            const int dr = r.left() + r.width() - ownR, db = r.top() + r.height() - ownB;
-            r = QRect(QPoint(l + dl, t + dt), QSize(rt + dr - l - dl, b + db - t - dt));
-        }
-        canvas.save();
-        o->PrintTo(canvas, r, cell, margins, cell.topLeft(), single);
-        canvas.restore();
+        if (!takesPart(*o)) continue;
+        drawObject(canvas, *o, placeObject(*o, info, cell, row, column), cell, m);
     }
 }
 
@@ -229,26 +277,32 @@ bool TPrintComposer::Playback(TQzPrinter& printer, const TPrintRequest& req) {
         }
         return true;
     }
-    // Parked sheets: each is its own job and goes once it is printed.
+    // Parked sheets go out as one job, in order, each read back into the
+    // store's one page and deleted once it is drawn: the printer (a PDF
+    // file, or a queue that spools the job to disk first) gets every sheet
+    // of the command in one piece, and memory holds one sheet.
     int first = 1, last = 0;
     range(int(tempFiles_.size()), first, last);
-    for (int p = first; p <= last; ++p) {
-        const QString file = tempFiles_[p - 1];
-        if (!QFile::exists(file)) continue;
-        if (store_.PageCount() == 0) {
-            store_.BeginDoc();
-            store_.EndDoc();
-        }
-        store_.GetPage(0)->LoadFromFile(file);
-        if (!printer.BeginDoc(title)) return false;
-        try {
+    if (!printer.BeginDoc(title)) return false;
+    try {
+        bool firstPage = true;
+        for (int p = first; p <= last; ++p) {
+            const QString file = tempFiles_[p - 1];
+            if (!QFile::exists(file)) continue;
+            if (store_.PageCount() == 0) {
+                store_.BeginDoc();
+                store_.EndDoc();
+            }
+            store_.GetPage(0)->LoadFromFile(file);
+            if (!firstPage) printer.NewPage();
+            firstPage = false;
             drawPage(*printer.Canvas(), *store_.GetPage(0), at, info);
-            printer.EndDoc();
-        } catch (...) {
-            printer.Abort();
-            throw;
+            QFile::remove(file);
         }
-        QFile::remove(file);
+        printer.EndDoc();
+    } catch (...) {
+        printer.Abort();
+        throw;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/DocumentCore.h"
+#include "document/RecordSource.h"
 #include "printing/PrintPreview.h"
 #include "printing/PrinterInfo.h"
 
@@ -9,6 +10,7 @@
 #include <memory>
 
 class TQzPrinter;
+class TPriField;
 
 // What composition tells the person waiting: how many cells there are,
 // each one done, and whether they asked to stop.
@@ -21,13 +23,28 @@ public:
     virtual void finish() = 0;
 };
 
-// What the print dialog asked for.
-struct TPrintRequest {
+// How one print command prints: what the print dialog (or the command
+// line) asked for. A plain value, so a new choice is one more member.
+struct TPrintSettings {
     bool AllPages = true;
     int FirstPage = 1;
     int LastPage = 1;
     int RightOffsetMm = 0; // -999 .. 999
     int DownOffsetMm = 0;
+    // 0 to 5; below 0 the document's own print mode.
+    int Mode = -1;
+    // Where record sheets of modes 2 and 3 start, from 1.
+    int StartColumn = 1;
+    int StartRow = 1;
+    // Above 0 the copies the printer makes of the job; 0 leaves its setting.
+    int Copies = 0;
+};
+using TPrintRequest = TPrintSettings;
+
+// The records a merged print takes its values from; either may be absent.
+struct TPrintData {
+    const TRecordSource* Main = nullptr;
+    const TRecordSource* Detail = nullptr;
 };
 
 // Turns the document into printed sheets: composes every sheet of a job into
@@ -38,6 +55,9 @@ class TPrintComposer {
 public:
     TPrintComposer(DocumentCore& doc, TPrintPreview& store);
     ~TPrintComposer();
+
+    DocumentCore& Document() { return doc_; }
+    TPrintPreview& Store() { return store_; }
 
     // Cell size in printer pixels: the printable area on a single-page
     // sheet, the document's page otherwise.
@@ -56,17 +76,45 @@ public:
     static bool RectInside(const QRect& outer, const QRect& inner);
     static TPrinterFigures Figures(const TPrinterInfo& info);
 
+    // What the next composition prints: the mode (below 0 the document's),
+    // the cell record sheets start in (from 1) and the records.
+    void SetJob(int mode, int startColumn, int startRow, const TPrintData& data);
+    // The print mode the next composition runs.
+    int Mode() const;
+    // Why the last composition failed, when the user is to be told; empty
+    // after success, a cancel or a failure that says nothing.
+    const QString& LastError() const { return lastError_; }
+    // What each field shows when a merged print has no record file.
+    static QString Placeholder() { return QStringLiteral("0000000"); }
+    // The message of a record sheet composition that broke down.
+    static QString FailureMessage();
+
     // Clears the sheet file list, sizes a cell and runs the composer of the
-    // document's print mode; true when pages were composed.
+    // print mode; true when pages were composed.
     bool BuildPages(const TPrinterInfo& info, TComposeProgress* progress);
     // Mode 0: one page with the document's page in every cell.
     bool ComposeSheet(const TPrinterInfo& info, int w, int h, TComposeProgress* progress);
+    // Mode 1: a page per record (more when its detail lines overflow the
+    // portals), the page printed once, in the first cell.
+    bool ComposeRecordPages(const TPrinterInfo& info, int w, int h);
+    // Modes 2 and 5: a sheet per record, the record in every cell from the
+    // start cell on.
+    bool ComposeRecordSheets(const TPrinterInfo& info, int w, int h, int startRow, int startColumn,
+                             TComposeProgress* progress);
+    // Mode 3: a record per cell, cell after cell from the start cell on.
+    bool ComposeRecordCells(const TPrinterInfo& info, int w, int h, int startRow, int startColumn,
+                            TComposeProgress* progress);
+    // Mode 4: a record per cell with its detail lines in the portals.
+    bool ComposeRecordCellDetails(const TPrinterInfo& info, int w, int h);
+    // Sub-pages a record of `lines` detail lines needs with portals of
+    // `rows` rows: at least one.
+    static int SubPages(int lines, int rows);
     // Draws the document's background into a cell: the part inside the
     // printer margins, stretched over the cell, as the canvas shows it.
     void PrintBackground(QPainter& target, const QRect& cell, const TCanvasMargins& margins);
 
-    // Plays the stored pages (or the parked sheet files) back in one job
-    // titled with the document's name, per the request. False when the job did not start
+    // Plays the stored pages (or the parked sheet files, each deleted once
+    // drawn) back in one job titled with the document's name, per the request. False when the job did not start
     // because the user declined; throws the printer's error after aborting
     // the job.
     bool Playback(TQzPrinter& printer, const TPrintRequest& request);
@@ -99,6 +147,29 @@ public:
 private:
     void drawCell(QPainter& canvas, const TPrinterInfo& info, const QRect& cell, int row,
                   int column, const TCanvasMargins& margins);
+    // An object's rectangle in the cell (row, column) in printer pixels.
+    QRect placeObject(TPriBase& o, const TPrinterInfo& info, const QRect& cell, int row,
+                      int column) const;
+    void drawObject(QPainter& canvas, TPriBase& o, const QRect& r, const QRect& cell,
+                    const TCanvasMargins& margins);
+    // Draws the page into one cell with record `record` of the main file
+    // (placeholders without one). With a sub-page (from 0; below 0 none)
+    // the fields in each portal's first row are repeated on every row with
+    // the lines of detail record `detail` that sub-page holds.
+    void drawRecordCell(QPainter& canvas, const TPrinterInfo& info, const QRect& cell, int row,
+                        int column, const TCanvasMargins& margins, int record, int detail,
+                        int subPage, int number, int count, bool placeholders);
+    void giveRecordText(TPriField& field, const QString& value, int number, int count);
+    void beginStore(const TPrinterInfo& info);
+    // Ends the page being recorded, writes it to the next sheet file and
+    // starts an empty one, so the store holds one sheet at a time.
+    void parkSheet();
+    bool takesPart(const TPriBase& o) const;
+
+    int mode_ = -1;
+    int startColumn_ = 1, startRow_ = 1;
+    TPrintData data_;
+    QString lastError_;
     void drawPage(QPainter& canvas, TMetafileEx& page, QPoint at, const TPrinterInfo& job);
 
     DocumentCore& doc_;

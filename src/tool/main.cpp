@@ -4,6 +4,7 @@
 #include "document/DocumentCore.h"
 #include "document/DocumentInfo.h"
 #include "document/FieldFill.h"
+#include "merge/PrintRecords.h"
 #include "merge/RecordFile.h"
 #include "objects/HolidayList.h"
 #include "platform/AppFolder.h"
@@ -16,6 +17,7 @@
 #include "printing/CupsPrinter.h"
 #include "printing/PdfPrinter.h"
 #include "printing/PrintComposer.h"
+#include "printing/PrintService.h"
 #include "printing/QzPrinters.h"
 
 #include <QDate>
@@ -29,6 +31,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -54,10 +57,16 @@ const char* const kUsage =
     "               \"file\" relative to SPEC.json (or to the program's folder with\n"
     "               the prefix \"app:\"); colours may also be written \"#RRGGBB\"\n"
     "  print FILE (--pdf OUT.pdf | --printer QUEUE) [--year Y --month M]\n"
-    "               [--copies N] [--dpi N] [--records DATA.csv --record N]\n"
+    "               [--copies N] [--dpi N] [--mode N] [--records MAIN.csv]\n"
+    "               [--details DETAIL.csv] [--record N]\n"
     "               compose the document and print it, as the print command does,\n"
-    "               into a PDF file or on a CUPS queue; --dpi picks one of the\n"
-    "               printer's resolutions (the PDF printer has 300, 600 and 1200)\n"
+    "               into one PDF file or one job on a CUPS queue; --dpi picks one\n"
+    "               of the printer's resolutions (the PDF printer has 300, 600 and\n"
+    "               1200); a merged print takes the document's print mode and\n"
+    "               record files unless --mode (0 to 5), --records (main file) or\n"
+    "               --details (detail file for portals) say otherwise; --record N\n"
+    "               prints only record N of --records, as the page itself; a\n"
+    "               progress line shows while the output is a terminal\n"
     "  calibrate [FILE] (--pdf OUT.pdf | --printer QUEUE) [--maker N --paper M]\n"
     "               [--dpi N] [--right MM --down MM]\n"
     "               print the calibration sheet of a card paper: every cell's outline\n"
@@ -328,6 +337,36 @@ public:
     std::vector<std::shared_ptr<TPrinterDevice>> enumerate() override { return {pdfPrinter()}; }
 };
 
+// The progress of a long job as one line on a terminal, redrawn in place;
+// nothing when the output goes to a file or a pipe.
+class TerminalProgress : public TComposeProgress {
+public:
+    TerminalProgress() : on_(isatty(fileno(stderr)) != 0) {}
+    void start(int maximum) override {
+        maximum_ = std::max(1, maximum);
+        done_ = 0;
+        shown_ = -1;
+    }
+    bool step() override {
+        ++done_;
+        const int percent = int(int64_t(std::min(done_, maximum_)) * 100 / maximum_);
+        if (on_ && percent != shown_) {
+            shown_ = percent;
+            std::fprintf(stderr, "\rvelmora-tool: composing %d %%", percent);
+            std::fflush(stderr);
+        }
+        return true;
+    }
+    void finish() override {
+        if (on_ && shown_ >= 0) std::fputs("\n", stderr);
+        shown_ = -1;
+    }
+
+private:
+    bool on_;
+    int maximum_ = 1, done_ = 0, shown_ = -1;
+};
+
 int print(const QStringList& args) {
     if (args.isEmpty()) {
         std::fputs(kUsage, stderr);
@@ -335,8 +374,8 @@ int print(const QStringList& args) {
     }
     const QString in = args[0];
     QString pdf, queue;
-    int year = -1, month = -1, copies = 1, dpi = 0, record = 0;
-    QString records;
+    int year = -1, month = -1, copies = 1, dpi = 0, record = 0, mode = -1;
+    QString records, details;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -350,7 +389,6 @@ int print(const QStringList& args) {
         } else if (a == "--year" && hasValue) {
             year = args[++i].toInt(&ok);
             ok = ok && year >= 1 && year <= 9999;
-            ok = ok && year >= 1 && year <= 9999;
         } else if (a == "--month" && hasValue) {
             month = args[++i].toInt(&ok);
             ok = ok && month >= 1 && month <= 12;
@@ -363,9 +401,15 @@ int print(const QStringList& args) {
         } else if (a == "--records" && hasValue) {
             records = args[++i];
             ok = !records.isEmpty();
+        } else if (a == "--details" && hasValue) {
+            details = args[++i];
+            ok = !details.isEmpty();
         } else if (a == "--record" && hasValue) {
             record = args[++i].toInt(&ok);
             ok = ok && record >= 1;
+        } else if (a == "--mode" && hasValue) {
+            mode = args[++i].toInt(&ok);
+            ok = ok && mode >= 0 && mode <= 5;
         } else {
             ok = false;
         }
@@ -382,8 +426,13 @@ int print(const QStringList& args) {
         printError(QStringLiteral("print: --year and --month go together"));
         return 2;
     }
-    if (records.isEmpty() != (record == 0)) {
-        printError(QStringLiteral("print: --records and --record go together"));
+    if (record > 0 && records.isEmpty()) {
+        printError(QStringLiteral("print: --record needs --records"));
+        return 2;
+    }
+    if (record > 0 && (mode > 0 || !details.isEmpty())) {
+        printError(QStringLiteral("print: --record prints one record as the page itself; "
+                                  "it does not go with --mode or --details"));
         return 2;
     }
 
@@ -391,14 +440,25 @@ int print(const QStringList& args) {
     int version = 0, form = 0;
     if (!loadDocument(in, doc, version, form)) return 1;
     doc.SetCalendarDate(year, month);
-    if (!fillFromRecords(doc, QStringLiteral("print"), records, record)) return 1;
-    doc.BltSizeCheck = bsNormal;
-    doc.FitToView(0, 0, 1000, 700);
-    if (doc.CanvasSize().isEmpty()) {
-        printError(QStringLiteral("%1: the page has no size").arg(in));
-        return 1;
+    TPrintRecordFiles files;
+    if (record > 0) {
+        // One record filled in by hand, the page printed as it stands.
+        if (!fillFromRecords(doc, QStringLiteral("print"), records, record)) return 1;
+        mode = 0;
+    } else {
+        if (mode < 0) mode = doc.PrintMode() >= 0 && doc.PrintMode() <= 5 ? doc.PrintMode() : 0;
+        if (mode == 0 && (!records.isEmpty() || !details.isEmpty())) {
+            printError(QStringLiteral("print: %1 prints in mode 0, which reads no records; "
+                                      "choose a mode with --mode")
+                           .arg(in));
+            return 2;
+        }
+        QString why;
+        if (!LoadPrintRecords(doc, mode, records, details, files, &why)) {
+            printError(QStringLiteral("print: %1").arg(why));
+            return 1;
+        }
     }
-    doc.SetVisibleRect(0, 0, doc.CanvasSize().width(), doc.CanvasSize().height());
 
     try {
         if (!pdf.isEmpty()) {
@@ -415,11 +475,9 @@ int print(const QStringList& args) {
         }
         const TPriPaper& paper = doc.PrintPaper();
         SelectPrinterPaper(paper.XSize(), paper.YSize(), paper.PaperVec() == 1);
-        TDevMode& mode = kit.BeginModifyDevMode();
         if (dpi > 0) {
             const QList<int> dpis = kit.Current()->resolutions();
             if (!dpis.isEmpty() && !dpis.contains(dpi)) {
-                kit.EndModifyDevMode(false);
                 QStringList known;
                 for (int d : dpis) known << QString::number(d);
                 printError(QStringLiteral("print: the printer has no %1 dpi (it has %2)")
@@ -427,20 +485,22 @@ int print(const QStringList& args) {
                                .arg(known.join(QStringLiteral(", "))));
                 return 1;
             }
-            mode.Dpi = dpi;
+            kit.BeginModifyDevMode().Dpi = dpi;
+            kit.EndModifyDevMode(true);
         }
-        if (copies > 1 && !mode.has(TDevMode::dmCopies)) {
-            kit.EndModifyDevMode(false);
-            printError(QStringLiteral("print: the printer makes one copy only"));
-            return 1;
-        }
-        mode.Copies = int16_t(copies);
-        kit.EndModifyDevMode(true);
-
+        TPrintSettings settings;
+        settings.Mode = mode;
+        settings.Copies = copies;
         TPrintPreview store;
         TPrintComposer composer(doc, store);
-        if (!composer.Print(kit, TPrintRequest{}, nullptr, false)) {
-            printError(QStringLiteral("print: %1: nothing was printed").arg(in));
+        TerminalProgress progress;
+        const TPrintResult result = TPrintService(composer).Print(
+            kit, settings, {files.Main.get(), files.Detail.get()}, &progress);
+        if (!result.printed()) {
+            const QString why = result.message.isEmpty()
+                                    ? QStringLiteral("nothing was printed")
+                                    : QString(result.message).replace(QLatin1Char('\n'), ' ');
+            printError(QStringLiteral("print: %1: %2").arg(in, why));
             return 1;
         }
     } catch (const Exception& e) {

@@ -6,18 +6,22 @@
 
 #include "app/MainWindow.h"
 #include "app/ViewControls.h"
-#include "objects/PriShape.h"
 #include "canvas/PriPaint.h"
+#include "objects/PriShape.h"
+#include "platform/Cp932.h"
 #include "printing/PdfPrinter.h"
 #include "printing/QzPrinters.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
-#include <QListWidget>
 #include <QFileDialog>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -369,4 +373,64 @@ TEST(AppPrint, PreviewAfterZoomingAndScrollingPrintsTheSamePage) {
     }
     // The window is still at 200 %.
     EXPECT_EQ(w.Canvas()->size(), base * 2);
+}
+
+TEST(AppPrint, TheRecordSettingIsInTheFileMenuAndTheDialogSaysWhatPrints) {
+    PrintRig rig;
+    QDir().mkpath(rig.inst.root() + "recordfile");
+    {
+        QFile f(rig.inst.root() + "recordfile/名簿.csv");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cp932::encode(QStringLiteral("1,山田\r\n2,佐藤\r\n3,鈴木\r\n")));
+    }
+    TPrintMainForm w;
+    TPrintMainForm::StartOptions o;
+    o.interactive = false;
+    o.choice = 1;
+    o.file = rig.path;
+    o.year = 2027;
+    o.month = 1;
+    ASSERT_TRUE(w.Start(o));
+    QAction* command = w.findChild<QAction*>(QStringLiteral("RecordSetting"));
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->isVisible());
+    bool inFileMenu = false;
+    for (QMenu* menu : w.menuBar()->findChildren<QMenu*>())
+        if (menu->title() == QStringLiteral("ファイル(&F)"))
+            inFileMenu = menu->actions().contains(command);
+    EXPECT_TRUE(inFileMenu);
+
+    {
+        ModalScript setting({[](QWidget* form) {
+            auto* mode = form->findChild<QComboBox*>(QStringLiteral("ComboBox_PrintMode"));
+            auto* main = form->findChild<QLineEdit*>(QStringLiteral("Edt_MainFile"));
+            ASSERT_TRUE(mode && main);
+            mode->setCurrentIndex(3);
+            main->setFocus();
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("名簿.csv"));
+            QApplication::sendEvent(main, &commit);
+            for (QAbstractButton* b : form->findChildren<QAbstractButton*>())
+                if (b->text() == QStringLiteral("OK")) b->click();
+        }});
+        command->trigger();
+        EXPECT_TRUE(setting.done()) << setting.seen();
+    }
+    DocumentCore& doc = w.findChild<TPriPaint*>()->Core();
+    EXPECT_EQ(doc.PrintMode(), 3);
+    EXPECT_EQ(doc.RecordMainFile(), QStringLiteral("名簿.csv"));
+    const QString note = QStringLiteral("印刷モード3：名簿.csv 3件");
+    EXPECT_EQ(w.statusText(), note);
+
+    // The print dialog says the same; cancelling it prints nothing.
+    ModalScript print({[&](QWidget* form) {
+        auto* label = form->findChild<QLabel*>(QStringLiteral("RecordNote"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), note);
+        EXPECT_TRUE(label->isVisible());
+        click(form, "CancelBtn");
+    }});
+    w.findChild<QAction*>(QStringLiteral("Action_Print"))->trigger();
+    EXPECT_TRUE(print.done()) << print.seen();
+    EXPECT_TRUE(QDir(rig.out.path()).isEmpty());
 }

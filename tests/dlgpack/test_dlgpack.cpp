@@ -12,6 +12,7 @@
 #include "FormDriver.h"
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QKeyEvent>
@@ -126,7 +127,8 @@ struct OutBuffer {
 TEST(DlgPackModule, ResolvesEveryExport) {
     const char* exports[] = {dlgpack::kEditDlg,         dlgpack::kSaveTWAINImageDlg,
                              dlgpack::kEditCategory,    dlgpack::kStartCheckDlg,
-                             dlgpack::kPositionEditDlg, dlgpack::kLiveAllocations};
+                             dlgpack::kPositionEditDlg, dlgpack::kRecordSettingDlg,
+                             dlgpack::kLiveAllocations};
     for (const char* name : exports) {
         ModuleCall<void (*)()> call(kModule, name);
         EXPECT_TRUE(call) << name;
@@ -958,3 +960,97 @@ TEST(DlgPackPosition, EmptyListShowsNoForm) {
 }
 
 } // namespace
+
+// ---- RecordSettingDlg -------------------------------------------------------
+
+namespace {
+
+struct RecordCall {
+    int16_t result;
+    int32_t mode;
+    OutBuffer main, detail;
+};
+
+RecordCall recordSetting(int32_t mode, const QString& mainIn, const QString& detailIn, int32_t size,
+                         std::function<void(QDialog&)> drive) {
+    RecordCall r{0, mode, OutBuffer(size), OutBuffer(size)};
+    r.result = runDialog<RecordSettingDlgFn>(dlgpack::kRecordSettingDlg, std::move(drive),
+                                             sjis(mainIn).constData(), sjis(detailIn).constData(),
+                                             r.main.data(), r.detail.data(), size, &r.mode);
+    return r;
+}
+
+QComboBox* modeBox(QDialog& form) {
+    return form.findChild<QComboBox*>(QStringLiteral("ComboBox_PrintMode"));
+}
+
+bool enabled(QDialog& form, const char* name) {
+    QWidget* w = form.findChild<QWidget*>(QString::fromLatin1(name));
+    EXPECT_TRUE(w) << name;
+    return w && w->isEnabled();
+}
+
+} // namespace
+
+TEST(DlgPackRecordSetting, EnablesTheFileBoxesByMode) {
+    struct Case {
+        int32_t given;
+        int shown;
+        bool main, detail;
+    } cases[] = {{0, 0, false, false}, {1, 1, true, true}, {2, 2, true, false},
+                 {3, 3, true, false},  {4, 4, true, true}, {5, 5, true, false},
+                 {7, 1, true, true},   {-1, 1, true, true}};
+    for (const Case& c : cases) {
+        recordSetting(c.given, {}, {}, 64, [&](QDialog& form) {
+            ASSERT_TRUE(modeBox(form));
+            EXPECT_EQ(modeBox(form)->currentIndex(), c.shown) << c.given;
+            EXPECT_EQ(modeBox(form)->currentText(),
+                      QStringLiteral("印刷モード") + QChar(0xFF10 + c.shown));
+            EXPECT_EQ(enabled(form, "Edt_MainFile"), c.main) << c.given;
+            EXPECT_EQ(enabled(form, "BitBtn_Main"), c.main) << c.given;
+            EXPECT_EQ(enabled(form, "Edt_MeisaiFile"), c.detail) << c.given;
+            EXPECT_EQ(enabled(form, "BitBtn_Meisai"), c.detail) << c.given;
+            clickButton(form, QStringLiteral("キャンセル"));
+        });
+    }
+    // Switching from 2 to 4 enables the detail file again.
+    recordSetting(2, {}, {}, 64, [](QDialog& form) {
+        EXPECT_FALSE(enabled(form, "Edt_MeisaiFile"));
+        modeBox(form)->setCurrentIndex(4);
+        EXPECT_TRUE(enabled(form, "Edt_MeisaiFile"));
+        clickButton(form, QStringLiteral("キャンセル"));
+    });
+}
+
+TEST(DlgPackRecordSetting, AnswersTheModeAndTypedNamesOnlyWhenTheyFit) {
+    const QString typed = QStringLiteral("名簿2026.csv");
+    struct Case {
+        int32_t size;
+        const char* button;
+        int16_t result;
+    } cases[] = {{64, "OK", kModuleTrue},
+                 {int32_t(sjis(typed).size()), "OK", kModuleFalse},
+                 {64, "キャンセル", kModuleFalse}};
+    for (const Case& c : cases) {
+        const RecordCall r = recordSetting(
+            1, QStringLiteral("古い.csv"), QStringLiteral("明細.tab"), c.size, [&](QDialog& form) {
+                auto* edit = form.findChild<QLineEdit*>(QStringLiteral("Edt_MainFile"));
+                ASSERT_TRUE(edit);
+                EXPECT_EQ(edit->text(), QStringLiteral("古い.csv"));
+                edit->selectAll();
+                typeJapanese(*edit, typed);
+                modeBox(form)->setCurrentIndex(4);
+                clickButton(form, QString::fromUtf8(c.button));
+            });
+        EXPECT_EQ(r.result, c.result) << c.size << c.button;
+        if (c.result == kModuleTrue) {
+            EXPECT_EQ(r.mode, 4);
+            EXPECT_EQ(r.main.text(), sjis(typed));
+            EXPECT_EQ(r.detail.text(), sjis(QStringLiteral("明細.tab")));
+        } else {
+            EXPECT_EQ(r.mode, 1);
+            EXPECT_TRUE(r.main.untouched());
+            EXPECT_TRUE(r.detail.untouched());
+        }
+    }
+}

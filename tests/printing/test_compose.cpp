@@ -228,7 +228,7 @@ TEST(Compose, PageRangesAreClampedToThePages) {
     }
 }
 
-TEST(Compose, ParkedSheetsPrintAsOneJobEachAndLeaveNothingBehind) {
+TEST(Compose, ParkedSheetsPrintInOrderAsOneJobAndLeaveNothingBehind) {
     Rig s(smallPaper(100, {0, 0, 0, 0}));
     DocumentCore doc;
     setPaper(doc, 600, 600);
@@ -245,8 +245,10 @@ TEST(Compose, ParkedSheetsPrintAsOneJobEachAndLeaveNothingBehind) {
     // The folder is made for this job and only its owner may enter it.
     EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
     ASSERT_TRUE(composer.Playback(*s.kit, {}));
-    ASSERT_EQ(s.out.jobs.size(), 3u);
-    EXPECT_EQ(s.out.jobs[2][0].pixelColor(10, 10).red(), 30);
+    ASSERT_EQ(s.out.jobs.size(), 1u);
+    ASSERT_EQ(s.out.jobs[0].size(), 3u);
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(s.out.jobs[0][size_t(p)].pixelColor(10, 10).red(), 10 * (p + 1));
     for (const QString& f : composer.TempFiles()) EXPECT_FALSE(QFile::exists(f));
     composer.RemoveTempFiles();
     EXPECT_FALSE(QDir(folder).exists());

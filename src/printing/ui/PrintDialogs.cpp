@@ -214,6 +214,9 @@ TPrintDlgSX::TPrintDlgSX(bool library, QWidget* parent)
 
     addOkCancelRow(*this, buttons_, ok_, cancel_);
     connect(&ok_, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    recordNote_.setObjectName(QStringLiteral("RecordNote"));
+    recordNote_.hide();
+    root_.addWidget(&recordNote_);
     root_.addLayout(&buttons_);
 
     // Tab goes down the form as it reads: setup, shift, copies, start cell,
@@ -277,6 +280,11 @@ void TPrintDlgSX::SetOffsets(int right, int down) {
     marginBottom_.setValue(down);
     rightOffset_ = marginRight_.value();
     downOffset_ = marginBottom_.value();
+}
+
+void TPrintDlgSX::SetRecordNote(const QString& text) {
+    recordNote_.setText(text);
+    recordNote_.setVisible(!text.isEmpty());
 }
 
 void TPrintDlgSX::SetSeatRange(int columns, int rows) {

@@ -55,6 +55,10 @@ public:
 
     void SetOffsets(int right, int down);
     void SetSeatRange(int columns, int rows);
+    // A line over the buttons saying which record file prints and how many
+    // records it holds; hidden while empty.
+    void SetRecordNote(const QString& text);
+    QString RecordNote() const { return recordNote_.text(); }
     // Offers the calibration sheet: the command prints it with the shift
     // now in the boxes (right, down, whole mm). Hidden while none is set.
     void SetCalibration(std::function<void(int right, int down)> print);
@@ -107,6 +111,7 @@ private:
     QVBoxLayout qualityColumn_;
     QRadioButton fine_, normal_;
     QButtonGroup quality_;
+    QLabel recordNote_;
     QHBoxLayout buttons_;
     QPushButton ok_, cancel_;
     bool pageAll_ = true;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "merge/RecordFile.h"
+
+class DocumentCore;
+
+// The record files one print reads: the main file and the detail file for
+// portals; either may be absent.
+struct TPrintRecordFiles {
+    std::unique_ptr<TRecordFile> Main;
+    std::unique_ptr<TRecordFile> Detail;
+};
+
+// Where a record file the document names lives: a bare name is looked for
+// in the record file folders (the user's first); a name with a folder is
+// taken as it stands. Empty when no such file exists.
+QString FindRecordFile(const QString& name);
+
+// Which files a print mode reads: the main file in modes 1 to 5, the detail
+// file in modes 1 and 4.
+bool ModeUsesMainFile(int mode);
+bool ModeUsesDetailFile(int mode);
+
+// Reads the record files a print in `mode` needs: the document's own
+// (RecordMainFile, RecordMeisaiFile), or the paths given in their place; a
+// given path is read whatever the mode.
+// False with a reason the user can act on when a named file is missing or
+// unreadable; an unnamed file is simply absent.
+bool LoadPrintRecords(const DocumentCore& doc, int mode, const QString& mainPath,
+                      const QString& detailPath, TPrintRecordFiles& out, QString* error);

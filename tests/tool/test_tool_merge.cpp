@@ -1,0 +1,234 @@
+// Merged printing as a user gets it from velmora-tool: a business card
+// sheet filled from a CSV, printed to PDF and read back (text per cell
+// with pdftotext, barcodes per cell with zbarimg); the mode edge cases;
+// the errors for files that are not there.
+
+#include "platform/AppFolder.h"
+#include "platform/Cp932.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToolRun {
+    int status;
+    QByteArray out, err;
+};
+
+ToolRun runTool(const QStringList& args, const QStringList& env = {}) {
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const QString& kv : env)
+        e.insert(kv.section('=', 0, 0), kv.section('=', 1));
+    p.setProcessEnvironment(e);
+    p.start(applicationFolder() + "velmora-tool", args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+QByteArray runOf(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return p.readAllStandardOutput();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A4, 2 x 5 cards of 91 x 55 mm, 14 mm left and 11 mm top, no gaps: on
+// each card a name, a company line, an EAN-13 from the record and a frame.
+const char kCards[] =
+    R"({"paper": {"PaperVec": 1, "XSize": 2100, "YSize": 2970, "XObjSize": 910, "YObjSize": 550,
+                               "XCount": 2, "YCount": 5, "LeftSpace": 140, "TopSpace": 110},
+ "PrintMode": 3,
+ "front": {"objects": [
+  {"kind": 3, "MmLeft": 20, "MmTop": 20, "MmWidth": 870, "MmHeight": 510},
+  {"kind": 2, "MmLeft": 60, "MmTop": 50, "MmWidth": 800, "MmHeight": 80, "CategoryNum": 1,
+   "CategoryName": "氏名", "SameFSize": 14},
+  {"kind": 2, "MmLeft": 60, "MmTop": 140, "MmWidth": 800, "MmHeight": 60, "CategoryNum": 2,
+   "CategoryName": "会社", "SameFSize": 10},
+  {"kind": 2, "MmLeft": 60, "MmTop": 230, "MmWidth": 420, "MmHeight": 260, "CategoryNum": 3,
+   "CategoryName": "JAN", "FieldState": "fsBarcode"}
+ ]}})";
+
+const QStringList kNames = {
+    QStringLiteral("佐藤 一郎"), QStringLiteral("鈴木 花子"), QStringLiteral("高橋 健"),
+    QStringLiteral("田中 美咲"), QStringLiteral("伊藤 翔"),   QStringLiteral("渡辺 陽子"),
+    QStringLiteral("山本 大輔"), QStringLiteral("中村 愛"),   QStringLiteral("小林 誠"),
+    QStringLiteral("加藤 結衣"), QStringLiteral("吉田 拓海"), QStringLiteral("山田 桜")};
+
+// The twelve digits of record i and the full code a scanner reads.
+QString ean12(int i) {
+    return QStringLiteral("4912345%1").arg(10000 + 37 * i, 5, 10, QLatin1Char('0'));
+}
+QString ean13(int i) {
+    const QString d = ean12(i);
+    int sum = 0;
+    for (int k = 0; k < 12; ++k)
+        sum += d[k].digitValue() * (k % 2 ? 3 : 1);
+    return d + QString::number((10 - sum % 10) % 10);
+}
+
+QString buildCards(const QTemporaryDir& dir, int records) {
+    const QString spec = dir.filePath("cards.json"), tda = dir.filePath("cards.tda");
+    writeBytes(spec, kCards);
+    const ToolRun r = runTool({"build", spec, tda});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    QString csv;
+    for (int i = 0; i < records; ++i)
+        csv += QStringLiteral("%1,%2,会社%3,%4 1 1 1\r\n")
+                   .arg(i + 1)
+                   .arg(kNames[i % kNames.size()])
+                   .arg(i + 1)
+                   .arg(ean12(i));
+    writeBytes(dir.filePath("cards.csv"), cp932::encode(csv));
+    return tda;
+}
+
+// The words of every card of a PDF, read once with pdftotext -bbox: page
+// (from 1), row and column to the card's words in reading order.
+using Cards = QMap<std::tuple<int, int, int>, QString>;
+
+Cards cardTexts(const QString& pdf) {
+    const QString xhtml = QString::fromUtf8(runOf("pdftotext", {"-bbox", pdf, "-"}));
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    Cards cards;
+    const QStringList pages = xhtml.split(QStringLiteral("<page "));
+    for (int page = 1; page < pages.size(); ++page) {
+        for (const QRegularExpressionMatch& m : word.globalMatch(pages[page])) {
+            const double mmX = m.captured(1).toDouble() * 25.4 / 72;
+            const double mmY = m.captured(2).toDouble() * 25.4 / 72;
+            const auto key = std::make_tuple(page, int((mmY - 11) / 55), int((mmX - 14) / 91));
+            QString& text = cards[key];
+            text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + m.captured(3);
+        }
+    }
+    return cards;
+}
+
+QString cellText(const Cards& cards, int page, int row, int column) {
+    return cards.value(std::make_tuple(page, row, column));
+}
+
+} // namespace
+
+TEST(ToolPrintMerge, BusinessCardsGetOneRecordPerCellInOrderInOnePdf) {
+    QTemporaryDir dir;
+    const QString tda = buildCards(dir, 12);
+    const QString pdf = dir.filePath("cards.pdf");
+    const ToolRun r = runTool(
+        {"print", tda, "--pdf", pdf, "--dpi", "300", "--records", dir.filePath("cards.csv")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    // Output to a pipe: no progress line.
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    const QString info = QString::fromUtf8(runOf("pdfinfo", {pdf}));
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\b"))) << info.toStdString();
+
+    // Every record once, in order, cell after cell: ten on the first sheet,
+    // two on the second, the rest of it empty.
+    const Cards cards = cardTexts(pdf);
+    EXPECT_EQ(cards.size(), 12) << "words outside the cards, or cards missing";
+    for (int page = 1; page <= 2; ++page)
+        for (int row = 0; row < 5; ++row)
+            for (int column = 0; column < 2; ++column) {
+                const int i = (page - 1) * 10 + row * 2 + column;
+                const QString text = cellText(cards, page, row, column);
+                if (i >= 12) {
+                    EXPECT_TRUE(text.isEmpty()) << i << ": " << text.toStdString();
+                    continue;
+                }
+                EXPECT_TRUE(text.contains(kNames[i])) << i << ": " << text.toStdString();
+                EXPECT_TRUE(text.contains(QStringLiteral("会社%1 ").arg(i + 1)))
+                    << i << ": " << text.toStdString();
+            }
+
+    // Each card's barcode scans as its own record's code.
+    QStringList crops, expected;
+    for (int page = 1; page <= 2; ++page) {
+        const QString base = dir.filePath(QStringLiteral("p%1").arg(page));
+        runOf("pdftoppm", {"-r", "200", "-gray", "-png", "-singlefile", "-f", QString::number(page),
+                           "-l", QString::number(page), pdf, base});
+        const QImage sheet(base + ".png");
+        ASSERT_FALSE(sheet.isNull());
+        const int cells = page == 1 ? 10 : 2;
+        for (int k = 0; k < cells; ++k) {
+            const int row = k / 2, column = k % 2;
+            const double px = 200 / 25.4;
+            const QRect cell(int((14 + 91 * column) * px), int((11 + 55 * row) * px), int(91 * px),
+                             int(55 * px));
+            const QString crop = dir.filePath(QStringLiteral("c%1_%2.png").arg(page).arg(k));
+            ASSERT_TRUE(sheet.copy(cell).save(crop));
+            crops << crop;
+            expected << QStringLiteral("EAN-13:") + ean13((page - 1) * 10 + k);
+        }
+    }
+    const QStringList scanned = QString::fromUtf8(runOf("zbarimg", QStringList{"-q"} + crops))
+                                    .split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(scanned, expected);
+}
+
+TEST(ToolPrintMerge, ModeOnePrintsOncePerRecordAndTwoFillsEverySheet) {
+    QTemporaryDir dir;
+    const QString tda = buildCards(dir, 2);
+    // Mode 1: a page per record, printed once, in the first card.
+    const QString m1 = dir.filePath("m1.pdf");
+    ToolRun r =
+        runTool({"print", tda, "--pdf", m1, "--mode", "1", "--records", dir.filePath("cards.csv")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    Cards cards = cardTexts(m1);
+    EXPECT_EQ(cards.keys(), (QList<std::tuple<int, int, int>>{{1, 0, 0}, {2, 0, 0}}));
+    EXPECT_TRUE(cellText(cards, 2, 0, 0).contains(kNames[1]));
+    // Mode 2 without a record file: one sheet, every card the placeholder.
+    const QString m2 = dir.filePath("m2.pdf");
+    r = runTool({"print", tda, "--pdf", m2, "--mode", "2"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    cards = cardTexts(m2);
+    EXPECT_EQ(cards.size(), 10);
+    for (const QString& text : cards)
+        EXPECT_TRUE(text.startsWith(QStringLiteral("0000000 0000000"))) << text.toStdString();
+}
+
+TEST(ToolPrintMerge, AMissingOrUnreadableFileStopsWithItsName) {
+    QTemporaryDir dir;
+    const QString tda = buildCards(dir, 2);
+    const QString pdf = dir.filePath("never.pdf");
+    writeBytes(dir.filePath("bin.csv"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11));
+    const QStringList cases[] = {
+        {"--records", dir.filePath("missing.csv")},
+        {"--records", dir.filePath("bin.csv")},
+        {"--records", dir.filePath("cards.csv"), "--mode", "4", "--details",
+         dir.filePath("gone.csv")},
+    };
+    for (const QStringList& extra : cases) {
+        const ToolRun r = runTool(QStringList{"print", tda, "--pdf", pdf} + extra);
+        EXPECT_EQ(r.status, 1) << extra.join(' ').toStdString();
+        const QString file = QFileInfo(extra[extra.size() - 1]).fileName();
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(file)) << r.err.toStdString();
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(pdf));
+    // The document names a record file that is nowhere to be found.
+    QByteArray spec(kCards);
+    spec.replace("\"PrintMode\": 3,",
+                 "\"PrintMode\": 3, \"RecordMainFile\": \"どこにもない.csv\",");
+    writeBytes(dir.filePath("named.json"), spec);
+    ASSERT_EQ(runTool({"build", dir.filePath("named.json"), dir.filePath("named.tda")}).status, 0);
+    const ToolRun named = runTool({"print", dir.filePath("named.tda"), "--pdf", pdf});
+    EXPECT_EQ(named.status, 1);
+    EXPECT_TRUE(QString::fromUtf8(named.err).contains(QStringLiteral("どこにもない.csv")))
+        << named.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+}
