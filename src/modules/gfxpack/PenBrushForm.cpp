@@ -39,6 +39,8 @@ PenBrushForm::PenBrushForm(int part, const PenBrush& initial)
     penStyle_.setCurrentIndex(std::clamp(initial.penStyle, 0, 5));
     penWidth_.setObjectName(QStringLiteral("PenWidth"));
     penWidth_.setRange(1, 50);
+    // Pixels of the page at 100 %, as the canvas draws them.
+    penWidth_.setSuffix(QStringLiteral(" px"));
     penWidth_.setValue(std::clamp(initial.penWidth, 1, 50));
     penColor_.setObjectName(QStringLiteral("PenColor"));
     penColor_.setColor(initial.penColor);
@@ -52,6 +54,7 @@ PenBrushForm::PenBrushForm(int part, const PenBrush& initial)
     brushColor_.setColor(initial.brushColor);
     round_.setObjectName(QStringLiteral("RoundNum"));
     round_.setRange(0, 200);
+    round_.setSuffix(QStringLiteral(" px"));
     round_.setValue(rounded_ ? std::clamp(initial.roundNum, 0, 200) : 0);
 
     form_.addRow(QStringLiteral("線の種類"), &penStyle_);
