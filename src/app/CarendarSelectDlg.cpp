@@ -1,6 +1,9 @@
 #include "app/CarendarSelectDlg.h"
 
+#include "app/IniFile.h"
 #include "app/ViewControls.h"
+#include "document/DocumentCore.h"
+#include "platform/Limits.h"
 #include "art/Artwork.h"
 #include "document/DocumentCore.h"
 #include "platform/AppFolder.h"
@@ -25,6 +28,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtEndian>
@@ -120,6 +124,7 @@ TCarendarSelectDlg::TCarendarSelectDlg(QWidget* parent) : QDialog(parent) {
     preview_ = new QLabel;
     preview_->setFixedSize(345, 345);
     preview_->setAlignment(Qt::AlignCenter);
+    preview_->setObjectName(QStringLiteral("TemplatePreview"));
     noPreview_ = new QLabel(QStringLiteral("画像なし"));
     noPreview_->setAlignment(Qt::AlignCenter);
     name_ = new TLabelSX;
@@ -160,6 +165,14 @@ TCarendarSelectDlg::TCarendarSelectDlg(QWidget* parent) : QDialog(parent) {
     main->addLayout(right);
 
     connect(tabs_, &QTabBar::currentChanged, this, &TCarendarSelectDlg::tabChanged);
+    // Drawing a template takes a moment (its photos are decoded), so a
+    // quick run through the months draws only where it stops.
+    previewTimer_ = new QTimer(this);
+    previewTimer_->setSingleShot(true);
+    previewTimer_->setInterval(150);
+    connect(previewTimer_, &QTimer::timeout, this, &TCarendarSelectDlg::UpdatePreviewNow);
+    connect(year_, &QSpinBox::valueChanged, this, &TCarendarSelectDlg::schedulePreview);
+    connect(month_, &QSpinBox::valueChanged, this, &TCarendarSelectDlg::schedulePreview);
 }
 
 TCarendarSelectDlg::~TCarendarSelectDlg() = default;
@@ -221,15 +234,20 @@ bool TCarendarSelectDlg::listFolder(int tab) {
         b->setCheckable(true);
         b->setGeometry(static_cast<int>(i % 2) * kButton, top, kButton, kButton);
         b->setProperty("index", static_cast<int>(i));
+        // The template's name under its picture, shortened to the button.
+        const QString name = NameWithoutExtension(list[i].Path);
+        const QString shown = b->fontMetrics().elidedText(name, Qt::ElideRight, kButton - 10);
+        const int icon = kButton - 12 - b->fontMetrics().height();
         if (list[i].NoThumbnail) {
-            b->setText(QStringLiteral("サムネイルなし"));
+            b->setText(QStringLiteral("サムネイルなし\n") + shown);
         } else {
-            b->setIcon(QPixmap::fromImage(list[i].Thumbnail.scaled(kButton - 10, kButton - 10,
-                                                                   Qt::KeepAspectRatio,
-                                                                   Qt::SmoothTransformation)));
-            b->setIconSize(QSize(kButton - 10, kButton - 10));
+            b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            b->setText(shown);
+            b->setIcon(QPixmap::fromImage(list[i].Thumbnail.scaled(
+                icon, icon, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+            b->setIconSize(QSize(icon, icon));
         }
-        b->setToolTip(NameWithoutExtension(list[i].Path));
+        b->setToolTip(name);
         group->addButton(b, static_cast<int>(i));
         connect(b, &QToolButton::clicked, this, [this, idx = static_cast<int>(i)] {
             showTemplate(CurrentTab(), idx);
@@ -248,7 +266,7 @@ bool TCarendarSelectDlg::Prepare() {
     for (int t = 0; t < 5 && first < 0; ++t)
         if (hasTemplates_[static_cast<size_t>(t)]) first = t;
     if (first < 0) {
-        QMessageBox::critical(this, QString(), QStringLiteral("起動エラー\r\nインストールしなおして下さい"));
+        QMessageBox::critical(this, QStringLiteral("Velmora"), QStringLiteral("起動エラー\r\nインストールしなおして下さい"));
         return false;
     }
     for (int t = 0; t < 5; ++t) tabs_->setTabEnabled(t, hasTemplates_[static_cast<size_t>(t)]);
@@ -258,7 +276,78 @@ bool TCarendarSelectDlg::Prepare() {
         tabs_->setCurrentIndex(first);
     }
     showTemplate(first, 0);
+    restoreLastChoice();
+    UpdatePreviewNow();
     return true;
+}
+
+namespace {
+const QString kWizardSection = QStringLiteral("Wizard");
+}
+
+void TCarendarSelectDlg::restoreLastChoice() {
+    IniFile ini;
+    if (!ini.load(paths::settingsFile())) return;
+    const int tab = ini.readInt(kWizardSection, QStringLiteral("Tab"), -1);
+    if (tab < 0 || tab >= 5 || !hasTemplates_[static_cast<size_t>(tab)]) return;
+    const int month = ini.readInt(kWizardSection, QStringLiteral("Month"), 0);
+    if (month >= 1 && month <= 12) {
+        const QSignalBlocker block(month_);
+        month_->setValue(month);
+    }
+    {
+        const QSignalBlocker block(tabs_);
+        tabs_->setCurrentIndex(tab);
+    }
+    lastTab_ = tab;
+    const QString name = ini.readString(kWizardSection, QStringLiteral("Template"), QString());
+    const auto& list = lists_[static_cast<size_t>(tab)];
+    int index = 0;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (NameWithoutExtension(list[i].Path) == name) index = static_cast<int>(i);
+    showTemplate(tab, index);
+}
+
+void TCarendarSelectDlg::accept() {
+    IniFile ini;
+    ini.load(paths::settingsFile());
+    ini.writeInt(kWizardSection, QStringLiteral("Tab"), CurrentTab());
+    ini.writeString(kWizardSection, QStringLiteral("Template"), NameWithoutExtension(filePath_));
+    ini.writeInt(kWizardSection, QStringLiteral("Month"), Month());
+    ini.save(paths::settingsFile());
+    QDialog::accept();
+}
+
+QImage TCarendarSelectDlg::RenderTemplate(const QString& path, int year, int month, QSize box) {
+    QByteArray data;
+    if (!limits::readWholeFile(path, limits::kMaxDocumentFileBytes, data, nullptr) ||
+        data.size() < 12)
+        return {};
+    // The save form is the low byte of the third word of the head.
+    const int form = static_cast<uint8_t>(data[8]);
+    DocumentCore doc;
+    if (!doc.LoadFromBytes(data, form)) return {};
+    doc.SetCalendarDate(year, month);
+    doc.BltSizeCheck = bsStretch;
+    doc.FitToView(0, 0, box.width(), box.height());
+    if (doc.CanvasSize().isEmpty()) return {};
+    doc.SetVisibleRect(0, 0, doc.CanvasSize().width(), doc.CanvasSize().height());
+    doc.RenderPage(nullptr, true);
+    return doc.PageBitmap().copy();
+}
+
+void TCarendarSelectDlg::schedulePreview() { previewTimer_->start(); }
+
+void TCarendarSelectDlg::UpdatePreviewNow() {
+    previewTimer_->stop();
+    if (filePath_.isEmpty()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    rendered_ = RenderTemplate(filePath_, Year(), Month(), preview_->size());
+    QApplication::restoreOverrideCursor();
+    if (rendered_.isNull()) return; // the thumbnail stays
+    preview_->setPixmap(QPixmap::fromImage(rendered_));
+    preview_->show();
+    noPreview_->hide();
 }
 
 void TCarendarSelectDlg::tabChanged(int tab) {
@@ -292,12 +381,13 @@ void TCarendarSelectDlg::showTemplate(int tab, int index) {
     }
     filePath_ = unit.Path;
     name_->setText(NameWithoutExtension(unit.Path));
+    schedulePreview();
 }
 
 // ---------------------------------------------------------------- name dialog
 
 TSaveTempLateDlg::TSaveTempLateDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("ダイアログ"));
+    setWindowTitle(QStringLiteral("名前を付けて保存"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("保存するファイル名を入力して下さい")));
     auto* row = new QHBoxLayout;
@@ -322,7 +412,8 @@ void TSaveTempLateDlg::setText(const QString& t) { edit_->setText(t); }
 
 void TSaveTempLateDlg::accept() {
     if (edit_->text().isEmpty()) {
-        QMessageBox::information(this, QString(), QStringLiteral("ファイル名を入力して下さい"));
+        QMessageBox::information(this, QStringLiteral("名前を付けて保存"),
+                                 QStringLiteral("ファイル名を入力して下さい"));
         return;
     }
     QDialog::accept();

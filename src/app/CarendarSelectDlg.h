@@ -13,6 +13,7 @@ class QScrollArea;
 class QSpinBox;
 class QStackedWidget;
 class QTabBar;
+class QTimer;
 class TLabelSX;
 
 // One template found in a template folder.
@@ -50,6 +51,16 @@ public:
     const std::vector<TTDataUnit>& Templates(int tab) const { return lists_[static_cast<size_t>(tab)]; }
     void SelectTemplate(int index);
     QPoint ButtonPosition(int tab, int index) const;
+    // The preview: the chosen template as it comes out for the chosen year
+    // and month. It follows a change after a moment; UpdatePreviewNow draws
+    // it at once.
+    void UpdatePreviewNow();
+    const QImage& PreviewImage() const { return rendered_; }
+    // A template page drawn for a year and start month, fitted into `box`;
+    // null when the file cannot be read.
+    static QImage RenderTemplate(const QString& path, int year, int month, QSize box);
+    // The choice is kept in the settings for the next time.
+    void accept() override;
     // The file name without folder and extension.
     static QString NameWithoutExtension(const QString& path);
 
@@ -57,6 +68,10 @@ private:
     bool listFolder(int tab);
     void showTemplate(int tab, int index);
     void tabChanged(int tab);
+    void schedulePreview();
+    // The tab, template and month chosen last time, when the settings have
+    // them and they are still there.
+    void restoreLastChoice();
 
     std::array<std::vector<TTDataUnit>, 5> lists_;
     std::array<bool, 5> hasTemplates_{};
@@ -70,6 +85,8 @@ private:
     TLabelSX* name_ = nullptr;
     QSpinBox* year_ = nullptr;
     QSpinBox* month_ = nullptr;
+    QTimer* previewTimer_ = nullptr;
+    QImage rendered_;
 };
 
 // The name asked for by Save As.

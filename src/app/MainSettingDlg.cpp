@@ -33,7 +33,7 @@ const char* const kSizes[] = {"6",  "7",  "8",  "9",  "10", "12", "14", "16", "1
 } // namespace
 
 TMainSettingDlg::TMainSettingDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("設定ダイアログ"));
+    setWindowTitle(QStringLiteral("環境設定"));
     auto* layout = new QVBoxLayout(this);
 
     auto* colours = new QGroupBox(QStringLiteral("設定色の変更"));

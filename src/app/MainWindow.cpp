@@ -7,6 +7,7 @@
 #include "app/MainSettingDlg.h"
 #include "app/PriRuler.h"
 #include "app/ViewControls.h"
+#include "canvas/PictureFileDialog.h"
 #include "art/Icons.h"
 #include "dlgpack/DlgPackApi.h"
 #include "document/SideImages.h"
@@ -45,6 +46,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <cmath>
 
 namespace {
 
@@ -52,7 +54,8 @@ const char* const kVersion = VELMORA_VERSION;
 
 // A Yes/No question in an information box; true for Yes.
 bool askYesNo(QWidget* parent, const QString& text) {
-    return QMessageBox::information(parent, QString(), text, QMessageBox::Yes | QMessageBox::No,
+    return QMessageBox::information(parent, QStringLiteral("Velmora"), text,
+                                    QMessageBox::Yes | QMessageBox::No,
                                     QMessageBox::Yes) == QMessageBox::Yes;
 }
 
@@ -79,7 +82,7 @@ SaveAnswer askSave(QWidget* parent, const QString& text) {
 }
 
 void tell(QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, QString(), text);
+    QMessageBox::information(parent, QStringLiteral("Velmora"), text);
 }
 
 // The file name of a path without folder and extension.
@@ -114,6 +117,10 @@ TPrintMainForm::TPrintMainForm() {
 
     status_ = new QLabel;
     statusBar()->addWidget(status_, 1);
+    zoomLabel_ = new QLabel;
+    zoomLabel_->setObjectName(QStringLiteral("ZoomLabel"));
+    zoomLabel_->setToolTip(QStringLiteral("表示倍率 (Ctrl+ホイール、Ctrl++、Ctrl+−で変更)"));
+    statusBar()->addPermanentWidget(zoomLabel_);
     statusBar()->setSizeGripEnabled(true);
 }
 
@@ -144,12 +151,12 @@ void TPrintMainForm::createActions() {
         {"Action_AllSelect", "全て選択", "すべて選択", 26, QKeySequence(Qt::CTRL | Qt::Key_A)},
         {"Action_PrevForcus", "前にフォーカス移動", "前フォーカス移動", 0, {}},
         {"Action_NextForcus", "次にフォーカス移動", "次フォーカス移動", 1, {}},
-        {"Action_NewFile", "新規作成", "新規作成", 11, {}},
-        {"Action_Open", "開く", "開く", 10, {}},
+        {"Action_NewFile", "新規作成", "新規作成", 11, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"Action_Open", "開く", "開く", 10, QKeySequence(Qt::CTRL | Qt::Key_O)},
         {"Action_Save", "保存", "保存", 12, QKeySequence(Qt::CTRL | Qt::Key_S)},
         {"Action_Twain", "TWAIN機器から読み込み", "スキャナ起動", 19, {}},
-        {"Action_Print", "印刷", "印刷", 13, {}},
-        {"Action_Exit", "終了", "終了", 22, {}},
+        {"Action_Print", "印刷", "印刷", 13, QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"Action_Exit", "終了", "終了", 22, QKeySequence(Qt::CTRL | Qt::Key_Q)},
         {"Action_Preview", "印刷プレビュー", "印刷プレビュー", 21, {}},
         {"Action_AddNone", "選択", "選択", 20, {}},
         {"Action_AddText", "文字列追加", "文字列追加", 2, {}},
@@ -161,7 +168,21 @@ void TPrintMainForm::createActions() {
         {"Action_AddLine", "線追加", "線追加", 7, {}},
         {"Action_AddPortal", "ポータル追加", "ポータル追加", 9, {}},
         {"Action_AddCarendar", "カレンダー追加", "カレンダー追加", 34, {}},
-        {"SaveAs", "名前を付けて保存", "名前を付けて保存", 23, {}},
+        {"SaveAs", "名前を付けて保存", "名前を付けて保存", 23,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {"Duplicate", "複製", "複製 (5 mm 右下に)", -1, QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {"MoveLeft", "左へ移動", "選択したものを左へ動かす", -1, QKeySequence(Qt::Key_Left)},
+        {"MoveRight", "右へ移動", "選択したものを右へ動かす", -1, QKeySequence(Qt::Key_Right)},
+        {"MoveUp", "上へ移動", "選択したものを上へ動かす", -1, QKeySequence(Qt::Key_Up)},
+        {"MoveDown", "下へ移動", "選択したものを下へ動かす", -1, QKeySequence(Qt::Key_Down)},
+        {"SizeLeft", "幅を狭める", "選択したものの幅を狭める", -1,
+         QKeySequence(Qt::SHIFT | Qt::Key_Left)},
+        {"SizeRight", "幅を広げる", "選択したものの幅を広げる", -1,
+         QKeySequence(Qt::SHIFT | Qt::Key_Right)},
+        {"SizeUp", "高さを縮める", "選択したものの高さを縮める", -1,
+         QKeySequence(Qt::SHIFT | Qt::Key_Up)},
+        {"SizeDown", "高さを伸ばす", "選択したものの高さを伸ばす", -1,
+         QKeySequence(Qt::SHIFT | Qt::Key_Down)},
         {"Reload", "開き直す", "開き直す", 30, {}},
         {"RecordSetting", "印刷レコード設定", "印刷レコード設定", 24, {}},
         {"PaperSetting", "用紙設定", "用紙設定", 28, {}},
@@ -169,7 +190,9 @@ void TPrintMainForm::createActions() {
         {"Grid", "グリッド表示", "グリッド表示", 27, {}},
         {"Margin", "余白線表示", "余白線表示", 25, {}},
         {"Ruler", "定規表示", "定規表示", 31, {}},
-        {"Zoom100", "等倍表示", "等倍表示", -1, {}},
+        {"Zoom100", "等倍表示", "等倍表示", -1, QKeySequence(Qt::CTRL | Qt::Key_0)},
+        {"ZoomIn", "拡大", "拡大", -1, QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+        {"ZoomOut", "縮小", "縮小", -1, QKeySequence(Qt::CTRL | Qt::Key_Minus)},
         {"Zoom200", "200%", "200%", -1, {}},
         {"Zoom300", "300%", "300%", -1, {}},
         {"ZoomFit", "画面サイズに合わせる", "画面サイズに合わせる", -1, {}},
@@ -209,6 +232,33 @@ void TPrintMainForm::createActions() {
     on("Zoom200", [this] { SetZoom(bs200); });
     on("Zoom300", [this] { SetZoom(bs300); });
     on("ZoomFit", [this] { SetZoom(bsStretch); });
+    on("ZoomIn", [this] { ZoomStepAtCentre(1); });
+    on("ZoomOut", [this] { ZoomStepAtCentre(-1); });
+    // Ctrl with = is Ctrl with + on keyboards where + needs Shift.
+    actions_.value(QStringLiteral("ZoomIn"))
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    on("Duplicate", [this] {
+        if (canvas_) canvas_->DuplicateSelection();
+    });
+    // The arrow keys move or size the selection from wherever the focus is,
+    // except in a text box, which keeps them for its cursor.
+    const struct {
+        const char* name;
+        bool size;
+        int dx, dy;
+    } nudges[] = {{"MoveLeft", false, -1, 0}, {"MoveRight", false, 1, 0},
+                  {"MoveUp", false, 0, -1},   {"MoveDown", false, 0, 1},
+                  {"SizeLeft", true, -1, 0},  {"SizeRight", true, 1, 0},
+                  {"SizeUp", true, 0, -1},    {"SizeDown", true, 0, 1}};
+    for (const auto& n : nudges)
+        on(n.name, [this, n] {
+            if (!canvas_) return;
+            const bool changed = n.size ? canvas_->NudgeSize(n.dx, n.dy)
+                                        : canvas_->NudgeSelection(n.dx, n.dy);
+            if (changed) canvas_->RenderPage(nullptr, true, true);
+            UpdateEditButtons();
+            canvas_->NotifySelectionFont();
+        });
     on("SideBar", [this] { SetSideBarShown(!sideBar_); });
     on("Settings", [this] { EditSettings(); });
     on("Version", [this] { ShowVersion(); });
@@ -303,12 +353,17 @@ void TPrintMainForm::createMenus() {
     edit->addAction(a("Action_Cut"));
     edit->addAction(a("Action_Copy"));
     edit->addAction(a("Action_Paste"));
+    edit->addAction(a("Duplicate"));
     edit->addSeparator();
     edit->addAction(a("Action_Delete"));
     edit->addSeparator();
     edit->addAction(a("Action_AllSelect"));
     edit->addAction(a("Action_PrevForcus"));
     edit->addAction(a("Action_NextForcus"));
+    QMenu* nudge = edit->addMenu(QStringLiteral("少しずつ動かす"));
+    for (const char* n : {"MoveLeft", "MoveRight", "MoveUp", "MoveDown"}) nudge->addAction(a(n));
+    nudge->addSeparator();
+    for (const char* n : {"SizeLeft", "SizeRight", "SizeUp", "SizeDown"}) nudge->addAction(a(n));
     connect(edit, &QMenu::aboutToShow, this, [this] { UpdateEditMenu(); });
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
@@ -320,6 +375,8 @@ void TPrintMainForm::createMenus() {
     view->addAction(a("Zoom200"));
     view->addAction(a("Zoom300"));
     view->addAction(a("ZoomFit"));
+    view->addAction(a("ZoomIn"));
+    view->addAction(a("ZoomOut"));
     view->addSeparator();
     view->addAction(a("SideBar"));
     connect(view, &QMenu::aboutToShow, this, [this] { UpdateViewMenu(); });
@@ -381,6 +438,7 @@ void TPrintMainForm::createToolBars() {
     fontBar_->addWidget(fontName_);
     fontBar_->addSeparator();
     fontBar_->addWidget(fontSize_);
+    fontBar_->addWidget(new QLabel(QStringLiteral(" pt")));
     fontBar_->addSeparator();
     fontBar_->addWidget(fontStyle_);
     connect(fontName_, &QComboBox::activated, this,
@@ -513,6 +571,12 @@ void TPrintMainForm::createWorkArea() {
         rulerSide_->move(rulerSide_->x(), workArea_->vScroll());
         RefreshVisibleRect();
     });
+    connect(workArea_, &TPriScrollbox::zoomWheel, this, [this](QPoint at, int angle) {
+        wheelZoom_ += angle;
+        if (std::abs(wheelZoom_) < 120) return;
+        ZoomStep(wheelZoom_ > 0 ? 1 : -1, at);
+        wheelZoom_ = 0;
+    });
     connect(workArea_, &TPriScrollbox::contentClicked, this, [this] {
         if (!canvas_) return;
         canvas_->ClearSelection();
@@ -621,7 +685,7 @@ bool TPrintMainForm::StartChoice(const StartOptions& options) {
         }
         QString path = options.file;
         if (options.interactive) {
-            path = QFileDialog::getOpenFileName(this, QString(), paths::documentsFolder(),
+            path = QFileDialog::getOpenFileName(this, QStringLiteral("開く"), paths::documentsFolder(),
                                                 QStringLiteral("テンプレートファイル(*.tda)"));
             if (path.isEmpty()) continue;
         }
@@ -880,9 +944,18 @@ void TPrintMainForm::SetupRulers() {
     case bs300:
         rulerSide_->SetBltUnit(bu10mm), rulerLong_->SetBltUnit(bu10mm);
         break;
+    case bsPercent: {
+        // Labels about as far apart on screen as at the named zooms.
+        const int pct = core.ZoomPercent;
+        const TBltUnit unit = pct < 50 ? bu100mm : pct < 90 ? bu50mm : pct < 150 ? bu25mm
+                              : pct < 250 ? bu20mm : bu10mm;
+        rulerSide_->SetBltUnit(unit), rulerLong_->SetBltUnit(unit);
+        break;
+    }
     default:
         break;
     }
+    if (zoomLabel_) zoomLabel_->setText(QStringLiteral("%1%").arg(ZoomPercent()));
     const int t = rulerCheck_ ? kRulerThickness : 0;
     const QRect c = canvas_->geometry();
     const QSize area = workAreaSize();
@@ -945,13 +1018,70 @@ void TPrintMainForm::Relayout() {
 
 void TPrintMainForm::SetZoom(TBltSize zoom) {
     if (!canvas_ || canvas_->Core().BltSizeCheck == zoom) return;
+    ZoomAround(zoom, 0, WorkAreaCentre());
+}
+
+namespace {
+constexpr int kZoomSteps[] = {25, 33, 50, 67, 75, 100, 125, 150, 200, 250, 300, 400, 500, 600, 800};
+}
+
+int TPrintMainForm::ZoomPercent() const {
+    if (!canvas_) return 100;
+    const int base = canvas_->Core().PagePixelSize().width();
+    if (base <= 0) return 100;
+    return int(std::lround(canvas_->width() * 100.0 / base));
+}
+
+QPoint TPrintMainForm::WorkAreaCentre() const {
+    const QSize v = workArea_->viewport()->size();
+    return QPoint(v.width() / 2, v.height() / 2);
+}
+
+void TPrintMainForm::ZoomStepAtCentre(int direction) { ZoomStep(direction, WorkAreaCentre()); }
+
+void TPrintMainForm::ZoomStep(int direction, QPoint anchor) {
+    if (!canvas_ || direction == 0) return;
+    const int now = ZoomPercent();
+    int next = now;
+    if (direction > 0) {
+        for (int s : kZoomSteps)
+            if (s > now) {
+                next = s;
+                break;
+            }
+    } else {
+        for (auto it = std::rbegin(kZoomSteps); it != std::rend(kZoomSteps); ++it)
+            if (*it < now) {
+                next = *it;
+                break;
+            }
+    }
+    if (next == now) return;
+    // The named zooms keep their menu ticks and ruler units.
+    const TBltSize zoom = next == 100 ? bsNormal : next == 200 ? bs200 : next == 300 ? bs300
+                                                                                     : bsPercent;
+    ZoomAround(zoom, next, anchor);
+}
+
+void TPrintMainForm::ZoomAround(TBltSize zoom, int percent, QPoint anchor) {
+    if (!canvas_) return;
+    DocumentCore& core = canvas_->Core();
+    // Where the anchor lies on the page, as a share of its width and height:
+    // the same share of the new size goes under the anchor again.
+    const QPoint scroll(workArea_->hScroll(), workArea_->vScroll());
+    const QPoint onPage = anchor + scroll - canvas_->pos();
+    const double fx = double(onPage.x()) / std::max(1, canvas_->width());
+    const double fy = double(onPage.y()) / std::max(1, canvas_->height());
     PinRulers();
-    canvas_->Core().BltSizeCheck = zoom;
-    workArea_->setScroll(0, 0);
-    PinRulers();
+    core.BltSizeCheck = zoom;
+    if (zoom == bsPercent) core.ZoomPercent = percent;
     PlacePage();
     PlaceEdgeLabels();
     SetupRulers();
+    const QPoint pos = canvas_->pos();
+    workArea_->setScroll(pos.x() + int(std::lround(fx * canvas_->width())) - anchor.x(),
+                         pos.y() + int(std::lround(fy * canvas_->height())) - anchor.y());
+    PinRulers();
     RefreshVisibleRect();
     canvas_->RenderPage(nullptr, true, true);
 }
@@ -1031,7 +1161,8 @@ void TPrintMainForm::OpenFile() {
     if (!canvas_) return;
     if (!ConfirmLeave(outMess_.GetMessageText(10))) return;
     const QString path = QFileDialog::getOpenFileName(
-        this, QString(), paths::documentsFolder(), QStringLiteral("テンプレートファイル(*.tda)"));
+        this, QStringLiteral("開く"), paths::documentsFolder(),
+        QStringLiteral("テンプレートファイル(*.tda)"));
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     OpenPath(path);
 }
@@ -1224,6 +1355,8 @@ bool TPrintMainForm::ReadSettings() {
                                         DocumentCore::kDefaultUndoLimit),
                             1, TMainSettingDlg::kMaxUndoLimit);
     core.SetUndoLimit(undoLimit_);
+    picturedialog::setLastFolder(
+        ini.readString(QStringLiteral("Folders"), QStringLiteral("Picture"), QString()));
     return true;
 }
 
@@ -1257,6 +1390,9 @@ void TPrintMainForm::WriteSettings() {
     ini.writeInt(QStringLiteral("Edit"), QStringLiteral("UndoLimit"), undoLimit_);
     if (!scanDevice_.isEmpty())
         ini.writeString(QStringLiteral("Scanner"), QStringLiteral("Device"), scanDevice_);
+    if (!picturedialog::lastFolder().isEmpty())
+        ini.writeString(QStringLiteral("Folders"), QStringLiteral("Picture"),
+                        picturedialog::lastFolder());
     QDir().mkpath(QFileInfo(SettingsPath()).absolutePath());
     ini.save(SettingsPath());
 }
@@ -1313,7 +1449,9 @@ void TPrintMainForm::UpdateEditButtons() {
     redo->setToolTip(redoCaption);
     if (!caption_.isEmpty()) RefreshCaption();
     actions_.value(QStringLiteral("Action_Paste"))->setEnabled(canvas_ && canvas_->CanPaste());
-    for (const char* n : {"Action_Delete", "Action_Copy", "Action_Cut"})
+    for (const char* n : {"Action_Delete", "Action_Copy", "Action_Cut", "Duplicate", "MoveLeft",
+                          "MoveRight", "MoveUp", "MoveDown", "SizeLeft", "SizeRight", "SizeUp",
+                          "SizeDown"})
         actions_.value(QString::fromLatin1(n))->setEnabled(selection);
 }
 
@@ -1428,6 +1566,17 @@ void TPrintMainForm::resizeEvent(QResizeEvent* e) {
 }
 
 void TPrintMainForm::wheelEvent(QWheelEvent* e) {
+    if (e->modifiers() & Qt::ControlModifier) {
+        const QPoint at = workArea_->viewport()->mapFrom(this, e->position().toPoint());
+        const QRect view = workArea_->viewport()->rect();
+        wheelZoom_ += e->angleDelta().y();
+        if (std::abs(wheelZoom_) >= 120) {
+            ZoomStep(wheelZoom_ > 0 ? 1 : -1, view.contains(at) ? at : WorkAreaCentre());
+            wheelZoom_ = 0;
+        }
+        e->accept();
+        return;
+    }
     const int notches = e->angleDelta().y() / 120;
     if (notches == 0) return;
     rulerSide_->setEnabled(false);

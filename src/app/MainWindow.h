@@ -96,7 +96,16 @@ public:
     const QString& ScanDevice() const { return scanDevice_; }
 
     // --- view ---
+    // A zoom of the View menu; the point of the paper in the middle of the
+    // work area stays there.
     void SetZoom(TBltSize zoom);
+    // The zoom the page is shown at, in percent of its size at 100 %.
+    int ZoomPercent() const;
+    // One zoom step in (direction > 0) or out, from 25 % to 800 %, keeping
+    // the paper point under `anchor` (a point of the work area's viewport)
+    // where it is; ZoomStepAtCentre anchors at the middle of the work area.
+    void ZoomStep(int direction, QPoint anchor);
+    void ZoomStepAtCentre(int direction);
     void ToggleGrid();
     void ToggleMargin();
     void ToggleRuler();
@@ -159,6 +168,8 @@ private:
     void SetCaptionFor(const QString& title);
     // The title bar: the caption and the mark of unsaved changes.
     void RefreshCaption();
+    void ZoomAround(TBltSize zoom, int percent, QPoint anchor);
+    QPoint WorkAreaCentre() const;
     void PinRulers();
     void applyWorkAreaColor();
     QSize workAreaSize() const;
@@ -207,6 +218,9 @@ private:
     QComboBox* fontSize_ = nullptr;
     QComboBox* fontStyle_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* zoomLabel_ = nullptr;
+    // Wheel turns of high-resolution wheels and touchpads add up to notches.
+    int wheelZoom_ = 0;
     QScrollArea* sideBox_ = nullptr;
     QWidget* sidePanel_ = nullptr;
     TImage_Ex* back1_ = nullptr;

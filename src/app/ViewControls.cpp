@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 // ------------------------------------------------------------ scroll box
 
@@ -38,6 +39,15 @@ void TPriScrollbox::fitContent() {
 void TPriScrollbox::resizeEvent(QResizeEvent* e) {
     QScrollArea::resizeEvent(e);
     emit resized();
+}
+
+void TPriScrollbox::wheelEvent(QWheelEvent* e) {
+    if (e->modifiers() & Qt::ControlModifier) {
+        emit zoomWheel(e->position().toPoint(), e->angleDelta().y());
+        e->accept();
+        return;
+    }
+    QScrollArea::wheelEvent(e);
 }
 
 bool TPriScrollbox::eventFilter(QObject* o, QEvent* e) {

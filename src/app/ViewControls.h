@@ -27,9 +27,13 @@ signals:
     void vertScrolled();
     void contentClicked();
     void resized();
+    // Ctrl with the wheel: zoom, at a point of the viewport, by the
+    // wheel's angle (120 a notch, positive away from the user).
+    void zoomWheel(QPoint at, int angle);
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/AppFolder.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -127,8 +128,11 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
-    QApplication::setApplicationName(QStringLiteral("vm_carendar"));
+    // Also the title of any window that has none of its own.
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setWindowIcon(art::appIcon());
+    // Dates and sizes in the dialogs read as the rest of the program does.
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     if (QScreen* s = QGuiApplication::primaryScreen())
         setScreenDpi(qRound(s->logicalDotsPerInch()));
     const QStringList args = QApplication::arguments();

@@ -161,8 +161,10 @@ void addField(const Grid& g) {
 void addRect(const Grid& g) {
     g.box(3.5, 5.5, 20.5, 18.5, pal::blueLight);
 }
+// A flat oval, so that it is never taken for the rounded rectangle, whose
+// sides stay straight and long.
 void addEllipse(const Grid& g) {
-    g.ellipse(2.5, 5.5, 21.5, 18.5, pal::blueLight);
+    g.ellipse(2.5, 7.5, 21.5, 16.5, pal::blueLight);
 }
 
 void addLine(const Grid& g) {
@@ -172,7 +174,7 @@ void addLine(const Grid& g) {
 }
 
 void addRoundRect(const Grid& g) {
-    g.box(3.5, 5.5, 20.5, 18.5, pal::blueLight, pal::ink, 5);
+    g.box(4.5, 3.5, 19.5, 20.5, pal::blueLight, pal::ink, 3.5);
 }
 
 void addPortal(const Grid& g) {

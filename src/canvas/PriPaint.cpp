@@ -11,11 +11,11 @@ TPriPaint::TPriPaint(QWidget* parent, TPaintHost* host) : QWidget(parent), host_
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     core_.setMessageHandler(
-        [this](const QString& text) { QMessageBox::information(window(), QString(), text); });
+        [this](const QString& text) { QMessageBox::information(window(), QStringLiteral("Velmora"), text); });
     core_.setErrorHandler([this](const QString& text) {
         const QString head =
             fileAction_.isEmpty() ? QStringLiteral("ファイルの処理に失敗しました。") : fileAction_;
-        QMessageBox::critical(window(), QString(), head + QStringLiteral("\n\n詳細: ") + text);
+        QMessageBox::critical(window(), QStringLiteral("Velmora"), head + QStringLiteral("\n\n詳細: ") + text);
     });
 }
 

@@ -112,6 +112,9 @@ public:
     void CopySelection(bool cut);
     // Pastes at the point where the mouse last went down.
     void PasteClipboard();
+    // A copy of the selection 5 mm down and right of it, selected instead,
+    // without going through the clipboard; one undoable change.
+    bool DuplicateSelection();
 
     // --- adding ---
     bool AddText();
@@ -191,7 +194,9 @@ private:
     // After a command: the whole page with a repaint, and the window's
     // buttons.
     void CommandDone(bool redraw = true);
-    QString PictureFileName(const QString& folder);
+    // The picture dialog; `folder` (the program's own pictures) is offered
+    // beside the user's places.
+    QString PictureFileName(const QString& title, const QString& folder);
     // The text dialog of txtpack on a text; nothing when it is missing or
     // cancelled.
     std::optional<QString> AskText(const QString& current);

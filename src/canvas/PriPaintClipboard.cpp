@@ -41,7 +41,7 @@ void TPriPaint::PasteClipboard() {
         if (format == own) {
             ParsedPayload parsed = ParseClipboardPayload(mime->data(own), at);
             if (parsed.status == ParsedPayload::WrongStartMarker) {
-                QMessageBox::information(window(), QString(), QStringLiteral("失敗"));
+                QMessageBox::information(window(), QStringLiteral("貼り付け"), QStringLiteral("失敗"));
                 continue;
             }
             if (!parsed.objects.empty()) {
@@ -68,4 +68,19 @@ void TPriPaint::PasteClipboard() {
     }
     if (host_) host_->UpdateEditButtons();
     NotifySelectionFont();
+}
+
+bool TPriPaint::DuplicateSelection() {
+    const auto& selection = core_.SelectList();
+    if (selection.empty()) return false;
+    // Positions in the payload are relative to the first selected object.
+    const QPoint at = selection.front()->GetMmPos() + QPoint(50, 50);
+    ParsedPayload parsed = ParseClipboardPayload(BuildClipboardPayload(selection), at);
+    if (parsed.objects.empty()) return false;
+    core_.BeginPaste();
+    core_.PasteObjects(std::move(parsed.objects));
+    RenderPage(nullptr, true, true);
+    if (host_) host_->UpdateEditButtons();
+    NotifySelectionFont();
+    return true;
 }

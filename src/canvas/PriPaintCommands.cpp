@@ -2,6 +2,7 @@
 // edit dialogs of each kind on the selection, pictures and the background.
 
 #include "canvas/PriPaint.h"
+#include "canvas/PictureFileDialog.h"
 
 #include "art/Icons.h"
 #include "dlgpack/DlgPackApi.h"
@@ -24,18 +25,14 @@
 
 namespace {
 
-const char* const kPictureFilter =
-    "すべてのファイル(*.jpg *.jpeg *.bmp *.gif *.png);;JPEG ファイル(*.jpg *.jpeg);;"
-    "BITMAPファイル(*.bmp);;GIFファイル(*.gif);;PNGファイル(*.png)";
-
 bool isTextKind(const TPriBase* o) {
     return dynamic_cast<const TPriLabel*>(o) != nullptr;
 }
 
 } // namespace
 
-QString TPriPaint::PictureFileName(const QString& folder) {
-    return QFileDialog::getOpenFileName(this, QString(), folder, QString::fromUtf8(kPictureFilter));
+QString TPriPaint::PictureFileName(const QString& title, const QString& folder) {
+    return picturedialog::getPictureFile(window(), title, {folder});
 }
 
 // ------------------------------------------------------------------ menus
@@ -340,7 +337,7 @@ bool TPriPaint::SetFieldState(TFieldState state) {
 bool TPriPaint::ChangeImage() {
     auto* image = dynamic_cast<TPriImage*>(current_);
     if (!image) return false;
-    const QString file = PictureFileName(paths::sozaiFolder());
+    const QString file = PictureFileName(QStringLiteral("画像の変更"), paths::sozaiFolder());
     if (file.isEmpty()) return false;
     // Loaded into a detached object first: a file that does not load must
     // leave the picture as it was.
@@ -470,7 +467,7 @@ bool TPriPaint::EditPenBrush(int part) {
 // ------------------------------------------------------------------ background
 
 bool TPriPaint::ChangeBackground() {
-    const QString file = PictureFileName(paths::sozaiFolder());
+    const QString file = PictureFileName(QStringLiteral("背景の画像"), paths::sozaiFolder());
     if (file.isEmpty()) return false;
     auto command = std::make_unique<TChangeBackgroundCommand>(core_, undotext::Background());
     const bool loaded = LoadBackPicture(file);
@@ -505,7 +502,7 @@ bool TPriPaint::EditBackgroundRotation() {
 bool TPriPaint::EraseBackground() {
     if (core_.BackObject().BackBmp().isNull()) return false;
     const QString question = core_.OutMess() ? core_.OutMess()->GetMessageText(18) : QString();
-    if (QMessageBox::question(window(), QString(), question, QMessageBox::Yes | QMessageBox::No) !=
+    if (QMessageBox::question(window(), QStringLiteral("背景の削除"), question, QMessageBox::Yes | QMessageBox::No) !=
         QMessageBox::Yes)
         return false;
     auto command = std::make_unique<TChangeBackgroundCommand>(core_, undotext::BackgroundErase());

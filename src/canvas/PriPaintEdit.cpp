@@ -245,18 +245,18 @@ bool TPriPaint::AddText() {
 
 bool TPriPaint::AddImage() {
     auto o = PrepareNew(std::make_unique<TPriImage>());
-    const QString file = PictureFileName(paths::dataFolder());
+    const QString file = PictureFileName(QStringLiteral("画像の追加"), paths::dataFolder());
     if (file.isEmpty()) return false;
     auto* img = static_cast<TPriImage*>(o.get());
     try {
         if (!img->LoadPictureFile(file)) {
-            QMessageBox::information(window(), QString(),
+            QMessageBox::information(window(), QStringLiteral("Velmora"),
                                      core_.OutMess() ? core_.OutMess()->GetMessageText(3)
                                                      : QString());
             return false;
         }
     } catch (const Exception&) {
-        QMessageBox::information(window(), QString(),
+        QMessageBox::information(window(), QStringLiteral("Velmora"),
                                  core_.OutMess() ? core_.OutMess()->GetMessageText(4) : QString());
         return false;
     }
@@ -266,7 +266,7 @@ bool TPriPaint::AddImage() {
 
 bool TPriPaint::AddImageFromFile(const QString& fileName) {
     if (fileName.isEmpty()) {
-        QMessageBox::information(window(), QString(), QStringLiteral("失敗しました"));
+        QMessageBox::information(window(), QStringLiteral("Velmora"), QStringLiteral("失敗しました"));
         return false;
     }
     band_ = TRect{0, 0, width() / 3, height() / 3};
@@ -364,7 +364,7 @@ bool TPriPaint::AddCalendar() {
         c->SetBasePageSize(core_.PagePixelSize());
         c->LoadHolidays(paths::holidayFile());
     } catch (const Exception&) {
-        QMessageBox::information(window(), QString(),
+        QMessageBox::information(window(), QStringLiteral("Velmora"),
                                  core_.OutMess() ? core_.OutMess()->GetMessageText(7) : QString());
         return false;
     }

@@ -15,7 +15,7 @@ StartCheckForm::StartCheckForm(const QString& first, const QString& second)
       newFile_(first.isNull() ? QStringLiteral("新規ファイルを作成する") : first),
       openFile_(second.isNull() ? QStringLiteral("既存ファイルを開く") : second),
       ok_(QStringLiteral("OK")), cancel_(QStringLiteral("キャンセル")) {
-    setWindowTitle(QStringLiteral("スタートチェック"));
+    setWindowTitle(QStringLiteral("Velmora"));
     newFile_.setObjectName(QStringLiteral("RadioButton_New"));
     openFile_.setObjectName(QStringLiteral("RadioButton_Open"));
 

@@ -21,7 +21,8 @@ class TPriField;
 
 using TObjectList = std::vector<std::unique_ptr<TPriBase>>;
 
-enum TBltSize : uint8_t { bsNormal, bsStretch, bs200, bs300, bs400 };
+// bsPercent shows the page at ZoomPercent, for zooming in steps.
+enum TBltSize : uint8_t { bsNormal, bsStretch, bs200, bs300, bs400, bsPercent };
 enum TObjectMode : uint8_t {
     omNone,
     omLabel,
@@ -87,6 +88,7 @@ public:
     bool BltGridCheck = false;
     bool BltMarginCheck = true;
     TBltSize BltSizeCheck = bsNormal;
+    int ZoomPercent = 100; // used with bsPercent
     TColor GridColor = 0xC0C0C0;
     TColor MarginColor = 0x0000FF;
     TObjectMode ObjectMode = omNone;

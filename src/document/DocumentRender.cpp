@@ -53,6 +53,14 @@ QRect DocumentCore::FitToView(int ox, int oy, int aw, int ah) {
             }
         }
         break;
+    case bsPercent: {
+        const int64_t pct = std::clamp(ZoomPercent, 10, 1000);
+        width = int(bw * pct / 100);
+        height = int(bh * pct / 100);
+        left = place(width, aw, ox);
+        top = place(height, ah, oy);
+        break;
+    }
     default: {
         int k = BltSizeCheck == bs200 ? 2 : BltSizeCheck == bs300 ? 3
                 : BltSizeCheck == bs400 ? 4

@@ -47,14 +47,15 @@ QString xdgBase(const char* variable, const QString& fallbackBelowHome) {
     return QDir::homePath() + QLatin1Char('/') + fallbackBelowHome;
 }
 
-// What `xdg-user-dir DOCUMENTS` answers: the entry of user-dirs.dirs, else
-// the variable of that name, else ~/Documents.
-QString xdgDocuments() {
+// What `xdg-user-dir NAME` answers: the entry XDG_<NAME>_DIR of
+// user-dirs.dirs, else the variable of that name; empty when neither is set.
+QString xdgUserDir(const QString& name) {
+    const QString key = QStringLiteral("XDG_") + name + QStringLiteral("_DIR");
     QFile f(xdgBase("XDG_CONFIG_HOME", QStringLiteral(".config")) +
             QStringLiteral("/user-dirs.dirs"));
     if (f.open(QIODevice::ReadOnly)) {
-        static const QRegularExpression line(
-            QStringLiteral("^\\s*XDG_DOCUMENTS_DIR\\s*=\\s*\"([^\"]*)\"\\s*$"));
+        const QRegularExpression line(QStringLiteral("^\\s*") + key +
+                                      QStringLiteral("\\s*=\\s*\"([^\"]*)\"\\s*$"));
         while (!f.atEnd()) {
             const auto m = line.match(QString::fromUtf8(f.readLine()).trimmed());
             if (!m.hasMatch()) continue;
@@ -63,9 +64,15 @@ QString xdgDocuments() {
             if (QDir::isAbsolutePath(dir)) return QDir::cleanPath(dir);
         }
     }
-    const QString v = env("XDG_DOCUMENTS_DIR");
+    const QString v = env(key.toLatin1().constData());
     if (QDir::isAbsolutePath(v)) return QDir::cleanPath(v);
-    return QDir::homePath() + QStringLiteral("/Documents");
+    return QString();
+}
+
+// The documents folder `xdg-user-dir DOCUMENTS` names, else ~/Documents.
+QString xdgDocuments() {
+    const QString dir = xdgUserDir(QStringLiteral("DOCUMENTS"));
+    return dir.isEmpty() ? QDir::homePath() + QStringLiteral("/Documents") : dir;
 }
 
 QString made(const QString& folder) {
@@ -145,6 +152,11 @@ QString printerChoiceFile() {
 }
 QString historyDatabase() {
     return settingsFileNamed(QStringLiteral("history.mdb"));
+}
+
+QString picturesFolder() {
+    const QString dir = xdgUserDir(QStringLiteral("PICTURES"));
+    return !dir.isEmpty() && QFileInfo(dir).isDir() ? dir : QDir::homePath();
 }
 
 QString documentsFolder() {

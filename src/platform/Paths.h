@@ -57,6 +57,10 @@ QString historyDatabase();
 // Not created here: saving into a missing folder has its own handling.
 QString documentsFolder();
 
+// The user's pictures folder as `xdg-user-dir PICTURES` names it, when it
+// exists; else the home folder.
+QString picturesFolder();
+
 // Record and field files: the user's own folder (written to, listed
 // first) and, for an installed program, the shipped folder after it.
 QString recordFileFolder();

@@ -22,6 +22,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <cmath>
 
 TfrmPrintPreviewDialog::TfrmPrintPreviewDialog(QWidget* parent)
     : QDialog(parent), status_(QStringLiteral("印刷プレビュー")), print_(QStringLiteral("印刷")),
@@ -93,6 +97,40 @@ TfrmPrintPreviewDialog::TfrmPrintPreviewDialog(QWidget* parent)
     close_.setAutoDefault(false);
     // No is its own answer, apart from closing the window.
     connect(&close_, &QPushButton::clicked, this, [this] { done(2); });
+    bar_.addSpacing(14);
+    const struct {
+        QToolButton* button;
+        const char* name;
+        QString text, tip;
+        QKeySequence key;
+    } zooms[] = {
+        {&zoomOut_, "ZoomOutButton", QStringLiteral("−"), QStringLiteral("縮小 (Ctrl+−)"),
+         QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+        {&zoomIn_, "ZoomInButton", QStringLiteral("＋"), QStringLiteral("拡大 (Ctrl++)"),
+         QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+        {&fit_, "FitButton", QStringLiteral("全体表示"),
+         QStringLiteral("用紙全体をウィンドウに合わせる (Ctrl+0)"), QKeySequence(Qt::CTRL | Qt::Key_0)},
+    };
+    for (const auto& z : zooms) {
+        z.button->setObjectName(QString::fromLatin1(z.name));
+        z.button->setText(z.text);
+        z.button->setToolTip(z.tip);
+        z.button->setShortcut(z.key);
+        z.button->setFocusPolicy(Qt::NoFocus);
+        z.button->setMinimumSize(32, 32);
+        bar_.addWidget(z.button);
+    }
+    QFont big = zoomIn_.font();
+    big.setPixelSize(18);
+    zoomIn_.setFont(big);
+    zoomOut_.setFont(big);
+    zoomText_.setObjectName(QStringLiteral("ZoomText"));
+    zoomText_.setMinimumWidth(52);
+    zoomText_.setAlignment(Qt::AlignCenter);
+    bar_.addWidget(&zoomText_);
+    connect(&zoomIn_, &QToolButton::clicked, this, [this] { ZoomStep(1); });
+    connect(&zoomOut_, &QToolButton::clicked, this, [this] { ZoomStep(-1); });
+    connect(&fit_, &QToolButton::clicked, this, [this] { FitPage(); });
     bar_.addSpacing(16);
     bar_.addWidget(&print_);
     bar_.addSpacing(14);
@@ -152,13 +190,84 @@ void TfrmPrintPreviewDialog::SetPaperCaption(const QString& caption) {
         statusBar_.showMessage(QStringLiteral("用紙: %1").arg(caption));
 }
 
+namespace {
+constexpr int kZoomSteps[] = {25, 33, 50, 67, 75, 100, 125, 150, 200, 250, 300, 400, 500, 600, 800};
+constexpr int kPageGap = 25; // grey around the sheet
+} // namespace
+
+double TfrmPrintPreviewDialog::scale() const {
+    if (zoom_ > 0) return zoom_ / 100.0;
+    if (paper_.isEmpty()) return 1.0;
+    // The scroll bars go away once the sheet fits, so the whole viewport
+    // counts.
+    const QSize view = scroll_.maximumViewportSize();
+    const double sx = double(view.width() - 2 * kPageGap) / paper_.width();
+    const double sy = double(view.height() - 2 * kPageGap) / paper_.height();
+    return std::clamp(std::min(sx, sy), 0.05, 8.0);
+}
+
+int TfrmPrintPreviewDialog::ZoomPercent() const { return int(std::lround(scale() * 100)); }
+
 void TfrmPrintPreviewDialog::placePage() {
+    const double s = scale();
+    const QSize shown(std::max(1, int(std::lround(paper_.width() * s))),
+                      std::max(1, int(std::lround(paper_.height() * s))));
+    page_.resize(shown);
     const QSize view = scroll_.viewport()->size();
-    const int left = view.width() < paper_.width() ? 25 : (view.width() - paper_.width()) / 2;
-    const int top = view.height() < paper_.height() ? 25 : (view.height() - paper_.height()) / 2;
+    const int left = view.width() < shown.width() + 2 * kPageGap ? kPageGap
+                                                                  : (view.width() - shown.width()) / 2;
+    const int top = view.height() < shown.height() + 2 * kPageGap
+                        ? kPageGap
+                        : (view.height() - shown.height()) / 2;
     page_.move(left, top);
-    holder_.resize(std::max(view.width(), left + paper_.width() + 25),
-                   std::max(view.height(), top + paper_.height() + 25));
+    holder_.resize(std::max(view.width(), left + shown.width() + kPageGap),
+                   std::max(view.height(), top + shown.height() + kPageGap));
+    zoomText_.setText(QStringLiteral("%1%").arg(ZoomPercent()));
+    zoomIn_.setEnabled(ZoomPercent() < kZoomSteps[std::size(kZoomSteps) - 1]);
+    zoomOut_.setEnabled(ZoomPercent() > kZoomSteps[0]);
+}
+
+void TfrmPrintPreviewDialog::FitPage() {
+    zoom_ = 0;
+    if (!paper_.isEmpty()) placePage();
+}
+
+void TfrmPrintPreviewDialog::ZoomStep(int direction) {
+    const QSize v = scroll_.viewport()->size();
+    ZoomStep(direction, QPoint(v.width() / 2, v.height() / 2));
+}
+
+void TfrmPrintPreviewDialog::ZoomStep(int direction, QPoint anchor) {
+    if (paper_.isEmpty() || direction == 0) return;
+    const int now = ZoomPercent();
+    int next = now;
+    if (direction > 0) {
+        for (int s : kZoomSteps)
+            if (s > now) {
+                next = s;
+                break;
+            }
+    } else {
+        for (auto it = std::rbegin(kZoomSteps); it != std::rend(kZoomSteps); ++it)
+            if (*it < now) {
+                next = *it;
+                break;
+            }
+    }
+    if (next != now) zoomTo(next, anchor);
+}
+
+void TfrmPrintPreviewDialog::zoomTo(int percent, QPoint anchor) {
+    QScrollBar* h = scroll_.horizontalScrollBar();
+    QScrollBar* v = scroll_.verticalScrollBar();
+    // The share of the sheet under the anchor goes under it again.
+    const QPoint onPage = anchor + QPoint(h->value(), v->value()) - page_.pos();
+    const double fx = double(onPage.x()) / std::max(1, page_.width());
+    const double fy = double(onPage.y()) / std::max(1, page_.height());
+    zoom_ = percent;
+    placePage();
+    h->setValue(page_.x() + int(std::lround(fx * page_.width())) - anchor.x());
+    v->setValue(page_.y() + int(std::lround(fy * page_.height())) - anchor.y());
 }
 
 void TfrmPrintPreviewDialog::resizeEvent(QResizeEvent* e) {
@@ -274,10 +383,34 @@ bool TfrmPrintPreviewDialog::eventFilter(QObject* o, QEvent* e) {
     if (o == scroll_.viewport() && e->type() == QEvent::Resize && !paper_.isEmpty()) placePage();
     if (o == &page_ && e->type() == QEvent::Paint) {
         QPainter p(&page_);
-        PaintPage(p, page_.size());
+        // The sheet is drawn at its size on screen, and the painter scaled
+        // to the zoom.
+        p.scale(double(page_.width()) / std::max(1, paper_.width()),
+                double(page_.height()) / std::max(1, paper_.height()));
+        PaintPage(p, paper_);
         return true;
     }
+    if (o == scroll_.viewport() && e->type() == QEvent::Wheel) {
+        auto* w = static_cast<QWheelEvent*>(e);
+        if (w->modifiers() & Qt::ControlModifier) {
+            wheelZoom_ += w->angleDelta().y();
+            if (std::abs(wheelZoom_) >= 120) {
+                ZoomStep(wheelZoom_ > 0 ? 1 : -1, w->position().toPoint());
+                wheelZoom_ = 0;
+            }
+            return true;
+        }
+    }
     return QDialog::eventFilter(o, e);
+}
+
+void TfrmPrintPreviewDialog::keyPressEvent(QKeyEvent* e) {
+    // Ctrl with = is Ctrl with + where + needs Shift.
+    if ((e->modifiers() & Qt::ControlModifier) && e->key() == Qt::Key_Equal) {
+        ZoomStep(1);
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TfrmPrintPreviewDialog::wheelEvent(QWheelEvent* e) {

@@ -46,14 +46,29 @@ public:
     // The page as shown, for painting and for tests.
     void PaintPage(QPainter& p, QSize box);
 
+    // Zoom: the whole sheet in the window ("全体表示", where it starts) or a
+    // step from 25 % to 800 % of its size on screen. A step keeps the sheet
+    // point under `anchor` (a point of the scrolling viewport) in place.
+    void FitPage();
+    void ZoomStep(int direction, QPoint anchor);
+    void ZoomStep(int direction);
+    bool Fitting() const { return zoom_ == 0; }
+    // The zoom shown, in percent of the sheet's size on screen.
+    int ZoomPercent() const;
+    QWidget* PageWidget() { return &page_; }
+    QScrollArea* ScrollArea() { return &scroll_; }
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     void updateStatus();
     void placePage();
+    double scale() const;
+    void zoomTo(int percent, QPoint anchor);
 
     TPrintPreview* preview_ = nullptr;
     int leftSpace_ = 0, topSpace_ = 0;
@@ -70,11 +85,15 @@ private:
     int sheetIndex_ = -1;
     // A sheet that could not be read is told once and then left white.
     int failedSheet_ = -1;
+    int zoom_ = 0; // percent; 0 fits the sheet in the window
+    int wheelZoom_ = 0;
     QVBoxLayout root_;
     QWidget panel_;
     QHBoxLayout bar_;
     QLabel status_;
     QToolButton top_, prev_, next_, last_;
+    QToolButton zoomOut_, zoomIn_, fit_;
+    QLabel zoomText_;
     QPushButton print_, close_;
     QScrollArea scroll_;
     QWidget holder_;

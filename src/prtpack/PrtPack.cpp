@@ -43,7 +43,7 @@ public:
           group_(QStringLiteral(" プリンタ選択 ")), label_(QStringLiteral("プリンタ名")),
           ok_(QStringLiteral("OK")), cancel_(QStringLiteral("キャンセル")) {
         setObjectName(QStringLiteral("TFrmPrinterSettingDlg"));
-        setWindowTitle(QStringLiteral("プリンタ設定ダイアログ"));
+        setWindowTitle(QStringLiteral("プリンタ設定"));
         setLayout(&root_);
         list_.setObjectName(QStringLiteral("PrinterBox"));
         label_.setBuddy(&list_);

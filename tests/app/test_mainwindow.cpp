@@ -275,6 +275,8 @@ TEST(AppView, WheelScrollsTenPixelsAndTheRulerStaysOnTop) {
     QApplication::processEvents();
     if (!w.RulerCheck()) w.ToggleRuler();
     w.SetZoom(bs200);
+    // The zoom keeps the middle of the view; start from the page's top.
+    w.WorkArea()->setScroll(0, 0);
     QApplication::processEvents();
     QWheelEvent down(QPointF(500, 300), QPointF(500, 300), QPoint(), QPoint(0, -120), Qt::NoButton,
                      Qt::NoModifier, Qt::NoScrollPhase, false);

@@ -82,6 +82,15 @@ TEST(ArtIcons, NoTwoIndicesLookAlike) {
     }
 }
 
+TEST(ArtIcons, EllipseAndRoundedRectangleAreToldApartAtAGlance) {
+    // The two tools sit side by side; their icons differ in a quarter of
+    // their pixels, not just at the corners.
+    for (int size : {16, 24})
+        EXPECT_GT(differingPixels(iconImage(art::icon(6), size), iconImage(art::icon(8), size)),
+                  size * size / 4)
+            << size;
+}
+
 TEST(ArtIcons, IndexOutsideTheListGivesANullIcon) {
     for (int index : {-1, art::kIconCount, art::kIconCount + 1, INT_MIN, INT_MAX})
         EXPECT_TRUE(art::icon(index).isNull()) << index;

@@ -6,6 +6,8 @@
 #include "CanvasFixture.h"
 #include "FormDriver.h"
 #include "TestGuards.h"
+#include "canvas/PictureFileDialog.h"
+#include "platform/Paths.h"
 #include "objects/PriCarendar.h"
 #include "objects/PriField.h"
 #include "objects/PriImage.h"
@@ -17,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
+#include <QUrl>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -328,7 +332,8 @@ TEST(CanvasMenus, FontDialogChangesEverySelectedUnlockedText) {
     EXPECT_EQ(second->FontAngle(), faSide);
 }
 
-TEST(CanvasMenus, PicturesComeFromTheMaterialFolderAndABadFileChangesNothing) {
+TEST(CanvasMenus, PicturesStartInThePicturesFolderThenTheLastAndABadFileChangesNothing) {
+    picturedialog::setLastFolder(QString());
     QTemporaryDir folder;
     const AppFolderGuard appFolder(folder.path());
     QDir(folder.path()).mkpath(QStringLiteral("sozai"));
@@ -340,10 +345,16 @@ TEST(CanvasMenus, PicturesComeFromTheMaterialFolderAndABadFileChangesNothing) {
         f.open(QIODevice::WriteOnly);
         f.write("not a picture");
     }
-    auto pick = [](const QString& file) {
-        return [file](QDialog& f) {
+    // The first dialog opens in the user's pictures folder, every later one
+    // where the last picture came from; the program's own pictures are one
+    // click away in the side bar.
+    QStringList opened;
+    auto pick = [&opened](const QString& file) {
+        return [file, &opened](QDialog& f) {
             auto& dialog = static_cast<QFileDialog&>(f);
-            EXPECT_TRUE(dialog.directory().absolutePath().endsWith(QStringLiteral("sozai")));
+            opened << dialog.directory().absolutePath();
+            EXPECT_TRUE(dialog.sidebarUrls().contains(QUrl::fromLocalFile(paths::sozaiFolder())))
+                << dialog.sidebarUrls().size();
             dialog.selectFile(file);
             QMetaObject::invokeMethod(&dialog, "accept");
         };
@@ -369,6 +380,9 @@ TEST(CanvasMenus, PicturesComeFromTheMaterialFolderAndABadFileChangesNothing) {
         choose("ChangeBackground");
         EXPECT_EQ(c.paint.Core().BackObject().BackBmp().size(), QSize(30, 20));
     }
+    const QString sozai = QDir(folder.filePath(QStringLiteral("sozai"))).absolutePath();
+    EXPECT_EQ(opened, QStringList({QDir(paths::picturesFolder()).absolutePath(), sozai, sozai}));
+    picturedialog::setLastFolder(QString());
 }
 
 TEST(CanvasMenus, TheCalendarDialogSeesTheCalendarsHolidays) {
@@ -449,4 +463,95 @@ TEST(CanvasMenus, FieldStateFromTheMenuIsOneUndoAndABarcodeFieldShowsASample) {
     EXPECT_EQ(field->FieldState(), fsImage);
     c.paint.Undo();
     EXPECT_EQ(field->FieldState(), fsBarcode);
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~EnvGuard() {
+        if (had_) qputenv(name_, old_);
+        else qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+TEST(PictureDialog, StartsInThePicturesFolderThenTheLastOne) {
+    picturedialog::setLastFolder(QString());
+    QTemporaryDir config, home;
+    const EnvGuard xdg("XDG_CONFIG_HOME", config.path().toUtf8());
+    const EnvGuard homeVar("HOME", home.path().toUtf8());
+    const EnvGuard pictures("XDG_PICTURES_DIR", QByteArray());
+    QDir(home.path()).mkpath(QStringLiteral("Bilder"));
+    QDir(home.path()).mkpath(QStringLiteral("elsewhere"));
+    QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+               "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    dirs.close();
+    const QString bilder = QDir::cleanPath(home.filePath(QStringLiteral("Bilder")));
+    struct Case {
+        QString last;    // the folder the last picture came from
+        QString expected;
+    } cases[] = {
+        {QString(), bilder},                                         // the first time
+        {home.filePath(QStringLiteral("elsewhere")), home.filePath(QStringLiteral("elsewhere"))},
+        {home.filePath(QStringLiteral("gone")), bilder},             // removed since
+    };
+    for (const Case& c : cases) {
+        picturedialog::setLastFolder(c.last);
+        EXPECT_EQ(picturedialog::startFolder(), c.expected) << c.last.toStdString();
+    }
+    // Without a pictures folder on disk: the home folder, as xdg-user-dir.
+    QDir(bilder).removeRecursively();
+    picturedialog::setLastFolder(QString());
+    EXPECT_EQ(QDir(picturedialog::startFolder()).absolutePath(), QDir(home.path()).absolutePath());
+}
+
+TEST(PictureDialog, ShowsAThumbnailOfTheSelectedFileAndTakesEveryKind) {
+    QTemporaryDir folder;
+    const QString png = folder.filePath(QStringLiteral("photo.PNG"));
+    QImage wide(400, 200, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    ASSERT_TRUE(wide.save(png, "PNG"));
+    const QString bad = folder.filePath(QStringLiteral("broken.jpg"));
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no picture");
+    }
+    picturedialog::setLastFolder(folder.path());
+    QSize thumb;
+    QString noPreview;
+    QStringList filters;
+    FormDriver driver([&](QDialog& f) {
+        auto& dialog = static_cast<QFileDialog&>(f);
+        filters = dialog.nameFilters();
+        auto* preview = dialog.findChild<QLabel*>(QStringLiteral("PicturePreview"));
+        ASSERT_NE(preview, nullptr);
+        emit dialog.currentChanged(bad);
+        noPreview = preview->text();
+        emit dialog.currentChanged(png);
+        thumb = preview->pixmap().size();
+        dialog.selectFile(png);
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    const QString chosen = picturedialog::getPictureFile(nullptr, QStringLiteral("画像の追加"));
+    EXPECT_TRUE(driver.drove());
+    EXPECT_EQ(QFileInfo(chosen).canonicalFilePath(), QFileInfo(png).canonicalFilePath());
+    // 400 x 200 fitted into the 200 x 200 preview.
+    EXPECT_EQ(thumb, QSize(200, 100));
+    EXPECT_EQ(noPreview, QStringLiteral("プレビューなし"));
+    ASSERT_EQ(filters.size(), 5);
+    for (const char* pattern : {"*.jpg", "*.jpeg", "*.png", "*.gif", "*.bmp", "*.PNG"})
+        EXPECT_TRUE(filters.front().contains(QLatin1String(pattern))) << pattern;
+    EXPECT_EQ(picturedialog::lastFolder(), QFileInfo(png).absolutePath());
+    picturedialog::setLastFolder(QString());
 }

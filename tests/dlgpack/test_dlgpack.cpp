@@ -180,7 +180,7 @@ TEST(DlgPackStartCheck, ShowsTheCallersCaptionsBesideTwoPictures) {
     const int16_t result = runDialog<StartCheckDlgFn>(
         dlgpack::kStartCheckDlg,
         [&](QDialog& form) {
-            EXPECT_EQ(form.windowTitle(), QStringLiteral("スタートチェック"));
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("Velmora"));
             EXPECT_EQ(form.parentWidget(), nullptr);
             EXPECT_FALSE(form.windowFlags() & Qt::WindowCloseButtonHint);
             auto* newFile = form.findChild<QRadioButton*>(QStringLiteral("RadioButton_New"));

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace {
@@ -114,14 +115,15 @@ TEST(ImageEffectDlg, EachModeShowsItsPageAndButtons) {
     struct Case {
         TEffectMode mode;
         bool cropPanel, reset;
-    } cases[] = {{emExpan, true, false},
-                 {emRGB, false, true},
-                 {emMeido, false, true},
-                 {emTurn, false, true}};
+        const char* title;
+    } cases[] = {{emExpan, true, true, "トリミング"},
+                 {emRGB, false, true, "色調整"},
+                 {emMeido, false, true, "明るさ"},
+                 {emTurn, false, true, "回転・反転"}};
     for (const Case& c : cases) {
         Dialog d(c.mode);
         SCOPED_TRACE(int(c.mode));
-        EXPECT_EQ(d.dlg.windowTitle(), QStringLiteral("画像編集ダイアログ"));
+        EXPECT_EQ(d.dlg.windowTitle(), QString::fromUtf8(c.title));
         EXPECT_EQ(d.dlg.minimumSize(), d.dlg.maximumSize());
         EXPECT_GE(d.dlg.width(), 621);
         EXPECT_GE(d.dlg.height(), 316);
@@ -297,6 +299,30 @@ TEST(ImageEffectDlg, CropDragCutsOutThePartUnderTheRectangle) {
     drag(preview, QPoint(20, 20), QPoint(20, 20));
     EXPECT_FALSE(d.dlg.HasCrop());
     EXPECT_FALSE(cropBox->isVisible());
+}
+
+TEST(ImageEffectDlg, CropSaysWhatToDoAndUndoesTheRectangle) {
+    Dialog d(emExpan);
+    QLabel* hint = child<QLabel>(d.dlg, "CropHint");
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), QStringLiteral("ドラッグして範囲を指定"));
+    drag(d.preview(), QPoint(0, 0), QPoint(148, 148));
+    ASSERT_TRUE(d.dlg.HasCrop());
+    EXPECT_FALSE(hint->isVisible());
+    FormDriver answer([](QDialog& form) {
+        auto* box = qobject_cast<QMessageBox*>(&form);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("トリミング"));
+        box->button(QMessageBox::Yes)->click();
+    });
+    buttonByText(d.dlg, QStringLiteral("元に戻す"))->click();
+    EXPECT_TRUE(answer.drove());
+    EXPECT_FALSE(d.dlg.HasCrop());
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_FALSE(child<QWidget>(d.dlg, "PaintBox2")->isVisible());
+    // OK now gives the whole picture back.
+    d.dlg.accept();
+    EXPECT_EQ(d.dlg.TTransBmp(), d.dlg.BaseBmp());
 }
 
 TEST(ImageEffectDlg, OkReturnsTheResultAndCancelNothing) {

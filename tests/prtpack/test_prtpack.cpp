@@ -24,6 +24,12 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <QToolButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -676,4 +682,80 @@ TEST(PrtPackWizard, InchesAndBackAndChangeModeOpensOnTheGrid) {
         EXPECT_EQ(paper.YObjSize(), finish ? 423 : 550);
         EXPECT_EQ(paper.XCount(), 2);
     }
+}
+
+// The sheet point (sheet pixels at 100 %) under a point of the preview's
+// scrolling viewport.
+static QPointF sheetUnder(TfrmPrintPreviewDialog& form, QSize paper, QPoint at) {
+    QScrollArea* s = form.ScrollArea();
+    QWidget* page = form.PageWidget();
+    const QPoint onPage =
+        at + QPoint(s->horizontalScrollBar()->value(), s->verticalScrollBar()->value()) - page->pos();
+    return QPointF(onPage.x() * double(paper.width()) / page->width(),
+                   onPage.y() * double(paper.height()) / page->height());
+}
+
+TEST(PrtPack, PreviewStartsFittedAndZoomsAroundTheMouse) {
+    TPrintPreview store;
+    store.SetReference(100, 100, {600, 560});
+    store.BeginDoc();
+    store.GetCanvas()->fillRect(0, 0, 300, 560, Qt::black); // left half black
+    store.EndDoc();
+    TfrmPrintPreviewDialog form;
+    form.SetPreview(&store);
+    form.show();
+    form.resize(900, 700);
+    const QSize paper(600, 560);
+    form.LayOut(paper, QRect());
+    QApplication::processEvents();
+    // Fitted: the whole sheet in the window, its shape kept.
+    const QSize view = form.ScrollArea()->viewport()->size();
+    QWidget* page = form.PageWidget();
+    EXPECT_TRUE(form.Fitting());
+    EXPECT_LE(page->height(), view.height());
+    EXPECT_GE(page->height(), view.height() - 60);
+    EXPECT_NEAR(page->width(), page->height() * 600.0 / 560.0, 1.0);
+    // The black half is drawn to the middle of the sheet at the zoom.
+    const QImage shot = page->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(page->width() / 4, page->height() / 2), QColor(Qt::black));
+    EXPECT_EQ(shot.pixelColor(page->width() * 3 / 4, page->height() / 2), QColor(Qt::white));
+    const int fitted = form.ZoomPercent();
+
+    // Zoomed in until the sheet is larger than the window both ways, Ctrl
+    // with the wheel zooms on in steps, and the sheet point under the mouse
+    // stays under it (within a pixel of the smaller zoom).
+    const std::vector<int> steps{25, 33, 50, 67, 75, 100, 125, 150, 200, 250, 300, 400, 500, 600, 800};
+    for (int i = 0; i < 4 && (page->width() <= form.ScrollArea()->viewport()->width() ||
+                              page->height() <= form.ScrollArea()->viewport()->height());
+         ++i) {
+        form.ZoomStep(1);
+        QApplication::processEvents();
+    }
+    ASSERT_GT(page->width(), form.ScrollArea()->viewport()->width());
+    ASSERT_GT(page->height(), form.ScrollArea()->viewport()->height());
+    const auto start = std::find(steps.begin(), steps.end(), form.ZoomPercent());
+    ASSERT_NE(start, steps.end());
+    ASSERT_LT(start + 3, steps.end());
+    const QPoint mouse(300, 250);
+    const QPointF before = sheetUnder(form, paper, mouse);
+    for (int notch : {120, 120, 120, -120, -120}) {
+        QWheelEvent e(mouse, form.ScrollArea()->viewport()->mapToGlobal(mouse), QPoint(),
+                      QPoint(0, notch), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form.ScrollArea()->viewport(), &e);
+        const QPointF after = sheetUnder(form, paper, mouse);
+        EXPECT_NEAR(after.x(), before.x(), 2) << form.ZoomPercent();
+        EXPECT_NEAR(after.y(), before.y(), 2) << form.ZoomPercent();
+    }
+    // Three steps in and two out: one step above where the wheel started.
+    EXPECT_FALSE(form.Fitting());
+    EXPECT_EQ(form.ZoomPercent(), *(start + 1));
+    EXPECT_EQ(page->width(), 600 * *(start + 1) / 100);
+    // The steps end at 800 % and 25 %; 全体表示 fits again.
+    for (int i = 0; i < 20; ++i) form.ZoomStep(1);
+    EXPECT_EQ(form.ZoomPercent(), 800);
+    for (int i = 0; i < 20; ++i) form.ZoomStep(-1);
+    EXPECT_EQ(form.ZoomPercent(), 25);
+    form.findChild<QToolButton*>(QStringLiteral("FitButton"))->click();
+    EXPECT_TRUE(form.Fitting());
+    EXPECT_EQ(form.ZoomPercent(), fitted);
 }

@@ -70,7 +70,16 @@ using imagingui::PreviewBox;
 
 namespace {
 
-const QString kCaption = QStringLiteral("画像編集ダイアログ");
+// The title says what the dialog does, by mode.
+QString captionFor(TEffectMode mode) {
+    switch (mode) {
+    case emExpan: return QStringLiteral("トリミング");
+    case emRGB: return QStringLiteral("色調整");
+    case emMeido: return QStringLiteral("明るさ");
+    case emTurn: return QStringLiteral("回転・反転");
+    }
+    return QStringLiteral("画像の編集");
+}
 constexpr QSize kPanelSize(297, 249);
 constexpr QSize kClientSize(621, 316);
 
@@ -111,7 +120,7 @@ QLabel* swatch(const QColor& colour, QWidget* parent) {
 TImageEffectDlg::TImageEffectDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-    setWindowTitle(kCaption);
+    setWindowTitle(captionFor(emExpan));
 
     Panel1 = loweredPanel(QStringLiteral("Panel1"), this);
     PaintBox1 = new PreviewBox(Panel1);
@@ -128,6 +137,12 @@ TImageEffectDlg::TImageEffectDlg(QWidget* parent)
     PaintBox2 = new PreviewBox(Panel2);
     PaintBox2->setObjectName(QStringLiteral("PaintBox2"));
     PaintBox2->hide();
+    // Until a rectangle is dragged the crop panel says how to make one.
+    cropHint_ = new QLabel(QStringLiteral("ドラッグして範囲を指定"), Panel2);
+    cropHint_->setObjectName(QStringLiteral("CropHint"));
+    cropHint_->setAlignment(Qt::AlignCenter);
+    cropHint_->setWordWrap(true);
+    cropHint_->setGeometry(QRect(QPoint(0, 0), previewBox(Panel2)));
     PageControl1->addWidget(Panel2);
     PageControl1->addWidget(buildColourPage());
     PageControl1->addWidget(buildBrightnessPage());
@@ -278,7 +293,7 @@ void TImageEffectDlg::SetBaseBmp(const QImage& picture) {
 void TImageEffectDlg::SetEffectMode(TEffectMode mode) {
     effectMode_ = mode;
     PageControl1->setCurrentIndex(int(mode));
-    resetButton_->setVisible(mode != emExpan);
+    setWindowTitle(captionFor(mode));
     ShowCrop();
     switch (mode) {
     case emRGB:
@@ -305,11 +320,18 @@ void TImageEffectDlg::Reset() {
     }
     applyingText_ = false;
     transBmp_ = baseBmp_;
+    // And no rectangle: the whole picture again.
+    cropBmp_ = QImage();
+    FHasCrop = false;
+    FDragging = false;
+    dragRect_ = QRect();
+    PaintBox1->setFrame(QRect());
+    ShowCrop();
     UpdatePreview();
 }
 
 void TImageEffectDlg::ResetButtonClick() {
-    if (QMessageBox::warning(this, kCaption, QStringLiteral("初期状態に戻しますか？"),
+    if (QMessageBox::warning(this, windowTitle(), QStringLiteral("初期状態に戻しますか？"),
                              QMessageBox::Yes | QMessageBox::No,
                              QMessageBox::No) != QMessageBox::Yes)
         return;
@@ -411,7 +433,7 @@ void TImageEffectDlg::Turn(int operation) {
             break;
         }
     } catch (const std::exception&) {
-        QMessageBox::warning(this, kCaption, QStringLiteral("失敗しました"));
+        QMessageBox::warning(this, windowTitle(), QStringLiteral("失敗しました"));
         return;
     }
     UpdatePreview();
@@ -498,6 +520,7 @@ void TImageEffectDlg::FinishCrop() {
 void TImageEffectDlg::ShowCrop() {
     const bool shown = FHasCrop && effectMode_ == emExpan;
     placePreview(PaintBox2, Panel2, shown ? cropBmp_ : QImage());
+    cropHint_->setVisible(!shown);
 }
 
 std::optional<QImage> EditImage(QWidget* parent, const QImage& picture, TEffectMode mode) {

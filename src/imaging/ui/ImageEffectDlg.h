@@ -12,6 +12,7 @@
 class QFrame;
 class QLineEdit;
 class QPushButton;
+class QLabel;
 class QSlider;
 class QStackedWidget;
 
@@ -19,7 +20,7 @@ namespace imagingui {
 class PreviewBox;
 }
 
-// "画像編集ダイアログ": edits one picture in one mode (crop, colour levels,
+// The image edit dialog: edits one picture in one mode (crop, colour levels,
 // brightness, turning) and hands the result back. The picture given is kept
 // as the base every edit starts from; the result is shown on the left and
 // returned on OK.
@@ -96,6 +97,7 @@ private:
     imagingui::PreviewBox* PaintBox1 = nullptr;
     QFrame* Panel2 = nullptr;
     imagingui::PreviewBox* PaintBox2 = nullptr;
+    QLabel* cropHint_ = nullptr;
     QStackedWidget* PageControl1 = nullptr;
     std::array<QLineEdit*, chCount> edits_{};
     std::array<QSlider*, chCount> trackBars_{};

@@ -41,6 +41,8 @@ PenBrushForm::PenBrushForm(int part, const PenBrush& initial)
     // The ranges reach the object's own values, so OK without touching a box
     // keeps them.
     penWidth_.setRange(std::clamp(initial.penWidth, 0, 1), std::max(50, initial.penWidth));
+    // Pixels of the page at 100 %, as the canvas draws them.
+    penWidth_.setSuffix(QStringLiteral(" px"));
     penWidth_.setValue(initial.penWidth);
     penColor_.setObjectName(QStringLiteral("PenColor"));
     penColor_.setColor(initial.penColor);
@@ -54,6 +56,7 @@ PenBrushForm::PenBrushForm(int part, const PenBrush& initial)
     brushColor_.setColor(initial.brushColor);
     round_.setObjectName(QStringLiteral("RoundNum"));
     round_.setRange(0, std::max(200, initial.roundNum));
+    round_.setSuffix(QStringLiteral(" px"));
     round_.setValue(rounded_ ? std::max(0, initial.roundNum) : 0);
 
     form_.addRow(QStringLiteral("線の種類"), &penStyle_);

@@ -105,7 +105,7 @@ TPrintDlgSX::TPrintDlgSX(bool library, QWidget* parent)
       fine_(QStringLiteral("きれい")), normal_(QStringLiteral("ふつう")), ok_(QStringLiteral("OK")),
       cancel_(QStringLiteral("キャンセル")) {
     setObjectName(QStringLiteral("TPrintDlgSX"));
-    setWindowTitle(QStringLiteral("印刷ダイアログ"));
+    setWindowTitle(QStringLiteral("印刷"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setLayout(&root_);
