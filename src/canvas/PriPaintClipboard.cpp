@@ -79,6 +79,7 @@ bool TPriPaint::DuplicateSelection() {
     if (parsed.objects.empty()) return false;
     core_.BeginPaste();
     core_.PasteObjects(std::move(parsed.objects));
+    core_.EndPaste();
     RenderPage(nullptr, true, true);
     if (host_) host_->UpdateEditButtons();
     NotifySelectionFont();

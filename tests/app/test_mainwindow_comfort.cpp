@@ -237,9 +237,8 @@ TEST(AppComfort, CtrlDDuplicatesFiveMillimetresDownRightAsOneUndo) {
     EXPECT_EQ(cal->GetMmPos(), at);
     // One undo takes the copy away again.
     w.action(QStringLiteral("Action1_Undo"))->trigger();
-    size_t shown = 0;
-    for (auto& o : list) shown += o->UndoCheck() ? 0 : 1;
-    EXPECT_EQ(shown, count);
+    EXPECT_EQ(list.size(), count);
+    EXPECT_EQ(w.Canvas()->Core().UndoText(), QString());
 }
 
 TEST(AppComfort, FileShortcutsAreInTheMenusAndReachTheirCommands) {
