@@ -10,6 +10,7 @@
 #include "art/Icons.h"
 #include "dlgpack/DlgPackApi.h"
 #include "document/SideImages.h"
+#include "objects/EncodedPicture.h"
 #include "objects/Fonts.h"
 #include "objects/PriLabel.h"
 #include "platform/AppFolder.h"
@@ -40,6 +41,9 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -75,6 +79,16 @@ TPrintMainForm::TPrintMainForm() {
     setWindowTitle(QStringLiteral("Velmora"));
     setWindowIcon(art::appIcon());
     resize(1044, 704);
+    // A picture found damaged while it is drawn is shown crossed out; the
+    // reason is told once, after the paint that found it.
+    picture::setDrawErrorReporter([this](const QString& message) {
+        pictureErrors_ << message;
+        if (pictureErrors_.size() > 1) return;
+        QTimer::singleShot(0, this, [this] {
+            const QStringList errors = std::exchange(pictureErrors_, {});
+            QMessageBox::warning(this, QStringLiteral("Velmora"), errors.join('\n'));
+        });
+    });
     createActions();
     createMenus();
     createToolBars();
@@ -95,6 +109,7 @@ TPrintMainForm::TPrintMainForm() {
 }
 
 TPrintMainForm::~TPrintMainForm() {
+    picture::setDrawErrorReporter({});
     busy_ = true;
     // The PDF printer's question for its file is this window's; nothing may
     // ask it once the window is gone.
@@ -1084,6 +1099,11 @@ bool TPrintMainForm::ReadSettings() {
     // (0.1 mm on every side).
     setPdfMargin(ini.readInt(QStringLiteral("Printer"), QStringLiteral("PdfMargin"), 0));
     scanDevice_ = ini.readString(QStringLiteral("Scanner"), QStringLiteral("Device"), QString());
+    // Memory for decoded pictures, in megabytes: what is beyond it is
+    // decoded again from the document's bytes when next needed.
+    const int cacheMb = ini.readInt(QStringLiteral("Picture"), QStringLiteral("CacheMB"),
+                                    int(pictureCache::kDefaultBudgetBytes >> 20));
+    pictureCache::setBudget(int64_t(std::clamp(cacheMb, 16, 1 << 16)) << 20);
     return true;
 }
 

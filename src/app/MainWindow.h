@@ -165,6 +165,7 @@ private:
     int year_ = -1, month_ = -1;
     bool hasUserFile_ = false;
     QString scanDevice_;
+    QStringList pictureErrors_;
     // The last maker and paper chosen in the card paper dialog, so it
     // reopens at them.
     int32_t FCardMaker = 0, FCardPaper = 0;

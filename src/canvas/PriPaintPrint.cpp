@@ -86,6 +86,8 @@ bool TPriPaint::PrintPages(bool alreadyComposed) {
     try {
         const bool printed = composer_.Print(QzPrinter(), request, &progress, alreadyComposed);
         RenderPage(nullptr, true, true);
+        if (!printed && !composer_.LastError().isEmpty())
+            QMessageBox::critical(window(), QStringLiteral("エラー"), composer_.LastError());
         return printed;
     } catch (const Exception& e) {
         QMessageBox::critical(window(), QStringLiteral("エラー"), e.message());
@@ -104,7 +106,11 @@ bool TPriPaint::PreviewDocument() {
     }
     {
         TPrintProgressDlg progress;
-        if (!composer_.BuildPages(info, &progress)) return false;
+        if (!composer_.BuildPages(info, &progress)) {
+            if (!composer_.LastError().isEmpty())
+                QMessageBox::critical(window(), QStringLiteral("エラー"), composer_.LastError());
+            return false;
+        }
     }
     const TPriPaper& paper = core_.PrintPaper();
     const int dpi = screenDpi();

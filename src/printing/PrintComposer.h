@@ -59,6 +59,9 @@ public:
     // Clears the sheet file list, sizes a cell and runs the composer of the
     // document's print mode; true when pages were composed.
     bool BuildPages(const TPrinterInfo& info, TComposeProgress* progress);
+    // Why the last composition failed (a picture that cannot be decoded),
+    // or empty when it was cancelled or succeeded.
+    const QString& LastError() const { return lastError_; }
     // Mode 0: one page with the document's page in every cell.
     bool ComposeSheet(const TPrinterInfo& info, int w, int h, TComposeProgress* progress);
     // Draws the document's background into a cell: the part inside the
@@ -104,5 +107,10 @@ private:
     DocumentCore& doc_;
     TPrintPreview& store_;
     QStringList tempFiles_;
+    QString lastError_;
+    // The background as printed in the cells of the job being composed.
+    QImage printBack_;
+    uint64_t printBackKey_ = 0;
+    QSize printBackWanted_;
     std::unique_ptr<QTemporaryDir> tempDir_;
 };

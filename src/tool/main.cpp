@@ -5,6 +5,7 @@
 #include "document/DocumentInfo.h"
 #include "document/FieldFill.h"
 #include "merge/RecordFile.h"
+#include "objects/EncodedPicture.h"
 #include "objects/HolidayList.h"
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
@@ -12,6 +13,7 @@
 #include "platform/OutputFile.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
+#include "platform/codecs/Codecs.h"
 #include "printing/CardPaperList.h"
 #include "printing/PdfPrinter.h"
 #include "printing/PrintComposer.h"
@@ -43,7 +45,8 @@ const char* const kUsage =
     "               or as printed on a single-page sheet at N dots per inch;\n"
     "               --year/--month set the calendars as the calendar wizard does;\n"
     "               --records/--record fill the fields from record N (from 1) of a\n"
-    "               record file, as printing does\n"
+    "               record file, as printing does; --png-level N (0..9, default 1)\n"
+    "               trades writing time for a smaller file\n"
     "  records DATA.csv\n"
     "               print the records of a record file (.csv, else tab-separated)\n"
     "               as JSON: its encoding, and each record's key and lines of values\n"
@@ -169,7 +172,7 @@ int render(const QStringList& args) {
     const QString in = args[0], out = args[1];
     QString zoom = QStringLiteral("100");
     QSize fitSize(1000, 700);
-    int year = -1, month = -1, printDpi = 0, record = 0;
+    int year = -1, month = -1, printDpi = 0, record = 0, pngLevel = 1;
     QString records;
     for (int i = 2; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -200,6 +203,9 @@ int render(const QStringList& args) {
         } else if (a == "--record" && hasValue) {
             record = args[++i].toInt(&ok);
             ok = ok && record >= 1;
+        } else if (a == "--png-level" && hasValue) {
+            pngLevel = args[++i].toInt(&ok);
+            ok = ok && pngLevel >= 0 && pngLevel <= 9;
         } else {
             ok = false;
         }
@@ -224,6 +230,15 @@ int render(const QStringList& args) {
         return 2;
     }
 
+    // A picture that cannot be decoded fails the render with its reason
+    // rather than leaving a stand-in in the file.
+    QString pictureError;
+    picture::setDrawErrorReporter([&pictureError](const QString& m) {
+        if (pictureError.isEmpty()) pictureError = m;
+    });
+    struct ReporterReset {
+        ~ReporterReset() { picture::setDrawErrorReporter({}); }
+    } reset;
     DocumentCore doc;
     int version = 0, form = 0;
     if (!loadDocument(in, doc, version, form)) return 1;
@@ -238,14 +253,23 @@ int render(const QStringList& args) {
     doc.SetVisibleRect(0, 0, doc.CanvasSize().width(), doc.CanvasSize().height());
 
     QImage image;
-    if (printDpi > 0) {
-        if (!printedPage(doc, printDpi, image, QStringLiteral("render"))) return 1;
-    } else {
-        doc.RenderPage(nullptr, true);
-        image = doc.PageBitmap();
+    try {
+        if (printDpi > 0) {
+            if (!printedPage(doc, printDpi, image, QStringLiteral("render"))) return 1;
+        } else {
+            doc.RenderPage(nullptr, true);
+            image = doc.PageBitmap();
+        }
+    } catch (const Exception& e) {
+        pictureError = e.message();
     }
-    if (!image.save(out, "PNG")) {
-        printError(QStringLiteral("render: cannot write %1").arg(out));
+    if (!pictureError.isEmpty()) {
+        printError(QStringLiteral("render: %1").arg(pictureError));
+        return 1;
+    }
+    QString why;
+    if (!writeOutputFile(out, codec::encodePngFast(image, pngLevel), &why)) {
+        printError(QStringLiteral("render: %1").arg(why));
         return 1;
     }
     return 0;
@@ -436,7 +460,10 @@ int print(const QStringList& args) {
         TPrintPreview store;
         TPrintComposer composer(doc, store);
         if (!composer.Print(kit, TPrintRequest{}, nullptr, false)) {
-            printError(QStringLiteral("print: %1: nothing was printed").arg(in));
+            if (!composer.LastError().isEmpty())
+                printError(QStringLiteral("print: %1: %2").arg(in, composer.LastError()));
+            else
+                printError(QStringLiteral("print: %1: nothing was printed").arg(in));
             return 1;
         }
     } catch (const Exception& e) {
