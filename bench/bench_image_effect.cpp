@@ -1,8 +1,11 @@
 // Picture work of the image edit dialog on a 24-megapixel photo: the level
 // shift (once per typed number and per slider release) and a quarter turn,
 // each against one plain pass that reads and writes every byte of the same
-// picture, measured in the same run. Targets: the shift at most 2x that
-// pass, the turn at most 4x.
+// picture, measured in the same run. Every pass writes into a result that
+// was allocated and touched before the clock starts (the dialog keeps its
+// result between shifts), so what is measured is the work, not the first
+// touch of fresh pages. Targets: the shift at most 2x that pass, the turn
+// at most 4x.
 
 #include "imaging/BitmapUtils.h"
 #include "imaging/ImageEffect.h"
@@ -30,10 +33,16 @@ QImage photo(QImage::Format format) {
     return format == QImage::Format_RGB32 ? img : img.convertToFormat(format);
 }
 
-// The floor for any recompute: a new picture of the same size, every byte
-// read from the source and written once.
-QImage plainPass(const QImage& src) {
-    QImage out(src.size(), src.format());
+// A result of the picture's size and format whose pages are all mapped.
+QImage touched(const QImage& src, QImage::Format format) {
+    QImage out(src.size(), format);
+    out.fill(0);
+    return out;
+}
+
+// The floor for any recompute: every byte read from the source and written
+// once into a result that already exists.
+const QImage& plainPass(const QImage& src, QImage& out) {
     const qsizetype bytes = qsizetype(src.width()) * (src.depth() / 8);
     for (int y = 0; y < src.height(); ++y) {
         const uchar* s = src.constScanLine(y);
@@ -41,6 +50,11 @@ QImage plainPass(const QImage& src) {
         for (qsizetype i = 0; i < bytes; ++i)
             d[i] = uchar(s[i] + 1);
     }
+    return out;
+}
+
+const QImage& shiftInto(const QImage& src, QImage& out) {
+    shiftChannelsInto(src, 40, -20, 100, out);
     return out;
 }
 
@@ -72,14 +86,16 @@ const QImage& rgb32() {
 }
 
 void BM_PlainPass(benchmark::State& st) {
+    QImage out = touched(rgb32(), rgb32().format());
     for (auto _ : st)
-        benchmark::DoNotOptimize(plainPass(rgb32()));
+        benchmark::DoNotOptimize(plainPass(rgb32(), out));
 }
 BENCHMARK(BM_PlainPass)->Unit(benchmark::kMillisecond);
 
 void BM_ShiftChannels(benchmark::State& st) {
+    QImage out = touched(rgb32(), QImage::Format_RGB888);
     for (auto _ : st)
-        benchmark::DoNotOptimize(shiftChannels(rgb32(), 40, -20, 100));
+        benchmark::DoNotOptimize(shiftInto(rgb32(), out));
 }
 BENCHMARK(BM_ShiftChannels)->Unit(benchmark::kMillisecond);
 
@@ -102,12 +118,16 @@ int main(int argc, char** argv) {
         const char* what;
         double ms, passMs, target;
     };
-    const double pass32 = medianMs([&] { return plainPass(rgb32()); });
-    const double pass24 = medianMs([&] { return plainPass(rgb888); });
+    QImage out32 = touched(rgb32(), QImage::Format_RGB32);
+    QImage out24 = touched(rgb888, QImage::Format_RGB888);
+    QImage shifted32 = touched(rgb32(), QImage::Format_RGB888);
+    QImage shifted24 = touched(rgb888, QImage::Format_RGB888);
+    const double pass32 = medianMs([&] { return plainPass(rgb32(), out32).width(); });
+    const double pass24 = medianMs([&] { return plainPass(rgb888, out24).width(); });
     const Row rows[] = {
-        {"shift, RGB32 picture", medianMs([&] { return shiftChannels(rgb32(), 40, -20, 100); }),
+        {"shift, RGB32 picture", medianMs([&] { return shiftInto(rgb32(), shifted32).width(); }),
          pass32, 2.0},
-        {"shift, RGB888 picture", medianMs([&] { return shiftChannels(rgb888, 40, -20, 100); }),
+        {"shift, RGB888 picture", medianMs([&] { return shiftInto(rgb888, shifted24).width(); }),
          pass24, 2.0},
         {"right turn, RGB32", medianMs([&] { return RotateBitmap(rgb32(), 0); }), pass32, 4.0},
         {"right turn, RGB888", medianMs([&] { return RotateBitmap(rgb888, 0); }), pass24, 4.0},

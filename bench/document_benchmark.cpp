@@ -1,9 +1,11 @@
-// Reading and writing a document that holds a 4000 × 3000 JPEG background
-// and 50 objects, against the bare libjpeg-turbo decode and quality-90
-// encode of the same picture. The document's own work on top of the codec
-// should stay small: the figures printed at the end give both and the ratio.
+// Reading and writing a document that holds a 6000 × 4000 (24-megapixel)
+// JPEG background and 50 objects, against the bare libjpeg-turbo decode and
+// quality-90 encode of the same picture. A document keeps the picture's
+// bytes: reading parses the header and writing copies the bytes, so both
+// should be far below the codec (ratio at most 1.2, in practice near 0).
 
 #include "document/DocumentCore.h"
+#include "objects/EncodedPicture.h"
 #include "objects/PriCarendar.h"
 #include "objects/PriLabel.h"
 #include "objects/PriShape.h"
@@ -19,7 +21,7 @@ namespace {
 
 QImage photo() {
     // Smooth gradients with some detail, so the JPEG is of photo-like size.
-    QImage img(4000, 3000, QImage::Format_RGB32);
+    QImage img(6000, 4000, QImage::Format_RGB32);
     for (int y = 0; y < img.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x)
@@ -41,7 +43,8 @@ struct Fixture {
         p.SetYCount(1);
         p.SetXObjSize(2100);
         p.SetYObjSize(2970);
-        doc.BackObject().SetBackTopBmp(picture);
+        // As a user's document has it: the photo's own bytes.
+        doc.BackObject().SetBackTopPicture(EncodedPicture::fromBytes(imJpg, jpeg));
         for (int i = 0; i < 50; ++i) {
             std::unique_ptr<TPriBase> o;
             switch (i % 3) {

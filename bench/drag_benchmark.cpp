@@ -33,7 +33,7 @@ QByteArray photoJpeg() {
 }
 
 struct Result {
-    double mean = 0, worst = 0;
+    double mean = 0, worst = 0, p99 = 0;
     RenderStats stats;
 };
 
@@ -57,14 +57,19 @@ Result replay(TPriPaint& paint, QPoint from, const std::function<QPoint(int)>& p
     for (double t : times)
         r.mean += t / static_cast<double>(times.size());
     r.worst = *std::max_element(times.begin(), times.end());
+    // One slow frame in 500 is a hiccup of the machine; the 99th percentile
+    // is what a user feels while dragging.
+    std::vector<double> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    r.p99 = sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.99))];
     return r;
 }
 
 void report(const char* what, const Result& r) {
     std::printf(
-        "%-18s mean %6.2f ms   worst %6.2f ms   text layouts %llu   picture rescales %llu   "
-        "decodes %llu\n",
-        what, r.mean, r.worst, static_cast<unsigned long long>(r.stats.textLayouts),
+        "%-18s mean %6.2f ms   p99 %6.2f ms   worst %6.2f ms   text layouts %llu   "
+        "picture rescales %llu   decodes %llu\n",
+        what, r.mean, r.p99, r.worst, static_cast<unsigned long long>(r.stats.textLayouts),
         static_cast<unsigned long long>(r.stats.pictureRescales),
         static_cast<unsigned long long>(r.stats.pictureDecodes));
 }

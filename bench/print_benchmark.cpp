@@ -1,6 +1,8 @@
 // Printing to PDF at 600 dpi, as the print command does it (through
 // velmora-tool print, one process per job): the A4 photo template with a
-// 24-megapixel photo, and a 2 x 5 card sheet with the photo in every card.
+// 24-megapixel photo, a 2 x 5 card sheet with the photo in every card, and
+// an A4 page with the photo as its background. Each job runs several times;
+// the median time and the highest peak are reported.
 // Reported per job: time, peak memory, PDF size and the pictures embedded
 // per page, against what decoding the photo and encoding it again takes in
 // this same run.
@@ -20,6 +22,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <spawn.h>
@@ -150,6 +153,11 @@ int main(int argc, char** argv) {
                      {"front", QJsonObject{{"objects", QJsonArray{image(photo, 30, 30, 500, 490),
                                                                   text("名刺の見本", 560, 60, 320,
                                                                        80, 9)}}}}}},
+        {"A4 24-MP background",
+         QJsonObject{{"paper", paper(1, 1, 2100, 2970, 0, 0)},
+                     {"front", QJsonObject{{"background", QJsonObject{{"file", photo}}},
+                                           {"objects", QJsonArray{text("2027 秋", 100, 2500, 1900,
+                                                                       300, 48)}}}}}},
     };
     bool allMet = true;
     for (const Job& job : jobs) {
@@ -161,8 +169,25 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: build failed\n", job.name);
             return 1;
         }
-        const Run r = run({tool.toLocal8Bit(), "print", doc.toLocal8Bit(), "--pdf",
-                           pdf.toLocal8Bit(), "--dpi", "600"});
+        // Several runs: one slow start of the machine must not decide.
+        std::vector<double> times;
+        Run r;
+        for (int i = 0; i < 3; ++i) {
+            QFile::remove(pdf);
+            const Run one = run({tool.toLocal8Bit(), "print", doc.toLocal8Bit(), "--pdf",
+                                 pdf.toLocal8Bit(), "--dpi", "600"});
+            if (one.status != 0) {
+                r = one;
+                break;
+            }
+            times.push_back(one.ms);
+            r.status = 0;
+            r.peakKb = std::max(r.peakKb, one.peakKb);
+        }
+        if (!times.empty()) {
+            std::sort(times.begin(), times.end());
+            r.ms = times[times.size() / 2];
+        }
         QFile out(pdf);
         if (r.status != 0 || !out.open(QIODevice::ReadOnly)) {
             std::fprintf(stderr, "%s: print failed (%d)\n", job.name, r.status);

@@ -1,7 +1,9 @@
 // Start-up of the program, as a whole process: from the start to the
 // calendar wizard on screen, and to the first page painted after it, each
 // against the start-up of a minimal Qt widgets program (shown window, first
-// paint) measured in the same run. Target: at most 3 times.
+// paint) measured in the same run. Target: at most 3 times. A run counts
+// only when the program says it reached the wizard or the page: a second
+// instance that hands over to a running one and exits is no start.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -36,10 +38,26 @@ int main(int argc, char** argv) {
     const QString dir = QCoreApplication::applicationDirPath() + '/';
     const int rounds = 7;
     std::vector<double> minimal, wizard, page;
+    int failed = 0;
+    auto reached = [&](const char* what, std::vector<double>& into) {
+        QStringList lines;
+        const double ms = run(dir + "velmora",
+                              {"--no-splash", QStringLiteral("--bench-startup=%1").arg(what)}, &lines);
+        if (lines.contains(QStringLiteral("reached %1").arg(what)))
+            into.push_back(ms);
+        else
+            ++failed;
+    };
     for (int i = 0; i < rounds; ++i) {
         minimal.push_back(run(dir + "bench_minimal_window", {}, nullptr));
-        wizard.push_back(run(dir + "velmora", {"--no-splash", "--bench-startup=wizard"}, nullptr));
-        page.push_back(run(dir + "velmora", {"--no-splash", "--bench-startup=page"}, nullptr));
+        reached("wizard", wizard);
+        reached("page", page);
+    }
+    if (failed > 0 || wizard.empty() || page.empty()) {
+        std::printf("%d of %d runs never reached the wizard or the page (another instance "
+                    "running?): no figures\n",
+                    failed, 2 * rounds);
+        return 1;
     }
     const double m = median(minimal), w = median(wizard), p = median(page);
     std::printf("minimal Qt window shown and painted  %8.1f ms\n", m);

@@ -11,6 +11,7 @@
 #include "art/Icons.h"
 #include "dlgpack/DlgPackApi.h"
 #include "document/SideImages.h"
+#include "objects/EncodedPicture.h"
 #include "objects/Fonts.h"
 #include "objects/PriLabel.h"
 #include "platform/AppFolder.h"
@@ -42,6 +43,9 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -101,6 +105,16 @@ TPrintMainForm::TPrintMainForm() {
     setWindowTitle(QStringLiteral("Velmora"));
     setWindowIcon(art::appIcon());
     resize(1044, 704);
+    // A picture found damaged while it is drawn is shown crossed out; the
+    // reason is told once, after the paint that found it.
+    picture::setDrawErrorReporter([this](const QString& message) {
+        pictureErrors_ << message;
+        if (pictureErrors_.size() > 1) return;
+        QTimer::singleShot(0, this, [this] {
+            const QStringList errors = std::exchange(pictureErrors_, {});
+            QMessageBox::warning(this, QStringLiteral("Velmora"), errors.join('\n'));
+        });
+    });
     createActions();
     createMenus();
     createToolBars();
@@ -125,6 +139,7 @@ TPrintMainForm::TPrintMainForm() {
 }
 
 TPrintMainForm::~TPrintMainForm() {
+    picture::setDrawErrorReporter({});
     busy_ = true;
     // The PDF printer's question for its file is this window's; nothing may
     // ask it once the window is gone.
@@ -1357,6 +1372,11 @@ bool TPrintMainForm::ReadSettings() {
     core.SetUndoLimit(undoLimit_);
     picturedialog::setLastFolder(
         ini.readString(QStringLiteral("Folders"), QStringLiteral("Picture"), QString()));
+    // Memory for decoded pictures, in megabytes: what is beyond it is
+    // decoded again from the document's bytes when next needed.
+    const int cacheMb = ini.readInt(QStringLiteral("Picture"), QStringLiteral("CacheMB"),
+                                    int(pictureCache::kDefaultBudgetBytes >> 20));
+    pictureCache::setBudget(int64_t(std::clamp(cacheMb, 16, 1 << 16)) << 20);
     return true;
 }
 

@@ -201,6 +201,7 @@ private:
     int undoLimit_ = DocumentCore::kDefaultUndoLimit;
     // The document's name in the title bar, without the mark of changes.
     QString caption_;
+    QStringList pictureErrors_;
     // The last maker and paper chosen in the card paper dialog, so it
     // reopens at them.
     int32_t FCardMaker = 0, FCardPaper = 0;

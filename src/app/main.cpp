@@ -101,7 +101,10 @@ protected:
             });
         }
         if (e->type() == QEvent::Paint && ((wizard && !untilPage_) || (untilPage_ && w->inherits("TPriPaint"))))
-            QTimer::singleShot(0, [] {
+            QTimer::singleShot(0, [page = untilPage_] {
+                // Said on the way out, so a run that ended any other way (a
+                // second instance handing over, a failure) is not counted.
+                std::fputs(page ? "reached page\n" : "reached wizard\n", stdout);
                 std::fflush(stdout);
                 std::_Exit(0);
             });

@@ -29,6 +29,16 @@ bool isTextKind(const TPriBase* o) {
     return dynamic_cast<const TPriLabel*>(o) != nullptr;
 }
 
+// An edited picture is encoded when the edit is made, once; saving then
+// writes those bytes. A picture that cannot be encoded (beyond the limits)
+// stays as pixels, and saving names the fault.
+void encodeNow(const EncodedPicture& picture) {
+    try {
+        picture.bytes();
+    } catch (const Exception&) {
+    }
+}
+
 } // namespace
 
 QString TPriPaint::PictureFileName(const QString& title, const QString& folder) {
@@ -172,7 +182,7 @@ QMenu* TPriPaint::PreparePopupMenu(TPriBase* object) {
     }
     if (!object) {
         find("AlignSelection")->setEnabled(core_.HasVisibleObjects());
-        const bool picture = !core_.BackObject().BackBmp().isNull();
+        const bool picture = !core_.BackObject().BackPicture().isNull();
         find("EraseBackground")->setEnabled(picture);
         QAction* toggle = find("ToggleBackground");
         toggle->setEnabled(picture);
@@ -349,8 +359,16 @@ bool TPriPaint::ChangeImage() {
     }
     auto command = std::make_unique<TChangePropertiesCommand>(
         core_, std::vector<TPriBase*>{image}, undotext::Picture());
-    image->SetBaseBmp(loaded.BaseBmp());
-    image->SetBltBmp(loaded.BltBmp());
+    // The object keeps its encoding: a picture in another one is encoded in
+    // it once, now, not at every save.
+    EncodedPicture picture = loaded.BltPicture();
+    try {
+        picture = picture.as(image->ImageType());
+    } catch (const Exception&) {
+        // Kept as loaded; saving names the fault.
+    }
+    image->SetBltPicture(picture);
+    image->SetBasePicture(picture);
     image->SetImagePath(loaded.ImagePath());
     image->RebuildLight();
     core_.Push(std::move(command));
@@ -361,12 +379,20 @@ bool TPriPaint::ChangeImage() {
 bool TPriPaint::EditImage(int mode) {
     auto* image = dynamic_cast<TPriImage*>(current_);
     if (!image || mode < emExpan || mode > emTurn) return false;
+    QImage original;
+    try {
+        original = image->BltBmp();
+    } catch (const Exception& e) {
+        QMessageBox::warning(window(), QString(), e.message());
+        return false;
+    }
     const std::optional<QImage> edited =
-        ::EditImage(window(), image->BltBmp(), static_cast<TEffectMode>(mode));
+        ::EditImage(window(), original, static_cast<TEffectMode>(mode));
     if (!edited) return false;
     auto command = std::make_unique<TChangePropertiesCommand>(
         core_, std::vector<TPriBase*>{image}, undotext::Picture());
     image->SetBltBmp(*edited);
+    encodeNow(image->BltPicture());
     image->RebuildLight();
     core_.Push(std::move(command));
     RenderVisible();
@@ -488,11 +514,18 @@ bool TPriPaint::LoadBackPicture(const QString& fileName) {
 }
 
 bool TPriPaint::EditBackgroundRotation() {
-    const std::optional<QImage> turned =
-        ::EditImage(window(), core_.BackObject().BackBmp(), emTurn);
+    QImage original;
+    try {
+        original = core_.BackObject().BackBmp();
+    } catch (const Exception& e) {
+        QMessageBox::warning(window(), QString(), e.message());
+        return false;
+    }
+    const std::optional<QImage> turned = ::EditImage(window(), original, emTurn);
     if (!turned) return false;
     auto command = std::make_unique<TChangeBackgroundCommand>(core_, undotext::Background());
     core_.BackObject().SetBackBmp(*turned);
+    encodeNow(core_.BackObject().BackPicture());
     core_.Push(std::move(command));
     core_.UpdateBackClip();
     CommandDone();
@@ -500,7 +533,7 @@ bool TPriPaint::EditBackgroundRotation() {
 }
 
 bool TPriPaint::EraseBackground() {
-    if (core_.BackObject().BackBmp().isNull()) return false;
+    if (core_.BackObject().BackPicture().isNull()) return false;
     const QString question = core_.OutMess() ? core_.OutMess()->GetMessageText(18) : QString();
     if (QMessageBox::question(window(), QStringLiteral("背景の削除"), question, QMessageBox::Yes | QMessageBox::No) !=
         QMessageBox::Yes)

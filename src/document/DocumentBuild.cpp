@@ -377,11 +377,8 @@ void imageProperties(Handlers& h) {
         }
         const QSize size = readPictureSize(b, p);
         if (b.contains(QLatin1String("width"))) {
-            if (image.BaseBmp().isNull() && !size.isEmpty()) {
-                const QImage pic = placeholderPicture(size.width(), size.height());
-                image.SetBaseBmp(pic);
-                image.SetBltBmp(pic);
-            }
+            if (image.BasePicture().isNull() && !size.isEmpty())
+                image.SetPicture(placeholderPicture(size.width(), size.height()));
             expected.insert(QStringLiteral("width"), size.width());
             expected.insert(QStringLiteral("height"), size.height());
         }

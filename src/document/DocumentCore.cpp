@@ -363,8 +363,8 @@ bool DocumentCore::LoadFromBytes(QByteArrayView data, int saveForm) {
     for (size_t i = 0; i < top_.size(); ++i) top_[i]->SetListNum(static_cast<int>(i));
     for (size_t i = 0; i < backList_.size(); ++i) backList_[i]->SetListNum(static_cast<int>(i));
     pagePixelSize_ = st.paper.PagePixelSize(screenDpi());
-    back_.SetBackTopBmp(st.back.BackTopBmp());
-    back_.SetBackBackBmp(st.back.BackBackBmp());
+    back_.SetBackTopPicture(st.back.BackTopPicture());
+    back_.SetBackBackPicture(st.back.BackBackPicture());
     back_.SetBltBackCheck(st.back.BltBackCheck());
     back_.SetTopBackCheck(st.back.TopBackCheck());
     paper_.Assign(st.paper);
@@ -387,7 +387,7 @@ bool DocumentCore::writeObjects(BinaryWriter& s, const TObjectList& list, int sa
         if (!IsSaveFormMember(*o, saveForm)) continue;
         // A document keeps the edited picture, so the displayed picture
         // becomes the one that is stored.
-        if (auto* img = dynamic_cast<TPriImage*>(o.get())) img->SetBaseBmp(img->BltBmp());
+        if (auto* img = dynamic_cast<TPriImage*>(o.get())) img->SetBasePicture(img->BltPicture());
         BinaryWriter body;
         if (!o->SaveToStream(body, version)) return false;
         s.writeI32(o->ObjectNum());

@@ -273,7 +273,7 @@ private:
     QRect visibleRect_;
     // The background scaled to the canvas, made once per zoom or picture.
     QImage backScaled_;
-    qint64 backScaledKey_ = 0;
+    uint64_t backScaledKey_ = 0;
     TOutMessage* outMess_ = nullptr;
     std::function<void(const QString&)> showMessage_;
     std::function<void(const QString&)> showError_;

@@ -6,7 +6,7 @@
 
 namespace {
 
-QJsonObject backgroundInfo(const QImage& pic, bool front, bool shown) {
+QJsonObject backgroundInfo(const EncodedPicture& pic, bool front, bool shown) {
     QJsonObject o;
     const bool present = !pic.isNull() && pic.width() > 0 && pic.height() > 0;
     o.insert("present", present);
@@ -43,11 +43,11 @@ QJsonObject documentInfo(const DocumentCore& doc, int version, int saveForm) {
     root.insert("RecordMeisaiFile", doc.RecordMeisaiFile());
     const TPriBackImage& back = doc.BackObject();
     QJsonObject front;
-    front.insert("background", backgroundInfo(back.BackTopBmp(), true, back.BltBackCheck()));
+    front.insert("background", backgroundInfo(back.BackTopPicture(), true, back.BltBackCheck()));
     front.insert("objects", objectsInfo(doc.ObjectList()));
     root.insert("front", front);
     QJsonObject backSide;
-    backSide.insert("background", backgroundInfo(back.BackBackBmp(), false, false));
+    backSide.insert("background", backgroundInfo(back.BackBackPicture(), false, false));
     backSide.insert("objects", objectsInfo(doc.BackObjectList()));
     root.insert("back", backSide);
     return root;

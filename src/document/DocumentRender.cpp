@@ -1,6 +1,7 @@
 // The page at a zoom: canvas geometry, the page bitmap, grid and status.
 
 #include "document/DocumentCore.h"
+#include "objects/EncodedPicture.h"
 
 #include "objects/DrawUtils.h"
 #include "objects/RenderStats.h"
@@ -115,18 +116,27 @@ void DocumentCore::RenderPage(TPriBase* extra, bool whole) {
     QPainter p(&pageBitmap_);
     p.setClipRect(target);
 
-    const QImage& back = back_.BackBmp();
+    const EncodedPicture& back = back_.BackPicture();
     if (back.isNull() || !back_.BltBackCheck()) {
         p.fillRect(target, Qt::white);
     } else {
         // The background is stretched over the page once per zoom or picture
-        // change; every redraw then copies from that, whole or in part.
-        if (backScaled_.size() != pageBitmap_.size() || backScaledKey_ != back.cacheKey()) {
+        // change (decoded at about that size); every redraw then copies from
+        // that, whole or in part.
+        if (backScaled_.size() != pageBitmap_.size() || backScaledKey_ != back.key()) {
             ++RenderStats::counters().pictureRescales;
-            backScaled_ = back.convertToFormat(QImage::Format_RGB32)
-                              .scaled(pageBitmap_.size(), Qt::IgnoreAspectRatio,
-                                      Qt::SmoothTransformation);
-            backScaledKey_ = back.cacheKey();
+            backScaledKey_ = back.key();
+            const bool failedBefore = back.failed();
+            try {
+                backScaled_ = back.decoded(pageBitmap_.size())
+                                  .convertToFormat(QImage::Format_RGB32)
+                                  .scaled(pageBitmap_.size(), Qt::IgnoreAspectRatio,
+                                          Qt::SmoothTransformation);
+            } catch (const Exception& e) {
+                backScaled_ = QImage(pageBitmap_.size(), QImage::Format_RGB32);
+                backScaled_.fill(QColor(224, 224, 224));
+                if (!failedBefore) picture::reportDrawError(e.message());
+            }
         }
         p.drawImage(target.topLeft(), backScaled_, target);
     }
@@ -213,11 +223,11 @@ QString DocumentCore::SelectionStatusText() const {
 }
 
 void DocumentCore::PrintPageTo(QPainter& p, const QRect& cell, int dpiX, int dpiY) {
-    const QImage& back = back_.BackBmp();
+    const EncodedPicture& back = back_.BackPicture();
     if (!back.isNull() && back_.BltBackCheck()) {
         p.save();
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        p.drawImage(cell, back);
+        p.drawImage(cell, back.decoded(cell.size(), false));
         p.restore();
     }
     const TMargins margins{printerMargins_.Left, printerMargins_.Top, printerMargins_.Right,

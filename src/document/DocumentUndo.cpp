@@ -186,8 +186,7 @@ TPriBase* DocumentCore::PasteImage(const QImage& picture, QPoint screenPoint) {
     auto image = std::make_unique<TPriImage>();
     image->SetBackImage(&pageBitmap_);
     image->SetBounds(screenPoint.x(), screenPoint.y(), 200, 200);
-    image->SetBaseBmp(picture);
-    image->SetBltBmp(picture);
+    image->SetPicture(picture);
     image->ScreenToMm(CanvasSize(), pagePixelSize_, screenDpi());
     return placePasted(std::move(image));
 }

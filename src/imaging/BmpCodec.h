@@ -15,6 +15,10 @@
 // EBigBitmapError or EStreamError.
 QImage decodeBmp(QByteArrayView bytes);
 
+// Width and height from the headers alone, checked against the picture
+// limits as the decoder checks them (the rows are not looked at).
+QSize bmpSize(QByteArrayView bytes);
+
 // Writes a BMP file image: Mono as 1 bit, Indexed8 as 8 bits with its table,
 // anything else as 24 bits. A null image gives an empty array; a picture
 // too wide for a BMP row we write throws EBigBitmapError.

@@ -20,7 +20,16 @@ Table shiftTable(int shift) {
 } // namespace
 
 QImage shiftChannels(const QImage& picture, int red, int green, int blue) {
-    if (picture.isNull()) return QImage();
+    QImage out;
+    shiftChannelsInto(picture, red, green, blue, out);
+    return out;
+}
+
+void shiftChannelsInto(const QImage& picture, int red, int green, int blue, QImage& out) {
+    if (picture.isNull()) {
+        out = QImage();
+        return;
+    }
     // RGB32 is what the codecs hand us; it is read in place. Anything else
     // goes through one conversion to the result's own layout first.
     const bool direct32 = picture.format() == QImage::Format_RGB32;
@@ -29,8 +38,11 @@ QImage shiftChannels(const QImage& picture, int red, int green, int blue) {
                               : picture.convertToFormat(QImage::Format_RGB888);
     if (source.isNull()) throw std::bad_alloc();
 
-    QImage out(source.size(), QImage::Format_RGB888);
-    if (out.isNull()) throw std::bad_alloc();
+    if (out.size() != source.size() || out.format() != QImage::Format_RGB888 ||
+        !out.isDetached()) {
+        out = QImage(source.size(), QImage::Format_RGB888);
+        if (out.isNull()) throw std::bad_alloc();
+    }
     out.setDotsPerMeterX(picture.dotsPerMeterX());
     out.setDotsPerMeterY(picture.dotsPerMeterY());
 
@@ -56,7 +68,6 @@ QImage shiftChannels(const QImage& picture, int red, int green, int blue) {
             }
         }
     }
-    return out;
 }
 
 QSize fitPreviewSize(QSize box, QSize picture) {

@@ -25,6 +25,10 @@ inline constexpr int kShiftLimit = 100;
 // A null picture gives a null picture; throws std::bad_alloc when the result
 // cannot be allocated.
 QImage shiftChannels(const QImage& picture, int red, int green, int blue);
+// The same into a result the caller keeps (the dialog shifts again on every
+// typed number): `out` is reused when it already is an RGB888 picture of the
+// right size, so repeated shifts write memory that is already mapped.
+void shiftChannelsInto(const QImage& picture, int red, int green, int blue, QImage& out);
 
 // The size a picture takes inside a box, keeping its aspect ratio: it fills
 // the box in one direction and fits in the other. Empty for an empty box or

@@ -1,6 +1,7 @@
 #include "objects/Picture.h"
 
 #include "imaging/BmpCodec.h"
+#include "objects/EncodedPicture.h"
 #include "objects/EnumNames.h"
 #include "objects/RenderStats.h"
 #include "platform/Limits.h"
@@ -52,11 +53,11 @@ bool typeFromExtension(const QString& fileName, TImageType& type) {
     return true;
 }
 
-bool loadFile(const QString& fileName, QImage& image, TImageType& type, QByteArray* bytesOut) {
-    TImageType t;
+namespace {
+
+bool readPictureFile(const QString& fileName, QByteArray& bytes, TImageType& t) {
     if (!typeFromExtension(fileName, t)) return false;
     if (!QFileInfo::exists(fileName)) return false;
-    QByteArray bytes;
     QString why;
     if (!limits::readWholeFile(fileName, limits::kMaxPictureFileBytes, bytes, &why)) {
         // An unreadable file is as good as a missing one; one over the limit
@@ -65,6 +66,24 @@ bool loadFile(const QString& fileName, QImage& image, TImageType& type, QByteArr
         if (!f.open(QIODevice::ReadOnly)) return false;
         throw limits::ELimitError(why);
     }
+    return true;
+}
+
+} // namespace
+
+bool loadFile(const QString& fileName, EncodedPicture& picture, TImageType& type) {
+    TImageType t;
+    QByteArray bytes;
+    if (!readPictureFile(fileName, bytes, t)) return false;
+    picture = EncodedPicture::fromBytes(t, bytes);
+    type = t;
+    return true;
+}
+
+bool loadFile(const QString& fileName, QImage& image, TImageType& type, QByteArray* bytesOut) {
+    TImageType t;
+    QByteArray bytes;
+    if (!readPictureFile(fileName, bytes, t)) return false;
     image = decode(t, bytes);
     type = t;
     if (bytesOut) *bytesOut = bytes;

@@ -29,3 +29,12 @@ bool loadFile(const QString& fileName, QImage& image, TImageType& type,
               QByteArray* bytes = nullptr);
 
 } // namespace picture
+
+class EncodedPicture;
+
+namespace picture {
+
+// The same, reading only the header: the pixels are decoded when needed.
+bool loadFile(const QString& fileName, EncodedPicture& picture, TImageType& type);
+
+} // namespace picture

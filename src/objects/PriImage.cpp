@@ -20,14 +20,12 @@ void TPriImage::SetImagePath(const QString& v) {
 
 bool TPriImage::LoadPictureFile(const QString& fileName) {
     TImageType t;
-    if (!picture::typeFromExtension(fileName, t)) return false;
-    QImage img;
-    QByteArray bytes;
-    if (!picture::loadFile(fileName, img, t, &bytes) || img.isNull()) return false;
-    bltBmp_ = img;
-    baseBmp_ = img;
-    sourceJpeg_ = t == imJpg ? bytes : QByteArray();
-    // A BMP keeps the encoding the object already has.
+    EncodedPicture pic;
+    if (!picture::loadFile(fileName, pic, t) || pic.isNull()) return false;
+    blt_ = pic;
+    base_ = pic;
+    // A BMP keeps the encoding the object already has (the picture is
+    // encoded in it when first saved).
     if (t != imBmp) imageType_ = t;
     return true;
 }
@@ -40,7 +38,8 @@ void TPriImage::ResetEdits() {
 
 QRect TPriImage::FitRect(const TRect& r) const {
     const int w = r.Width(), h = r.Height();
-    const int pw = bltBmp_.width(), ph = bltBmp_.height();
+    const QSize picSize = blt_.size();
+    const int pw = picSize.width(), ph = picSize.height();
     int width = pw, height = ph;
     if (stretch_ || (proportional_ && (pw > w || ph > h))) {
         if (proportional_ && pw > 0 && ph > 0) {
@@ -81,9 +80,8 @@ void TPriImage::AssignFrom(const TPriBase& source, bool geometryOnly) {
     proportional_ = s->proportional_;
     stretch_ = s->stretch_;
     SetColor(s->Color());
-    baseBmp_ = s->baseBmp_;
-    bltBmp_ = s->bltBmp_;
-    sourceJpeg_ = s->sourceJpeg_;
+    base_ = s->base_;
+    blt_ = s->blt_;
     turnNum_ = s->turnNum_;
     redNum_ = s->redNum_;
     greenNum_ = s->greenNum_;
@@ -109,12 +107,13 @@ bool TPriImage::LoadFromStream(BinaryReader& s, int version) {
     if (type > imPng)
         throw EStreamError(
             QStringLiteral("TPriImage.LoadFromStream: unknown picture type %1").arg(type));
-    QImage img = picture::decode(static_cast<TImageType>(type), bytes);
-    if (img.isNull()) return false;
+    // Only the header is read here; the pixels are decoded when drawn.
+    const EncodedPicture pic =
+        EncodedPicture::fromBytes(static_cast<TImageType>(type), bytes.toByteArray());
+    if (pic.isNull()) return false;
     imageType_ = static_cast<TImageType>(type);
-    baseBmp_ = img;
-    bltBmp_ = img;
-    sourceJpeg_ = type == imJpg ? bytes.toByteArray() : QByteArray();
+    base_ = pic;
+    blt_ = pic;
     if (version >= 4) SetColor(s.readColor());
     if (version >= 5) {
         turnNum_ = s.readI32();
@@ -139,7 +138,9 @@ bool TPriImage::SaveToStream(BinaryWriter& s, int version) {
         type = imageType_;
         s.writeEnum(type);
     }
-    const QByteArray bytes = picture::encode(type, baseBmp_);
+    // An unchanged picture goes back byte for byte as it came.
+    const EncodedPicture stored = base_.as(type);
+    const QByteArray& bytes = stored.bytes();
     s.writeI64(bytes.size());
     s.writeBytes(bytes);
     if (version >= 4) s.writeColor(Color());
@@ -162,8 +163,8 @@ void TPriImage::DescribeProperties(QJsonObject& o) const {
     o.insert("Proportional", proportional_);
     o.insert("Stretch", stretch_);
     QJsonObject pic;
-    pic.insert("width", baseBmp_.width());
-    pic.insert("height", baseBmp_.height());
+    pic.insert("width", base_.width());
+    pic.insert("height", base_.height());
     pic.insert("ImageType", imageTypeName(imageType_));
     o.insert("BaseBmp", pic);
     o.insert("Color", static_cast<qint64>(Color()));

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "objects/EncodedPicture.h"
 #include "objects/Picture.h"
 #include "objects/PriBase.h"
 
@@ -19,12 +20,22 @@ public:
     void SetProportional(bool v) { proportional_ = v; }
     bool Stretch() const { return stretch_; }
     void SetStretch(bool v) { stretch_ = v; }
-    const QImage& BaseBmp() const { return baseBmp_; }
-    void SetBaseBmp(const QImage& v) { baseBmp_ = v; }
-    const QImage& BltBmp() const { return bltBmp_; }
-    void SetBltBmp(const QImage& v) {
-        bltBmp_ = v;
-        sourceJpeg_.clear();
+    // The pictures as the document keeps them; copies share the bytes.
+    const EncodedPicture& BasePicture() const { return base_; }
+    void SetBasePicture(const EncodedPicture& v) { base_ = v; }
+    const EncodedPicture& BltPicture() const { return blt_; }
+    void SetBltPicture(const EncodedPicture& v) { blt_ = v; }
+    // The pictures decoded whole (for editing); setting one from pixels
+    // makes a picture stored in the object's encoding. Decoding throws
+    // when the picture's data is corrupt.
+    QImage BaseBmp() const { return base_.decoded(); }
+    void SetBaseBmp(const QImage& v) { base_ = EncodedPicture::fromImage(imageType_, v); }
+    QImage BltBmp() const { return blt_.decoded(); }
+    void SetBltBmp(const QImage& v) { blt_ = EncodedPicture::fromImage(imageType_, v); }
+    // One picture from pixels as both the base and the displayed picture.
+    void SetPicture(const QImage& v) {
+        blt_ = EncodedPicture::fromImage(imageType_, v);
+        base_ = blt_;
     }
     const QImage& LightImage() const { return lightImage_; }
     int TurnNum() const { return turnNum_; }
@@ -82,18 +93,15 @@ public:
 
 protected:
     QImage lightImage_;
-    // The encoded JPEG the displayed picture was decoded from, while it is
-    // unchanged: screen copies are then decoded straight at a reduced scale.
-    QByteArray sourceJpeg_;
     // What the screen copy was made from, to skip needless rebuilds.
-    qint64 lightSource_ = 0;
+    uint64_t lightSource_ = 0;
     // The screen copy with the key colour cut out, made when first needed.
     QImage lightMasked_;
     TColor lightMaskColor_ = 0;
     // The picture as printed at the last print size: every cell of a sheet
     // then draws the very same picture, which a PDF embeds once.
     QImage printCopy_;
-    qint64 printSource_ = 0;
+    uint64_t printSource_ = 0;
     QSize printSize_;
     bool printKeyed_ = false;
     TColor printKey_ = 0;
@@ -102,8 +110,8 @@ private:
     bool center_ = true;
     bool proportional_ = true;
     bool stretch_ = true;
-    QImage baseBmp_;
-    QImage bltBmp_;
+    EncodedPicture base_;
+    EncodedPicture blt_;
     int turnNum_ = 0, redNum_ = 0, greenNum_ = 0, blueNum_ = 0;
     bool sideReverse_ = false, longReverse_ = false;
     std::array<int, 4> further_{};

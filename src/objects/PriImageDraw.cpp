@@ -5,8 +5,8 @@
 
 #include "objects/DrawUtils.h"
 #include "objects/RenderStats.h"
+#include "platform/Exception.h"
 #include "platform/Limits.h"
-#include "platform/codecs/Codecs.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -35,11 +35,24 @@ void drawLight(QPainter& canvas, const QRect& rect, const QImage& light) {
         canvas.drawImage(rect, light);
 }
 
+// What the screen shows in place of a picture that cannot be decoded: a
+// grey box crossed out, so nothing looks as if it were the picture.
+QImage standIn(QSize size) {
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(QColor(224, 224, 224));
+    QPainter p(&img);
+    p.setPen(QPen(QColor(200, 0, 0), std::max(1, std::min(size.width(), size.height()) / 40)));
+    p.drawRect(img.rect().adjusted(0, 0, -1, -1));
+    p.drawLine(0, 0, size.width() - 1, size.height() - 1);
+    p.drawLine(0, size.height() - 1, size.width() - 1, 0);
+    return img;
+}
+
 } // namespace
 
 void TPriImage::RebuildLight() {
     const QRect fit = FitRect(TRect{Left(), Top(), Left() + Width(), Top() + Height()});
-    if (bltBmp_.isNull() || fit.width() <= 0 || fit.height() <= 0) {
+    if (blt_.isNull() || fit.width() <= 0 || fit.height() <= 0) {
         lightImage_ = QImage();
         lightMasked_ = QImage();
         lightSource_ = 0;
@@ -55,39 +68,44 @@ void TPriImage::RebuildLight() {
         lightSize = QSize(std::max(1, int(lightSize.width() * f)),
                           std::max(1, int(lightSize.height() * f)));
     }
-    if (lightSource_ == bltBmp_.cacheKey() && lightImage_.size() == lightSize) return;
+    if (lightSource_ == blt_.key() && lightImage_.size() == lightSize) return;
     ++RenderStats::counters().pictureRescales;
-    QImage source = bltBmp_;
-    // A large photo shown small is decoded again at a reduced scale straight
-    // from its JPEG, far cheaper than shrinking the full picture.
-    if (!sourceJpeg_.isEmpty() && lightSize.width() * 2 <= bltBmp_.width() &&
-        lightSize.height() * 2 <= bltBmp_.height()) {
-        try {
-            source = codec::decodeJpegScaled(sourceJpeg_, lightSize);
-        } catch (const Exception&) {
-            source = bltBmp_;
-        }
+    lightMasked_ = QImage();
+    lightSource_ = blt_.key();
+    const bool failedBefore = blt_.failed();
+    QImage source;
+    try {
+        // A JPEG shown small is decoded straight at a reduced scale.
+        source = blt_.decoded(lightSize);
+    } catch (const Exception& e) {
+        lightImage_ = standIn(lightSize);
+        if (!failedBefore) picture::reportDrawError(e.message());
+        return;
     }
     lightImage_ = source.size() == lightSize
                       ? source.convertToFormat(QImage::Format_RGB32)
                       : source.convertToFormat(QImage::Format_RGB32)
                             .scaled(lightSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    lightMasked_ = QImage();
-    lightSource_ = bltBmp_.cacheKey();
 }
 
 void TPriImage::DrawPicture(QPainter& canvas, const QRect& rect, TBltMode mode, const QRect& clip) {
     const bool screen = mode == bmLayout || mode == bmBrowse;
     if (screen) {
         if (lightImage_.isNull()) return;
-        if (TransParent()) {
+        if (TransParent() && !blt_.failed()) {
             if (lightMasked_.isNull() || lightMaskColor_ != Color()) {
                 // Scaled without blending, so the key colour stays exact at
                 // the edges of what it keys out.
-                const QImage plain = bltBmp_.size() == lightImage_.size()
-                                         ? bltBmp_
-                                         : bltBmp_.scaled(lightImage_.size(), Qt::IgnoreAspectRatio,
-                                                          Qt::FastTransformation);
+                QImage plain;
+                try {
+                    plain = blt_.decoded(lightImage_.size());
+                } catch (const Exception&) {
+                    drawLight(canvas, rect, lightImage_);
+                    return;
+                }
+                if (plain.size() != lightImage_.size())
+                    plain = plain.scaled(lightImage_.size(), Qt::IgnoreAspectRatio,
+                                         Qt::FastTransformation);
                 lightMasked_ = cutOutKey(plain, Color());
                 lightMaskColor_ = Color();
             }
@@ -97,24 +115,29 @@ void TPriImage::DrawPicture(QPainter& canvas, const QRect& rect, TBltMode mode, 
         }
         return;
     }
-    if (bltBmp_.isNull() || rect.width() <= 0 || rect.height() <= 0) return;
+    if (blt_.isNull() || rect.width() <= 0 || rect.height() <= 0) return;
+    // Decoded before the clip is set: a picture that cannot be decoded
+    // stops the print with its reason rather than leaving a hole.
+    const QImage& copy = PrintCopy(rect.size());
     ClipScope scope(canvas, clip, true);
     canvas.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    canvas.drawImage(rect, PrintCopy(rect.size()));
+    canvas.drawImage(rect, copy);
 }
 
 const QImage& TPriImage::PrintCopy(QSize size) {
     const bool keyed = TransParent();
-    if (!printCopy_.isNull() && printSource_ == bltBmp_.cacheKey() && printSize_ == size &&
+    if (!printCopy_.isNull() && printSource_ == blt_.key() && printSize_ == size &&
         printKeyed_ == keyed && (!keyed || printKey_ == Color()))
         return printCopy_;
-    // More pixels than the device prints there only make the job larger and
-    // slower: a larger picture is brought down to the printed size once.
-    QImage copy = keyed ? cutOutKey(bltBmp_, Color()) : bltBmp_;
+    // Decoded at the printed size (a JPEG by DCT scaling) and not kept in
+    // the cache: a job holds one full picture at a time. More pixels than
+    // the device prints there only make the job larger and slower.
+    const QImage source = blt_.decoded(size, false);
+    QImage copy = keyed ? cutOutKey(source, Color()) : source;
     if (copy.width() > size.width() && copy.height() > size.height())
         copy = copy.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     printCopy_ = copy;
-    printSource_ = bltBmp_.cacheKey();
+    printSource_ = blt_.key();
     printSize_ = size;
     printKeyed_ = keyed;
     printKey_ = Color();

@@ -23,6 +23,14 @@ PixelBudget::~PixelBudget() {
     currentBudget = outer_;
 }
 
+PixelBudgetPause::PixelBudgetPause() : saved_(currentBudget) {
+    currentBudget = nullptr;
+}
+
+PixelBudgetPause::~PixelBudgetPause() {
+    currentBudget = saved_;
+}
+
 void checkPictureSize(int64_t width, int64_t height, const char* what) {
     if (width < 0 || height < 0 || width > kMaxPictureSide || height > kMaxPictureSide)
         throw ELimitError(QStringLiteral("%1: a picture of %2 x %3 pixels exceeds the limit of "

@@ -16,8 +16,11 @@ namespace limits {
 // longest side a picture may have (what JPEG can store).
 constexpr int64_t kMaxPicturePixels = int64_t(1) << 26;
 constexpr int kMaxPictureSide = 65500;
-// Decoded pixels of all pictures of one document, backgrounds included.
-constexpr int64_t kMaxDocumentPixels = int64_t(1) << 27;
+// Pixels of all pictures of one document, backgrounds included, as their
+// headers give them: a year calendar of 50 camera photos of 24 megapixels
+// fits. Pictures are decoded one at a time at the size they are shown, so
+// this bounds work, not memory.
+constexpr int64_t kMaxDocumentPixels = int64_t(1) << 31;
 
 // Lengths on paper, in 0.1 mm: the widest roll a printer takes is 2 m;
 // objects may reach as far again outside the page.
@@ -66,9 +69,24 @@ public:
 
 private:
     friend void checkPicture(int64_t, int64_t, const char*);
+    friend class PixelBudgetPause;
     int64_t limit_;
     int64_t used_ = 0;
     PixelBudget* outer_;
+};
+
+// Decoding outside the reading of a document (a picture decoded when it is
+// first drawn) is not charged to a budget that happens to be open: the
+// document was charged for its pictures' sizes when it was read.
+class PixelBudgetPause {
+public:
+    PixelBudgetPause();
+    ~PixelBudgetPause();
+    PixelBudgetPause(const PixelBudgetPause&) = delete;
+    PixelBudgetPause& operator=(const PixelBudgetPause&) = delete;
+
+private:
+    PixelBudget* saved_;
 };
 
 // A length on paper (0.1 mm) within [lo, hi]; throws ELimitError naming

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 TPrintComposer::TPrintComposer(DocumentCore& doc, TPrintPreview& store)
     : doc_(doc), store_(store) {}
@@ -130,6 +131,8 @@ bool TPrintComposer::BuildPages(const TPrinterInfo& info, TComposeProgress* prog
     // The pages hold what they drew; the objects need not keep print copies.
     for (auto& o : doc_.ObjectList())
         o->DropPrintCache();
+    printBack_ = QImage();
+    printBackKey_ = 0;
     return ok;
 }
 
@@ -178,7 +181,7 @@ void TPrintComposer::drawObject(QPainter& canvas, TPriBase& o, const QRect& r, c
 void TPrintComposer::drawCell(QPainter& canvas, const TPrinterInfo& info, const QRect& cell,
                               int row, int column, const TCanvasMargins& m) {
     const TPriBackImage& back = doc_.BackObject();
-    if (!back.BackBmp().isNull() && back.BltBackCheck()) PrintBackground(canvas, cell, m);
+    if (!back.BackPicture().isNull() && back.BltBackCheck()) PrintBackground(canvas, cell, m);
     for (auto& o : doc_.ObjectList()) {
         if (!takesPart(*o)) continue;
         drawObject(canvas, *o, placeObject(*o, info, cell, row, column), cell, m);
@@ -211,6 +214,11 @@ bool TPrintComposer::ComposeSheet(const TPrinterInfo& info, int w, int h,
             }
         }
         ok = !cancelled;
+    } catch (const Exception& e) {
+        // A picture that cannot be decoded stops the job with its reason:
+        // a sheet printed with a hole where the photo was is worse.
+        lastError_ = e.message();
+        ok = false;
     } catch (const std::exception&) {
         ok = false;
     }
@@ -220,9 +228,23 @@ bool TPrintComposer::ComposeSheet(const TPrinterInfo& info, int w, int h,
 }
 
 void TPrintComposer::PrintBackground(QPainter& target, const QRect& cell, const TCanvasMargins& m) {
-    const QImage& bmp = doc_.BackObject().BackBmp();
+    const EncodedPicture& picture = doc_.BackObject().BackPicture();
     const QSize canvas = doc_.CanvasSize();
-    if (bmp.isNull() || canvas.isEmpty()) return;
+    if (picture.isNull() || canvas.isEmpty() || cell.isEmpty()) return;
+    // Decoded at about the size it prints (a JPEG by DCT scaling) and not
+    // kept: the part under the cell must cover the cell's device pixels.
+    const QSize full = picture.size();
+    const double keep = std::max(0.05, 1.0 - double(m.Left + m.Right) / canvas.width());
+    const double keepY = std::max(0.05, 1.0 - double(m.Top + m.Bottom) / canvas.height());
+    const QSize wanted(int(std::ceil(cell.width() / keep)), int(std::ceil(cell.height() / keepY)));
+    // Every cell of a sheet prints the same copy (which a PDF embeds once).
+    if (printBack_.isNull() || printBackKey_ != picture.key() ||
+        printBackWanted_ != wanted.boundedTo(full)) {
+        printBackWanted_ = wanted.boundedTo(full);
+        printBack_ = picture.decoded(printBackWanted_, false);
+        printBackKey_ = picture.key();
+    }
+    const QImage& bmp = printBack_;
     const double bw = bmp.width(), bh = bmp.height();
     const int ml = truncToInt(bw / canvas.width() * m.Left);
     const int mt = truncToInt(bh / canvas.height() * m.Top);

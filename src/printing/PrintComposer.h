@@ -81,8 +81,9 @@ public:
     void SetJob(int mode, int startColumn, int startRow, const TPrintData& data);
     // The print mode the next composition runs.
     int Mode() const;
-    // Why the last composition failed, when the user is to be told; empty
-    // after success, a cancel or a failure that says nothing.
+    // Why the last composition failed, when the user is to be told (a
+    // picture that cannot be decoded, no records); empty after success, a
+    // cancel or a failure that says nothing.
     const QString& LastError() const { return lastError_; }
     // What each field shows when a merged print has no record file.
     static QString Placeholder() { return QStringLiteral("0000000"); }
@@ -175,5 +176,9 @@ private:
     DocumentCore& doc_;
     TPrintPreview& store_;
     QStringList tempFiles_;
+    // The background as printed in the cells of the job being composed.
+    QImage printBack_;
+    uint64_t printBackKey_ = 0;
+    QSize printBackWanted_;
     std::unique_ptr<QTemporaryDir> tempDir_;
 };

@@ -6,6 +6,7 @@
 #include "document/FieldFill.h"
 #include "merge/PrintRecords.h"
 #include "merge/RecordFile.h"
+#include "objects/EncodedPicture.h"
 #include "objects/HolidayList.h"
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
@@ -13,6 +14,7 @@
 #include "platform/OutputFile.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
+#include "platform/codecs/Codecs.h"
 #include "printing/CardPaperList.h"
 #include "printing/CupsPrinter.h"
 #include "printing/PdfPrinter.h"
@@ -47,7 +49,8 @@ const char* const kUsage =
     "               or as printed on a single-page sheet at N dots per inch;\n"
     "               --year/--month set the calendars as the calendar wizard does;\n"
     "               --records/--record fill the fields from record N (from 1) of a\n"
-    "               record file, as printing does\n"
+    "               record file, as printing does; --png-level N (0..9, default 1)\n"
+    "               trades writing time for a smaller file\n"
     "  records DATA.csv\n"
     "               print the records of a record file (.csv, else tab-separated)\n"
     "               as JSON: its encoding, and each record's key and lines of values\n"
@@ -179,7 +182,7 @@ int render(const QStringList& args) {
     const QString in = args[0], out = args[1];
     QString zoom = QStringLiteral("100");
     QSize fitSize(1000, 700);
-    int year = -1, month = -1, printDpi = 0, record = 0;
+    int year = -1, month = -1, printDpi = 0, record = 0, pngLevel = 1;
     QString records;
     for (int i = 2; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -210,6 +213,9 @@ int render(const QStringList& args) {
         } else if (a == "--record" && hasValue) {
             record = args[++i].toInt(&ok);
             ok = ok && record >= 1;
+        } else if (a == "--png-level" && hasValue) {
+            pngLevel = args[++i].toInt(&ok);
+            ok = ok && pngLevel >= 0 && pngLevel <= 9;
         } else {
             ok = false;
         }
@@ -234,6 +240,15 @@ int render(const QStringList& args) {
         return 2;
     }
 
+    // A picture that cannot be decoded fails the render with its reason
+    // rather than leaving a stand-in in the file.
+    QString pictureError;
+    picture::setDrawErrorReporter([&pictureError](const QString& m) {
+        if (pictureError.isEmpty()) pictureError = m;
+    });
+    struct ReporterReset {
+        ~ReporterReset() { picture::setDrawErrorReporter({}); }
+    } reset;
     DocumentCore doc;
     int version = 0, form = 0;
     if (!loadDocument(in, doc, version, form)) return 1;
@@ -248,14 +263,23 @@ int render(const QStringList& args) {
     doc.SetVisibleRect(0, 0, doc.CanvasSize().width(), doc.CanvasSize().height());
 
     QImage image;
-    if (printDpi > 0) {
-        if (!printedPage(doc, printDpi, image, QStringLiteral("render"))) return 1;
-    } else {
-        doc.RenderPage(nullptr, true);
-        image = doc.PageBitmap();
+    try {
+        if (printDpi > 0) {
+            if (!printedPage(doc, printDpi, image, QStringLiteral("render"))) return 1;
+        } else {
+            doc.RenderPage(nullptr, true);
+            image = doc.PageBitmap();
+        }
+    } catch (const Exception& e) {
+        pictureError = e.message();
     }
-    if (!image.save(out, "PNG")) {
-        printError(QStringLiteral("render: cannot write %1").arg(out));
+    if (!pictureError.isEmpty()) {
+        printError(QStringLiteral("render: %1").arg(pictureError));
+        return 1;
+    }
+    QString why;
+    if (!writeOutputFile(out, codec::encodePngFast(image, pngLevel), &why)) {
+        printError(QStringLiteral("render: %1").arg(why));
         return 1;
     }
     return 0;

@@ -6,7 +6,9 @@
 #include "document/ClipboardPayload.h"
 #include "objects/HolidayList.h"
 #include "objects/Picture.h"
+#include "objects/EncodedPicture.h"
 #include "platform/AppFolder.h"
+#include "platform/BinaryStream.h"
 #include "platform/Limits.h"
 
 #include <QDir>
@@ -37,7 +39,6 @@ TEST(HostileDocument, EveryReproducerIsRefusedNamingTheLimit) {
         {"image-rle8-32768.tda", "megapixels per picture"},
         {"background-rle4-65536x32768.tda", "pixels per side"},
         {"four-far-gif-frames.tda", "megapixels per picture"},
-        {"three-49mp-pictures.tda", "megapixels per document"},
         {"image-intmax-size.tda", "An object's width"},
         {"shape-intmax-position.tda", "An object's left edge"},
         {"paper-10m.tda", "A paper length"},
@@ -56,6 +57,49 @@ TEST(HostileDocument, EveryReproducerIsRefusedNamingTheLimit) {
         EXPECT_EQ(shown, doc.lastError()) << c.file;
         EXPECT_TRUE(doc.TopObjectList().empty());
     }
+}
+
+// The document limit counts what the pictures' headers claim, before any
+// pixel is decoded: three pictures of 49 megapixels open (nothing is
+// decoded until drawn); fifty of them are beyond the limit.
+TEST(HostileDocument, ThePictureSizesOfADocumentAreLimitedFromTheirHeaders) {
+    DocumentCore small;
+    ASSERT_TRUE(small.LoadTempLateFile(regress("fuzz_document") + "three-49mp-pictures.tda", 0))
+        << small.lastError().toStdString();
+
+    // A 7000 x 7000 RLE bitmap of one end-of-picture code: 66 bytes.
+    BinaryWriter bmp;
+    bmp.writeU8('B');
+    bmp.writeU8('M');
+    bmp.writeI32(66);
+    bmp.writeI32(0);
+    bmp.writeI32(62);
+    for (int v : {40, 7000, 7000})
+        bmp.writeI32(v);
+    bmp.writeI16(1);
+    bmp.writeI16(8);
+    for (int v : {1, 4, 3780, 3780, 2, 0, 0, 0x00FFFFFF})
+        bmp.writeI32(v);
+    bmp.writeU8(0);
+    bmp.writeU8(1);
+    bmp.writeU8(0);
+    bmp.writeU8(1);
+    DocumentCore big;
+    for (int i = 0; i < 50; ++i) {
+        auto image = std::make_unique<TPriImage>();
+        image->SetMmWidth(100);
+        image->SetMmHeight(100);
+        image->SetImageType(imBmp);
+        image->SetBltPicture(EncodedPicture::fromBytes(imBmp, bmp.buffer()));
+        image->SetBasePicture(image->BltPicture());
+        big.TopObjectList().push_back(std::move(image));
+    }
+    QByteArray bytes;
+    ASSERT_TRUE(big.SaveToBytes(bytes, 0));
+    DocumentCore read;
+    EXPECT_FALSE(read.LoadFromBytes(bytes, 0));
+    EXPECT_TRUE(read.lastError().contains(QLatin1String("megapixels per document")))
+        << read.lastError().toStdString();
 }
 
 TEST(HostilePicture, ClaimedSizesAreRefusedBeforeAnythingIsExpanded) {

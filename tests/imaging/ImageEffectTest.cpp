@@ -3,6 +3,7 @@
 // of a dragged rectangle back onto the picture.
 
 #include <QImage>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "imaging/ImageEffect.h"
@@ -53,6 +54,42 @@ TEST(ImagingImageEffect, ShiftsEachChannelAndHoldsItInRange) {
         }
         EXPECT_EQ(base, keep);
     }
+}
+
+// The dialog shifts again into the result it keeps: random pictures of odd
+// widths, shifted one after another into the same result, come out as a
+// fresh shift of each and as the per-pixel sum held to 0..255.
+TEST(ImagingImageEffect, ShiftingIntoAKeptResultGivesTheSamePicture) {
+    std::srand(20261213);
+    QImage kept;
+    for (int round = 0; round < 6; ++round) {
+        QImage base(37 + round, 23, QImage::Format_RGB32);
+        for (int y = 0; y < base.height(); ++y)
+            for (int x = 0; x < base.width(); ++x)
+                base.setPixel(x, y, qRgb(std::rand() % 256, std::rand() % 256, std::rand() % 256));
+        if (round % 2) base = base.convertToFormat(QImage::Format_RGB888);
+        const int r = std::rand() % 201 - 100, g = std::rand() % 201 - 100,
+                  b = std::rand() % 201 - 100;
+        // The same size twice in a row reuses the result's memory.
+        for (int again = 0; again < 2; ++again) {
+            shiftChannelsInto(base, r, g, b, kept);
+            EXPECT_EQ(kept, shiftChannels(base, r, g, b));
+            for (int y = 0; y < base.height(); ++y)
+                for (int x = 0; x < base.width(); ++x) {
+                    const QRgb p = base.pixel(x, y), o = kept.pixel(x, y);
+                    ASSERT_EQ(o, qRgb(clampByte(qRed(p) + r), clampByte(qGreen(p) + g),
+                                      clampByte(qBlue(p) + b)));
+                }
+        }
+    }
+    // A result shared with someone else is not written over.
+    const QImage shared = kept;
+    const QImage before = shared.copy();
+    QImage black(kept.size(), QImage::Format_RGB32);
+    black.fill(0);
+    shiftChannelsInto(black, 10, 10, 10, kept);
+    EXPECT_EQ(kept.pixel(0, 0), qRgb(10, 10, 10));
+    EXPECT_EQ(shared, before);
 }
 
 TEST(ImagingImageEffect, NamedLevelCases) {

@@ -2,6 +2,7 @@
 
 #include "platform/AppFolder.h"
 #include "platform/Cp932.h"
+#include "platform/codecs/Codecs.h"
 
 #include <QDir>
 #include <QFile>
@@ -433,4 +434,68 @@ TEST(ToolOutput, AFailedWriteOfThePdfIsAnErrorAndKeepsTheOldFile) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("the previous file"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.pdf"});
+}
+
+// A picture whose header is sound but whose data breaks off: the document
+// opens (info), and render and print fail naming the picture instead of
+// writing a page without it.
+TEST(ToolPictures, ABrokenPictureStopsRenderAndPrintWithItsReason) {
+    QTemporaryDir dir;
+    const QByteArray good = codec::encodeJpeg(gradientPicture(320, 240), 80);
+    const QString jpg = dir.filePath("broken.jpg");
+    {
+        QFile f(jpg);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(good.left(good.size() / 2));
+    }
+    DocumentCore doc;
+    TPriPaper& paper = doc.PrintPaper();
+    paper.SetPaperVec(1);
+    paper.SetXSize(2100);
+    paper.SetYSize(2970);
+    paper.SetXCount(1);
+    paper.SetYCount(1);
+    paper.SetXObjSize(2100);
+    paper.SetYObjSize(2970);
+    auto image = std::make_unique<TPriImage>();
+    ASSERT_TRUE(image->LoadPictureFile(jpg));
+    image->SetMmLeft(100);
+    image->SetMmTop(100);
+    image->SetMmWidth(500);
+    image->SetMmHeight(400);
+    doc.TopObjectList().push_back(std::move(image));
+    const QString tda = dir.filePath("broken.tda");
+    ASSERT_TRUE(doc.SaveTempLateFile(tda, 0));
+
+    EXPECT_EQ(runTool({"info", tda}).status, 0);
+    const QString png = dir.filePath("page.png"), pdf = dir.filePath("page.pdf");
+    for (const QStringList& args :
+         {QStringList{"render", tda, png}, QStringList{"render", tda, png, "--print-dpi", "150"},
+          QStringList{"print", tda, "--pdf", pdf}}) {
+        const ToolRun r = runTool(args);
+        EXPECT_EQ(r.status, 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains("damaged")) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(png));
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// The PNG level changes the file, never the pixels.
+TEST(ToolRender, PngLevelKeepsThePixels) {
+    QTemporaryDir dir;
+    const QString tda = dir.filePath("rich.tda");
+    DocumentCore doc;
+    fillRichDocument(doc);
+    ASSERT_TRUE(doc.SaveTempLateFile(tda, 0));
+    QImage first;
+    for (const char* level : {"0", "1", "9"}) {
+        const QString png = dir.filePath(QStringLiteral("p%1.png").arg(level));
+        const ToolRun r = runTool({"render", tda, png, "--png-level", level});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const QImage img = QImage(png).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(img.isNull());
+        if (first.isNull()) first = img;
+        EXPECT_EQ(img, first) << level;
+    }
+    EXPECT_EQ(runTool({"render", tda, dir.filePath("x.png"), "--png-level", "10"}).status, 2);
 }

@@ -348,7 +348,7 @@ void TImageEffectDlg::Recompute() {
         // Always from the base, never on top of the previous result, so the
         // numbers shown are exactly what the picture carries.
         try {
-            transBmp_ = shiftChannels(baseBmp_, FRedShift, FGreenShift, FBlueShift);
+            shiftChannelsInto(baseBmp_, FRedShift, FGreenShift, FBlueShift, transBmp_);
         } catch (const std::exception&) {
             transBmp_ = baseBmp_;
         }

@@ -31,7 +31,14 @@ QByteArray encodeJpeg(const QImage& image, int quality = 90);
 // libpng. Pictures with alpha are composed on white; the result is RGB32,
 // or Indexed8 for palette pictures without transparency.
 QImage decodePng(QByteArrayView data);
+// Width and height from the header chunks alone (checked as the decoder
+// checks them); throws on a header it would refuse.
+QSize pngSize(QByteArrayView data);
 QByteArray encodePng(const QImage& image);
+// For pictures written out once (rendered pages): the given zlib level
+// (0..9) and one fixed row filter instead of libpng's adaptive choice, and
+// the picture's resolution. The pixels are the same as encodePng's.
+QByteArray encodePngFast(const QImage& image, int level = 1);
 
 // giflib. The first frame; the transparent index shows white.
 QImage decodeGif(QByteArrayView data);

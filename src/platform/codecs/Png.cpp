@@ -3,6 +3,7 @@
 #include "platform/Limits.h"
 
 #include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -150,6 +151,9 @@ struct WriteJob {
     png_color palette[256] = {};
     int paletteSize = 0;
     png_bytepp rows = nullptr;
+    // zlib level, or -1 for libpng's defaults (level 6, adaptive filters).
+    int level = -1;
+    png_uint_32 dotsPerMeterX = 0, dotsPerMeterY = 0;
 };
 
 void writeError(png_structp png, png_const_charp message) {
@@ -185,6 +189,17 @@ bool writeImage(Writer* w, const WriteJob* job) {
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (job->colourType == PNG_COLOR_TYPE_PALETTE)
         png_set_PLTE(png, info, job->palette, job->paletteSize);
+    if (job->dotsPerMeterX > 0 && job->dotsPerMeterY > 0)
+        png_set_pHYs(png, info, job->dotsPerMeterX, job->dotsPerMeterY, PNG_RESOLUTION_METER);
+    if (job->level >= 0) {
+        // Trying five filters on every row and zlib's deeper searches cost
+        // most of the time of writing a page; one fixed filter gives the
+        // same pixels in a somewhat larger file.
+        png_set_compression_level(png, job->level);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE,
+                       job->colourType == PNG_COLOR_TYPE_PALETTE ? PNG_FILTER_NONE
+                                                                 : PNG_FILTER_UP);
+    }
     png_write_info(png, info);
     if (job->colourType == PNG_COLOR_TYPE_RGB) {
         // The rows are QImage RGB32 memory; libpng drops the fourth byte.
@@ -217,6 +232,21 @@ int paletteSizeCovering(const QImage& image) {
 } // namespace
 
 namespace codec {
+
+QSize pngSize(QByteArrayView data) {
+    if (data.isEmpty()) fail("decode", "no data");
+    Reader r;
+    r.data = reinterpret_cast<const unsigned char*>(data.data());
+    r.size = size_t(data.size());
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, readError, ignoreWarning);
+    if (!r.png) fail("decode", "out of memory");
+    r.info = png_create_info_struct(r.png);
+    if (!r.info) fail("decode", "out of memory");
+    if (!readHeader(&r)) fail("decode", r.message.text);
+    if (r.width == 0 || r.height == 0) fail("decode", "the picture has no pixels");
+    return QSize(int(std::min<png_uint_32>(r.width, INT_MAX)),
+                 int(std::min<png_uint_32>(r.height, INT_MAX)));
+}
 
 QImage decodePng(QByteArrayView data) {
     if (data.isEmpty()) fail("decode", "no data");
@@ -262,10 +292,19 @@ QImage decodePng(QByteArrayView data) {
 }
 
 QByteArray encodePng(const QImage& image) {
+    return encodePngFast(image, -1);
+}
+
+QByteArray encodePngFast(const QImage& image, int level) {
     if (image.isNull()) fail("encode", "the picture is empty");
 
     QImage source = image;
     WriteJob job;
+    job.level = std::clamp(level, -1, 9);
+    if (level >= 0 && image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
+        job.dotsPerMeterX = png_uint_32(image.dotsPerMeterX());
+        job.dotsPerMeterY = png_uint_32(image.dotsPerMeterY());
+    }
     switch (image.format()) {
     case QImage::Format_Indexed8:
         job.colourType = PNG_COLOR_TYPE_PALETTE;

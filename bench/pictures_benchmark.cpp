@@ -1,0 +1,217 @@
+// Documents with 1, 12 and 50 camera-size photos (6000 x 4000 JPEGs, made
+// here), through velmora-tool as a user runs it, one process per step:
+// build, info, render at 100 %, render again, print to PDF at 600 dpi. Each
+// step reports its time and peak memory, and the cost per picture; then the
+// first and a repeated render inside one process (the canvas's case).
+//
+// Targets (issue: pictures cost what they show), for 50 photos: info under
+// 1 s and 300 MB, render at 100 % under 3 s, printing with a peak under
+// 2 x one decoded photo plus the 600 dpi page; every picture embedded once
+// in the PDF; cost per picture about flat from 1 to 50.
+
+#include "document/DocumentCore.h"
+#include "platform/codecs/Codecs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <chrono>
+#include <malloc.h>
+#include <cstdio>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// Smooth light with fine grain: JPEG packs it about as a real photo (some
+// 5-8 MB at quality 90).
+QByteArray photoJpeg() {
+    QImage img(6000, 4000, QImage::Format_RGB32);
+    QRandomGenerator rng(11);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const int n = int(rng.bounded(40)) - 20;
+            row[x] = qRgb(qBound(0, 90 + x / 40 + n, 255), qBound(0, 60 + y / 25 + n, 255),
+                          qBound(0, 160 - (x + y) / 80 + n, 255));
+        }
+    }
+    return codec::encodeJpeg(img, 90);
+}
+
+// The same photo as a different file: a comment segment after the start
+// marker makes every file's bytes its own.
+QByteArray variant(const QByteArray& jpeg, int n) {
+    const QByteArray text = QByteArray("photo ") + QByteArray::number(n);
+    QByteArray segment("\xFF\xFE", 2);
+    const int len = int(text.size()) + 2;
+    segment.append(char(len >> 8)).append(char(len & 0xFF)).append(text);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+struct Run {
+    int status = -1;
+    double ms = 0;
+    double peakMb = 0;
+};
+
+Run run(const std::vector<QByteArray>& args) {
+    std::vector<char*> argv;
+    for (const QByteArray& a : args)
+        argv.push_back(const_cast<char*>(a.constData()));
+    argv.push_back(nullptr);
+    Run r;
+    const auto t0 = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return r;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return r;
+    r.ms = msSince(t0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.peakMb = usage.ru_maxrss / 1024.0;
+    return r;
+}
+
+// An A4 page with a grid of 5 x 10 cells of 38 x 27 mm; the first n cells
+// hold a photo each, so every picture is drawn at the same size whatever n.
+QJsonObject spec(const QStringList& files) {
+    QJsonArray objects;
+    for (int i = 0; i < files.size(); ++i) {
+        const int col = i % 5, row = i / 5;
+        objects.append(QJsonObject{{"class", "TPriImage"},
+                                   {"MmLeft", 100 + col * 390},
+                                   {"MmTop", 100 + row * 280},
+                                   {"MmWidth", 380},
+                                   {"MmHeight", 270},
+                                   {"file", files[i]}});
+    }
+    const QJsonObject paper{{"PaperVec", 1},   {"ScreenVec", 1},   {"XSize", 2100},
+                            {"YSize", 2970},   {"LeftSpace", 0},   {"TopSpace", 0},
+                            {"RightSpace", 0}, {"BottomSpace", 0}, {"XCount", 1},
+                            {"YCount", 1},     {"XObjSize", 2100}, {"YObjSize", 2970}};
+    return QJsonObject{{"paper", paper}, {"front", QJsonObject{{"objects", objects}}}};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QByteArray tool = (QCoreApplication::applicationDirPath() + "/velmora-tool").toLocal8Bit();
+    QTemporaryDir dir;
+    QByteArray jpeg = photoJpeg();
+    const auto td = Clock::now();
+    QImage decoded = codec::decodeJpeg(jpeg);
+    const double decodeMs = msSince(td);
+    const double decodedMb = decoded.sizeInBytes() / 1048576.0;
+    const double fileMb = jpeg.size() / 1048576.0;
+    const double pageMb = 4960.0 * 7016 * 4 / 1048576.0;
+    std::printf("photo 6000 x 4000: file %.1f MB, decoded %.1f MB in %.0f ms; A4 page at 600 dpi "
+                "%.0f MB\n\n",
+                fileMb, decodedMb, decodeMs, pageMb);
+
+    QStringList files;
+    for (int i = 0; i < 50; ++i) {
+        const QString f = dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
+        QFile out(f);
+        if (!out.open(QIODevice::WriteOnly) || out.write(variant(jpeg, i)) <= 0) return 1;
+        files << f;
+    }
+    // A child started by posix_spawn begins with this process's resident
+    // size as its peak: hold as little as possible while measuring.
+    decoded = QImage();
+    jpeg = QByteArray();
+    malloc_trim(0);
+
+    bool allMet = true;
+    std::printf("%-8s %-14s %9s %9s %12s\n", "photos", "step", "ms", "peak MB", "ms/photo");
+    for (const int n : {1, 12, 50}) {
+        const QString specPath = dir.filePath("spec.json"), doc = dir.filePath("doc.tda"),
+                      png = dir.filePath("page.png"), pdf = dir.filePath("page.pdf");
+        {
+            QFile f(specPath);
+            if (!f.open(QIODevice::WriteOnly)) return 1;
+            f.write(QJsonDocument(spec(files.mid(0, n))).toJson());
+        }
+        struct Step {
+            const char* name;
+            std::vector<QByteArray> args;
+        } steps[] = {
+            {"build", {tool, "build", specPath.toLocal8Bit(), doc.toLocal8Bit()}},
+            {"info", {tool, "info", doc.toLocal8Bit()}},
+            {"render 100%", {tool, "render", doc.toLocal8Bit(), png.toLocal8Bit()}},
+            {"render again", {tool, "render", doc.toLocal8Bit(), png.toLocal8Bit()}},
+            {"print 600dpi",
+             {tool, "print", doc.toLocal8Bit(), "--pdf", pdf.toLocal8Bit(), "--dpi", "600"}},
+        };
+        for (const Step& s : steps) {
+            // info writes JSON to standard output; keep the table readable.
+            std::vector<QByteArray> args = s.args;
+            Run r;
+            if (std::string(s.name) == "info") {
+                const QByteArray shell = "/bin/sh";
+                QByteArray cmd;
+                for (const QByteArray& a : args) cmd += "'" + a + "' ";
+                cmd += "> /dev/null";
+                r = run({shell, "-c", cmd});
+            } else {
+                r = run(args);
+            }
+            if (r.status != 0) {
+                std::fprintf(stderr, "%d photos: %s failed (%d)\n", n, s.name, r.status);
+                return 1;
+            }
+            std::printf("%-8d %-14s %9.0f %9.1f %12.1f\n", n, s.name, r.ms, r.peakMb, r.ms / n);
+            if (n == 50) {
+                const std::string name = s.name;
+                if (name == "info") allMet = allMet && r.ms < 1000 && r.peakMb < 300;
+                if (name == "render 100%") allMet = allMet && r.ms < 3000;
+                if (name == "print 600dpi") allMet = allMet && r.peakMb < 2 * decodedMb + pageMb;
+            }
+        }
+        QFile out(pdf);
+        if (out.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = out.readAll();
+            const int pictures = int(bytes.count("/Subtype /Image"));
+            std::printf("%-8d %-14s %9s %9.1f   pictures embedded %d\n", n, "PDF size MB", "",
+                        bytes.size() / 1048576.0, pictures);
+            allMet = allMet && pictures == n;
+        }
+
+        // Inside one process, as the canvas does it: the first render decodes
+        // each photo at its size on screen, a repeat finds the copies ready.
+        DocumentCore core;
+        if (!core.LoadTempLateFile(doc, 0)) return 1;
+        const auto t0 = Clock::now();
+        core.BltSizeCheck = bsNormal;
+        core.FitToView(0, 0, 1000, 700);
+        core.SetVisibleRect(0, 0, core.CanvasSize().width(), core.CanvasSize().height());
+        core.RenderPage(nullptr, true);
+        const double first = msSince(t0);
+        const auto t1 = Clock::now();
+        core.RenderPage(nullptr, true);
+        const double repeat = msSince(t1);
+        std::printf("%-8d %-14s %9.1f %9s %12.2f\n%-8d %-14s %9.1f %9s %12.2f\n\n", n,
+                    "in-process 1st", first, "", first / n, n, "in-process 2nd", repeat, "",
+                    repeat / n);
+    }
+    std::printf("targets %s\n", allMet ? "met" : "NOT met");
+    return 0;
+}
