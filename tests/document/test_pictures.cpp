@@ -5,6 +5,7 @@
 
 #include "document/ClipboardPayload.h"
 #include "document/DocumentInfo.h"
+#include "document/commands/DocCommands.h"
 #include "objects/EncodedPicture.h"
 #include "objects/RenderStats.h"
 #include "platform/codecs/Codecs.h"
@@ -230,9 +231,12 @@ TEST(LazyPictures, UndoAndClipboardWorkOnPicturesNotYetDecoded) {
     ASSERT_NE(pastedImage, nullptr);
     EXPECT_EQ(pastedImage->BltPicture().size(), QSize(240, 180));
 
-    read.RecordSettings({image});
+    // An undo step copies the object before and after the change.
+    auto step = std::make_unique<TChangePropertiesCommand>(read, std::vector<TPriBase*>{image},
+                                                           QStringLiteral("test"));
     image->SetMmLeft(700);
-    ASSERT_TRUE(read.UndoRedo());
+    ASSERT_TRUE(read.Push(std::move(step)));
+    ASSERT_TRUE(read.Undo());
     TPriImage* restored = firstImage(read);
     EXPECT_EQ(restored->MmLeft(), 100);
     EXPECT_EQ(RenderStats::counters().pictureDecodes, 0u);
