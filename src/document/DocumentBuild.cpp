@@ -5,6 +5,7 @@
 #include "document/DocumentCore.h"
 #include "document/DocumentInfo.h"
 #include "objects/FieldPlusStyle.h"
+#include "objects/ObjectKinds.h"
 #include "objects/Picture.h"
 #include "objects/PriCarendar.h"
 #include "objects/PriField.h"
@@ -590,15 +591,14 @@ QJsonObject fillBackground(TPriBackImage& back, const QJsonValue& v, bool front,
 // ------------------------------------------------------------ objects
 
 int kindOfClass(const QString& name) {
-    for (int k = 0; k < kKinds; ++k)
-        if (auto o = CreateObject(k); o && name == QLatin1String(o->ClassName())) return k;
-    return -1;
+    const TObjectKindInfo* k = FindObjectKind(name);
+    return k ? k->number : -1;
 }
 
 QString classNames() {
     QStringList names;
-    for (int k = 0; k < kKinds; ++k)
-        if (auto o = CreateObject(k)) names << QString::fromLatin1(o->ClassName());
+    for (const TObjectKindInfo& k : ObjectKinds())
+        names << QString::fromLatin1(k.className);
     return names.join(QStringLiteral(", "));
 }
 
