@@ -490,11 +490,11 @@ void calendarProperties(Handlers& h) {
     s.color("HolibackColor2", [](TPriCarendar& o, TColor v) { o.SetHolibackColor(1, v); });
 }
 
-constexpr int kKinds = 7;
-
+// Keyed by kind number; a kind listed without an entry here takes only
+// "class" and "kind", so its properties are refused by name, not ignored.
 const Handlers& propertiesOf(int kind) {
-    static const std::array<Handlers, kKinds> tables = [] {
-        std::array<Handlers, kKinds> t;
+    static const std::map<int, Handlers> tables = [] {
+        std::map<int, Handlers> t;
         labelProperties(t[okText]);
         imageProperties(t[okImage]);
         fieldProperties(t[okField]);
@@ -504,7 +504,9 @@ const Handlers& propertiesOf(int kind) {
         calendarProperties(t[okCalendar]);
         return t;
     }();
-    return tables[static_cast<size_t>(kind)];
+    static const Handlers none;
+    const auto it = tables.find(kind);
+    return it == tables.end() ? none : it->second;
 }
 
 // ------------------------------------------------------------ pictures
@@ -608,7 +610,7 @@ std::unique_ptr<TPriBase> buildObject(const QJsonObject& spec, const QString& pa
     if (spec.contains(QLatin1String("kind"))) {
         const QString p = child(path, QStringLiteral("kind"));
         kind = readInt(spec.value(QLatin1String("kind")), p);
-        if (kind < 0 || kind >= kKinds || !CreateObject(kind))
+        if (!FindObjectKind(kind))
             fault(p, QStringLiteral("unknown kind %1 (0 text, 1 image, 2 field, 3 shape, 4 line, "
                                     "5 portal, 6 calendar)")
                          .arg(kind));
