@@ -5,6 +5,7 @@
 #include "document/DocumentCore.h"
 #include "document/DocumentInfo.h"
 #include "objects/FieldPlusStyle.h"
+#include "objects/ObjectKinds.h"
 #include "objects/Picture.h"
 #include "objects/PriCarendar.h"
 #include "objects/PriField.h"
@@ -486,11 +487,11 @@ void calendarProperties(Handlers& h) {
     s.color("HolibackColor2", [](TPriCarendar& o, TColor v) { o.SetHolibackColor(1, v); });
 }
 
-constexpr int kKinds = 7;
-
+// Keyed by kind number; a kind listed without an entry here takes only
+// "class" and "kind", so its properties are refused by name, not ignored.
 const Handlers& propertiesOf(int kind) {
-    static const std::array<Handlers, kKinds> tables = [] {
-        std::array<Handlers, kKinds> t;
+    static const std::map<int, Handlers> tables = [] {
+        std::map<int, Handlers> t;
         labelProperties(t[okText]);
         imageProperties(t[okImage]);
         fieldProperties(t[okField]);
@@ -500,7 +501,9 @@ const Handlers& propertiesOf(int kind) {
         calendarProperties(t[okCalendar]);
         return t;
     }();
-    return tables[static_cast<size_t>(kind)];
+    static const Handlers none;
+    const auto it = tables.find(kind);
+    return it == tables.end() ? none : it->second;
 }
 
 // ------------------------------------------------------------ pictures
@@ -587,15 +590,14 @@ QJsonObject fillBackground(TPriBackImage& back, const QJsonValue& v, bool front,
 // ------------------------------------------------------------ objects
 
 int kindOfClass(const QString& name) {
-    for (int k = 0; k < kKinds; ++k)
-        if (auto o = CreateObject(k); o && name == QLatin1String(o->ClassName())) return k;
-    return -1;
+    const TObjectKindInfo* k = FindObjectKind(name);
+    return k ? k->number : -1;
 }
 
 QString classNames() {
     QStringList names;
-    for (int k = 0; k < kKinds; ++k)
-        if (auto o = CreateObject(k)) names << QString::fromLatin1(o->ClassName());
+    for (const TObjectKindInfo& k : ObjectKinds())
+        names << QString::fromLatin1(k.className);
     return names.join(QStringLiteral(", "));
 }
 
@@ -605,7 +607,7 @@ std::unique_ptr<TPriBase> buildObject(const QJsonObject& spec, const QString& pa
     if (spec.contains(QLatin1String("kind"))) {
         const QString p = child(path, QStringLiteral("kind"));
         kind = readInt(spec.value(QLatin1String("kind")), p);
-        if (kind < 0 || kind >= kKinds || !CreateObject(kind))
+        if (!FindObjectKind(kind))
             fault(p, QStringLiteral("unknown kind %1 (0 text, 1 image, 2 field, 3 shape, 4 line, "
                                     "5 portal, 6 calendar)")
                          .arg(kind));

@@ -1,3 +1,4 @@
+#include "objects/ObjectKinds.h"
 #include "objects/PriBase.h"
 #include "objects/PriCarendar.h"
 #include "objects/PriField.h"
@@ -5,15 +6,40 @@
 #include "objects/PriLabel.h"
 #include "objects/PriShape.h"
 
+namespace {
+
+template <typename T> std::unique_ptr<TPriBase> make() {
+    return std::make_unique<T>();
+}
+
+} // namespace
+
+const std::vector<TObjectKindInfo>& ObjectKinds() {
+    static const std::vector<TObjectKindInfo> kinds = {
+        {okText, "TPriLabel", "文字列", make<TPriLabel>},
+        {okImage, "TPriImage", "画像", make<TPriImage>},
+        {okField, "TPriField", "フィールド", make<TPriField>},
+        {okShape, "TPriShape", "図形", make<TPriShape>},
+        {okLine, "TPriLine", "線", make<TPriLine>},
+        {okPortal, "TPriPortal", "ポータル", make<TPriPortal>},
+        {okCalendar, "TPriCarendar", "カレンダー", make<TPriCarendar>},
+    };
+    return kinds;
+}
+
+const TObjectKindInfo* FindObjectKind(int number) {
+    for (const TObjectKindInfo& k : ObjectKinds())
+        if (k.number == number) return &k;
+    return nullptr;
+}
+
+const TObjectKindInfo* FindObjectKind(const QString& className) {
+    for (const TObjectKindInfo& k : ObjectKinds())
+        if (className == QLatin1String(k.className)) return &k;
+    return nullptr;
+}
+
 std::unique_ptr<TPriBase> CreateObject(int kind) {
-    switch (kind) {
-    case okText: return std::make_unique<TPriLabel>();
-    case okImage: return std::make_unique<TPriImage>();
-    case okField: return std::make_unique<TPriField>();
-    case okShape: return std::make_unique<TPriShape>();
-    case okLine: return std::make_unique<TPriLine>();
-    case okPortal: return std::make_unique<TPriPortal>();
-    case okCalendar: return std::make_unique<TPriCarendar>();
-    default: return nullptr;
-    }
+    const TObjectKindInfo* k = FindObjectKind(kind);
+    return k ? k->make() : nullptr;
 }

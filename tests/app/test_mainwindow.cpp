@@ -10,6 +10,7 @@
 #include "merge/RecordFile.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -563,4 +564,49 @@ TEST(AppSideBar, GuideStepsFollowTheMouseRanges) {
         w.GuideMouseAt(c.y);
         EXPECT_EQ(w.GuideStep(), c.step) << c.y;
     }
+}
+
+TEST(AppEdit, TheEditMenuNamesEachStepAndTheTitleMarksUnsavedChanges) {
+    Installation inst;
+    const QString t = inst.addTemplate("Template/A4", "wall");
+    TPrintMainForm w;
+    ASSERT_TRUE(w.Start(templateStart(t, 2027, 1)));
+    TPriPaint& c = *w.Canvas();
+    auto* undo = w.findChild<QAction*>(QStringLiteral("Action1_Undo"));
+    auto* redo = w.findChild<QAction*>(QStringLiteral("Action_Redo"));
+    ASSERT_TRUE(undo && redo);
+    EXPECT_EQ(redo->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Velmora - wall"));
+    const size_t before = c.Core().ObjectList().size();
+
+    // Draw a rectangle, then drag it somewhere else.
+    c.Core().ObjectMode = omSquare;
+    c.PageMouseDown(Qt::LeftButton, Qt::NoModifier, false, QPoint(100, 100));
+    c.PageMouseMove(Qt::NoModifier, QPoint(200, 160));
+    c.PageMouseUp(Qt::NoModifier, QPoint(200, 160));
+    ASSERT_EQ(c.Core().ObjectList().size(), before + 1);
+    EXPECT_EQ(undo->text(), QStringLiteral("元に戻す: 追加"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Velmora - wall *"));
+    c.PageMouseDown(Qt::LeftButton, Qt::NoModifier, false, QPoint(150, 130));
+    c.PageMouseMove(Qt::NoModifier, QPoint(250, 230));
+    c.PageMouseUp(Qt::NoModifier, QPoint(250, 230));
+    EXPECT_EQ(undo->text(), QStringLiteral("元に戻す: 移動"));
+    EXPECT_FALSE(redo->isEnabled());
+
+    undo->trigger();
+    EXPECT_EQ(undo->text(), QStringLiteral("元に戻す: 追加"));
+    EXPECT_EQ(redo->text(), QStringLiteral("やり直し: 移動"));
+    undo->trigger();
+    EXPECT_EQ(c.Core().ObjectList().size(), before);
+    EXPECT_FALSE(undo->isEnabled());
+    // Back at the state that was opened: nothing to save, no mark.
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Velmora - wall"));
+    EXPECT_FALSE(c.Core().IsModified());
+    redo->trigger();
+    redo->trigger();
+    EXPECT_EQ(c.Core().ObjectList().size(), before + 1);
+    EXPECT_EQ(c.Core().ObjectList().back()->BoundsRect(), QRect(200, 200, 100, 60));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Velmora - wall *"));
 }

@@ -3,6 +3,7 @@
 
 #include "document/DocumentBuild.h"
 #include "document/DocumentInfo.h"
+#include "objects/ObjectKinds.h"
 #include "platform/AppFolder.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <optional>
+#include <set>
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,6 +32,10 @@ QJsonObject infoOfBuilt(const QJsonObject& spec, const QString& baseFolder = QSt
     DocumentCore doc;
     buildDocument(spec, baseFolder, doc);
     return documentInfo(doc, 6, 0);
+}
+
+QJsonArray frontOf(const QJsonObject& info) {
+    return info["front"].toObject()["objects"].toArray();
 }
 
 QJsonObject frontObject(const QJsonObject& info, int index) {
@@ -107,6 +113,41 @@ TEST(DocumentBuild, TheRichDocumentComesBackFromItsDescription) {
     EXPECT_EQ(rebuilt["back"].toObject()["background"].toObject()["width"].toInt(), 32);
 }
 
+TEST(DocumentBuild, EveryListedKindBuildsAndReadsBackAtEveryVersion) {
+    // The rich description above has every kind the list holds.
+    std::set<int> described;
+    for (const QJsonValue& o : frontOf(infoOfBuilt(parse(kAuthoredSpec))))
+        described.insert(o.toObject()["kind"].toInt());
+    for (const TObjectKindInfo& k : ObjectKinds())
+        EXPECT_TRUE(described.count(k.number)) << k.className;
+
+    for (const TObjectKindInfo& k : ObjectKinds()) {
+        // Everything `info` reports of a fresh object is a key the builder
+        // takes, and the same object comes back from it.
+        QJsonObject byName = parse(R"({"front": {"objects": [{}]}})");
+        QJsonObject front = byName["front"].toObject();
+        front["objects"] = QJsonArray{QJsonObject{{"class", QString::fromLatin1(k.className)}}};
+        byName["front"] = front;
+        const QJsonObject info = infoOfBuilt(byName);
+        const QJsonObject object = frontObject(info, 0);
+        EXPECT_EQ(object["kind"].toInt(), k.number) << k.className;
+        EXPECT_EQ(text(infoOfBuilt(info)), text(info)) << k.className;
+
+        // Every property of it, written by each document version and read
+        // back, is what was written (the builder refuses otherwise).
+        for (int version = 1; version <= DocumentCore::kWriteVersion; ++version) {
+            QJsonObject spec = info;
+            spec["version"] = version;
+            try {
+                EXPECT_FALSE(buildDocumentFile(spec, QString()).isEmpty());
+            } catch (const EDocumentSpec& e) {
+                ADD_FAILURE() << k.className << " version " << version << ": "
+                              << e.message().toStdString();
+            }
+        }
+    }
+}
+
 TEST(DocumentBuild, RefusesWithTheKeyPathOfTheFault) {
     struct Case {
         const char* spec;
@@ -118,6 +159,10 @@ TEST(DocumentBuild, RefusesWithTheKeyPathOfTheFault) {
         {R"({"paper": {"YSpace": -1}})", "paper.YSpace: cannot be negative"},
         {R"({"paper": {"PaperVec": 2}})", "paper.PaperVec: "},
         {R"({"front": {"objects": [{"MmLeft": 10}]}})", "front.objects[0]: an object needs"},
+        {R"({"front": {"objects": [{"kind": 7}]}})", "front.objects[0].kind: unknown kind 7"},
+        {R"({"front": {"objects": [{"kind": -1}]}})", "front.objects[0].kind: unknown kind -1"},
+        {R"({"front": {"objects": [{"class": "TPriBase"}]}})",
+         "front.objects[0].class: unknown class \"TPriBase\" (one of TPriLabel, TPriImage"},
         {R"({"front": {"objects": [{"class": "TPriLabel", "kind": 6}]}})",
          "front.objects[0].class: TPriLabel is kind 0"},
         {R"({"front": {"objects": [{"kind": 0}, {"kind": 0, "SidePos": "psMiddle"}]}})",

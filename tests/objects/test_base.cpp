@@ -1,8 +1,10 @@
+#include "objects/ObjectKinds.h"
 #include "objects/PriBase.h"
 #include "objects/PriLabel.h"
 #include "platform/BinaryStream.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 // A page of 800 × 600 pixels for objects that need one.
@@ -172,4 +174,22 @@ TEST(ObjectsBase, GeometryOnlyCopyLeavesTheKindsSettings) {
     b.AssignFrom(a, false);
     EXPECT_EQ(b.DataString(), QStringLiteral("元の文"));
     EXPECT_EQ(b.SidePos(), psRyoutan);
+}
+
+TEST(ObjectsBase, EveryRegisteredKindMakesItselfAndIsFoundByNumberAndName) {
+    std::set<int> numbers;
+    for (const TObjectKindInfo& k : ObjectKinds()) {
+        EXPECT_TRUE(numbers.insert(k.number).second) << k.className;
+        const auto o = k.make();
+        ASSERT_TRUE(o) << k.className;
+        EXPECT_EQ(o->ObjectNum(), k.number);
+        EXPECT_STREQ(o->ClassName(), k.className);
+        EXPECT_EQ(FindObjectKind(k.number), &k);
+        EXPECT_EQ(FindObjectKind(QString::fromLatin1(k.className)), &k);
+        EXPECT_EQ(CreateObject(k.number)->ClassName(), o->ClassName());
+    }
+    EXPECT_EQ(numbers.size(), 7u);
+    EXPECT_EQ(FindObjectKind(7), nullptr);
+    EXPECT_EQ(FindObjectKind(QStringLiteral("TPriBase")), nullptr);
+    EXPECT_EQ(CreateObject(-1), nullptr);
 }
