@@ -244,6 +244,13 @@ void TPrintMainForm::createMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
     file->addAction(a("Action_NewFile"));
     file->addAction(a("Action_Open"));
+    QAction* byNumber = file->addAction(QStringLiteral("テンプレート番号・保存履歴から開く..."));
+    byNumber->setObjectName(QStringLiteral("OpenFromHistory"));
+    actions_.insert(byNumber->objectName(), byNumber);
+    connect(byNumber, &QAction::triggered, this, [this] { OpenFromHistory(); });
+    QMenu* recent = file->addMenu(QStringLiteral("最近使ったファイル"));
+    recent->setObjectName(QStringLiteral("RecentFiles"));
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { fillRecentMenu(recent); });
     file->addAction(a("Reload"));
     a("Reload")->setVisible(false);
     file->addSeparator();
@@ -257,6 +264,10 @@ void TPrintMainForm::createMenus() {
     file->addAction(a("Action_Twain"));
     file->addSeparator();
     file->addAction(a("Action_Preview"));
+    QAction* months = file->addAction(QStringLiteral("連続する月を印刷..."));
+    months->setObjectName(QStringLiteral("PrintMonths"));
+    actions_.insert(months->objectName(), months);
+    connect(months, &QAction::triggered, this, [this] { PrintMonthsCommand(); });
     file->addAction(a("PrinterSetting"));
     file->addAction(a("Action_Print"));
     file->addSeparator();
@@ -979,8 +990,10 @@ void TPrintMainForm::Reload() {
 void TPrintMainForm::Save() {
     if (!canvas_) return;
     if (hasUserFile_ && QFileInfo::exists(canvas_->TempLatePath())) {
-        if (canvas_->SaveTempLateFile(canvas_->TempLatePath(), 0))
+        if (canvas_->SaveTempLateFile(canvas_->TempLatePath(), 0)) {
+            RecordSave(canvas_->TempLatePath());
             tell(this, outMess_.GetMessageText(6));
+        }
         return;
     }
     SaveAs();
@@ -1014,6 +1027,7 @@ bool TPrintMainForm::SaveAsName(const QString& name) {
     hasUserFile_ = true;
     canvas_->SetTempLatePath(path);
     SetCaptionFor(name);
+    RecordSave(path);
     tell(this, outMess_.GetMessageText(6));
     return true;
 }

@@ -3,6 +3,8 @@
 
 #include "canvas/PriPaint.h"
 
+#include "canvas/MonthlyPicturesDlg.h"
+
 #include "art/Icons.h"
 #include "dlgpack/DlgPackApi.h"
 #include "document/OutMessage.h"
@@ -109,6 +111,7 @@ void TPriPaint::BuildPopupMenus() {
             item("明度編集", "EditImageBrightness", [this] { EditImage(2); });
             item("画像回転", "EditImageTurn", [this] { EditImage(3); });
             item("透過色設定", "SetTransparentColor", [this] { SetTransparentColor(); });
+            item("月ごとの写真...", "EditMonthlyPictures", [this] { EditMonthlyPictures(); });
             item("縦横比を保つ", "ToggleProportional", [this] { ToggleProportional(); });
             item("透過する", "ToggleTransparent", [this] { ToggleTransparent(); });
             m->findChild<QAction*>(QStringLiteral("ToggleProportional"))->setCheckable(true);
@@ -336,6 +339,20 @@ bool TPriPaint::ChangeImage() {
     image->SetImagePath(loaded.ImagePath());
     image->RebuildLight();
     CommandDone();
+    return true;
+}
+
+bool TPriPaint::EditMonthlyPictures() {
+    auto* image = dynamic_cast<TPriImage*>(current_);
+    if (!image) return false;
+    MonthlyPicturesDlg dialog(image->MonthlyCheck(), image->MonthlyPictures(),
+                              image->MonthlyFolder(), window());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    core_.RecordSettings({image});
+    image->SetMonthlyCheck(dialog.Marked());
+    image->SetMonthlyPictures(dialog.Pictures());
+    image->SetMonthlyFolder(dialog.Folder());
+    CommandDone(false);
     return true;
 }
 

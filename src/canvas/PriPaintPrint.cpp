@@ -71,7 +71,9 @@ bool TPriPaint::PrintPages(bool alreadyComposed) {
             dialog.SetSeatRange(core_.PrintPaper().XCount(), core_.PrintPaper().YCount());
         else
             dialog.SetSeatRange(0, 0);
+        dialog.SetMonths(printMonths_);
         if (dialog.exec() != QDialog::Accepted) return false;
+        printMonths_ = dialog.Months();
         request.AllPages = dialog.PageAllCheck();
         request.FirstPage = dialog.FirstPage();
         request.LastPage = dialog.LastPage();
@@ -84,7 +86,12 @@ bool TPriPaint::PrintPages(bool alreadyComposed) {
     RenderPage(nullptr, true, true);
     TPrintProgressDlg progress;
     try {
-        const bool printed = composer_.Print(QzPrinter(), request, &progress, alreadyComposed);
+        // A run of months is composed page by page as it prints, whatever
+        // the preview held.
+        const bool printed =
+            printMonths_ > 0
+                ? composer_.PrintMonths(QzPrinter(), request, printMonths_, &progress)
+                : composer_.Print(QzPrinter(), request, &progress, alreadyComposed);
         RenderPage(nullptr, true, true);
         return printed;
     } catch (const Exception& e) {
@@ -102,9 +109,15 @@ bool TPriPaint::PreviewDocument() {
         QMessageBox::critical(window(), QStringLiteral("エラー"), e.message());
         return false;
     }
-    {
+    try {
         TPrintProgressDlg progress;
-        if (!composer_.BuildPages(info, &progress)) return false;
+        const bool built = printMonths_ > 0
+                               ? composer_.BuildMonthPages(info, printMonths_, &progress)
+                               : composer_.BuildPages(info, &progress);
+        if (!built) return false;
+    } catch (const Exception& e) {
+        QMessageBox::critical(window(), QStringLiteral("エラー"), e.message());
+        return false;
     }
     const TPriPaper& paper = core_.PrintPaper();
     const int dpi = screenDpi();

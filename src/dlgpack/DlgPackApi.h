@@ -21,6 +21,7 @@ inline constexpr char kSaveTWAINImageDlg[] = "SaveTWAINImageDlg";
 inline constexpr char kEditCategory[] = "EditCategory";
 inline constexpr char kStartCheckDlg[] = "StartCheckDlg";
 inline constexpr char kPositionEditDlg[] = "PositionEditDlg";
+inline constexpr char kSetTemplateNumDlg[] = "SetTemplateNumDlg";
 inline constexpr char kLiveAllocations[] = "DlgPackLiveAllocations";
 
 } // namespace dlgpack
@@ -41,6 +42,13 @@ using StartCheckDlgFn = int16_t (*)(int32_t*, const char*, const char*);
 // pixels); true when they were moved. The caller owns the list and the
 // objects; an empty list shows nothing.
 using PositionEditDlgFn = int16_t (*)(std::vector<TPriBase*>*);
+// SetTemplateNumDlg(database, &category, pathOut, size): a document by its
+// template number, a file dialog or the history of saved documents.
+// database is the history file's path (CP932), or null for no history;
+// category -1 offers "新規で作成する" (true with an empty path), -2 opens on
+// the number page. On true, pathOut holds the chosen file and category the
+// letter index of its number (a = 1 ... z = 26, else 0).
+using SetTemplateNumDlgFn = int16_t (*)(const char*, int32_t*, char*, int32_t);
 // DlgPackLiveAllocations(): blocks the module allocated and has not yet
 // released; for the tests of its leak counter.
 using DlgPackLiveAllocationsFn = int32_t (*)();

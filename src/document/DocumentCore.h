@@ -131,6 +131,12 @@ public:
     // months are relative to the start), year fields and month labels.
     void SetCalendarDate(int year, int startMonth);
 
+    // A separate document with the same paper, background, print settings
+    // and copies of the saved objects, fitted to a page of about the same
+    // size and with the same printer figures, ready to be printed on its
+    // own. Pictures are shared until one side changes them.
+    std::unique_ptr<DocumentCore> PageCopy() const;
+
     // Adds an object to the current page with ListNum = its index.
     TPriBase* AppendObject(std::unique_ptr<TPriBase> object);
 

@@ -78,6 +78,16 @@ public:
     bool Print(TQzPrinter& printer, const TPrintRequest& request, TComposeProgress* progress,
                bool alreadyComposed);
 
+    // A run of months (1 to 24) from the document's first month, page n
+    // composed from a copy of the document moved on by n months, each
+    // marked picture showing its n-th picture. The preview gets every page
+    // in the store; printing composes, plays back and drops one page at a
+    // time into one job, so only one page's pictures are held. The request's
+    // range picks months. Throws when a picture of the run cannot be read.
+    bool BuildMonthPages(const TPrinterInfo& info, int count, TComposeProgress* progress);
+    bool PrintMonths(TQzPrinter& printer, const TPrintRequest& request, int count,
+                     TComposeProgress* progress);
+
     // The calibration sheet of the document's card paper, in place of the
     // document: every cell's outline, with fine crosshairs and millimetre
     // scales (1 mm ticks, 5 mm either way) at each corner, the cells placed

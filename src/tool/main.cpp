@@ -4,7 +4,10 @@
 #include "document/DocumentCore.h"
 #include "document/DocumentInfo.h"
 #include "document/FieldFill.h"
+#include "document/MonthSeries.h"
+#include "history/HistoryDb.h"
 #include "merge/RecordFile.h"
+#include "objects/PriImage.h"
 #include "objects/HolidayList.h"
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
@@ -54,9 +57,14 @@ const char* const kUsage =
     "               the prefix \"app:\"); colours may also be written \"#RRGGBB\"\n"
     "  print FILE (--pdf OUT.pdf | --printer QUEUE) [--year Y --month M]\n"
     "               [--copies N] [--dpi N] [--records DATA.csv --record N]\n"
+    "               [--months N [--monthly-folder DIR]]\n"
     "               compose the document and print it, as the print command does,\n"
     "               into a PDF file or on a CUPS queue; --dpi picks one of the\n"
-    "               printer's resolutions (the PDF printer has 300, 600 and 1200)\n"
+    "               printer's resolutions (the PDF printer has 300, 600 and 1200);\n"
+    "               --months prints N (1-24) pages from the document's first month,\n"
+    "               each marked monthly picture showing its own picture of the\n"
+    "               month; --monthly-folder takes them from the files numbered\n"
+    "               1, 2 ... in DIR (for the marked pictures, else the largest one)\n"
     "  calibrate [FILE] (--pdf OUT.pdf | --printer QUEUE) [--maker N --paper M]\n"
     "               [--dpi N] [--right MM --down MM]\n"
     "               print the calibration sheet of a card paper: every cell's outline\n"
@@ -66,6 +74,10 @@ const char* const kUsage =
     "  thumbnail FILE OUT.png [--size N]\n"
     "               the page as printed, fitted into N x N pixels (default 128),\n"
     "               calendars at the current month; what file managers show\n"
+    "  history [DATABASE]\n"
+    "               the history of saved documents (settings/history.sqlite unless\n"
+    "               given) as JSON: every row in the order it was written, with the\n"
+    "               document's full path and whether the file is still there\n"
     "  help, --help show this text\n"
     "  --version    show the version\n";
 
@@ -327,6 +339,28 @@ public:
     std::vector<std::shared_ptr<TPrinterDevice>> enumerate() override { return {pdfPrinter()}; }
 };
 
+// The folder's numbered files become the monthly pictures of the pictures
+// marked so, or of the largest picture when none is.
+bool useMonthlyFolder(DocumentCore& doc, const QString& folder) {
+    std::vector<TPriImage*> marked;
+    TPriImage* largest = nullptr;
+    for (auto& o : doc.ObjectList()) {
+        auto* p = dynamic_cast<TPriImage*>(o.get());
+        if (!p) continue;
+        if (p->MonthlyCheck()) marked.push_back(p);
+        if (!largest || int64_t(p->MmWidth()) * p->MmHeight() >
+                            int64_t(largest->MmWidth()) * largest->MmHeight())
+            largest = p;
+    }
+    if (marked.empty() && largest) marked.push_back(largest);
+    for (TPriImage* p : marked) {
+        p->SetMonthlyCheck(true);
+        p->SetMonthlyPictures({});
+        p->SetMonthlyFolder(QFileInfo(folder).absoluteFilePath());
+    }
+    return !marked.empty();
+}
+
 int print(const QStringList& args) {
     if (args.isEmpty()) {
         std::fputs(kUsage, stderr);
@@ -334,8 +368,8 @@ int print(const QStringList& args) {
     }
     const QString in = args[0];
     QString pdf, queue;
-    int year = -1, month = -1, copies = 1, dpi = 0, record = 0;
-    QString records;
+    int year = -1, month = -1, copies = 1, dpi = 0, record = 0, monthCount = 0;
+    QString records, monthlyFolder;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -349,7 +383,12 @@ int print(const QStringList& args) {
         } else if (a == "--year" && hasValue) {
             year = args[++i].toInt(&ok);
             ok = ok && year >= 1 && year <= 9999;
-            ok = ok && year >= 1 && year <= 9999;
+        } else if (a == "--monthly-folder" && hasValue) {
+            monthlyFolder = args[++i];
+            ok = QFileInfo(monthlyFolder).isDir();
+        } else if (a == "--months" && hasValue) {
+            monthCount = args[++i].toInt(&ok);
+            ok = ok && monthCount >= months::kMinMonths && monthCount <= months::kMaxMonths;
         } else if (a == "--month" && hasValue) {
             month = args[++i].toInt(&ok);
             ok = ok && month >= 1 && month <= 12;
@@ -391,6 +430,10 @@ int print(const QStringList& args) {
     if (!loadDocument(in, doc, version, form)) return 1;
     doc.SetCalendarDate(year, month);
     if (!fillFromRecords(doc, QStringLiteral("print"), records, record)) return 1;
+    if (!monthlyFolder.isEmpty() && !useMonthlyFolder(doc, monthlyFolder)) {
+        printError(QStringLiteral("print: %1 has no picture to take the monthly pictures").arg(in));
+        return 1;
+    }
     doc.BltSizeCheck = bsNormal;
     doc.FitToView(0, 0, 1000, 700);
     if (doc.CanvasSize().isEmpty()) {
@@ -435,7 +478,10 @@ int print(const QStringList& args) {
 
         TPrintPreview store;
         TPrintComposer composer(doc, store);
-        if (!composer.Print(kit, TPrintRequest{}, nullptr, false)) {
+        const bool printed = monthCount > 0
+                                 ? composer.PrintMonths(kit, TPrintRequest{}, monthCount, nullptr)
+                                 : composer.Print(kit, TPrintRequest{}, nullptr, false);
+        if (!printed) {
             printError(QStringLiteral("print: %1: nothing was printed").arg(in));
             return 1;
         }
@@ -597,6 +643,39 @@ int calibrate(const QStringList& args) {
 
 } // namespace
 
+int history(const QStringList& args) {
+    if (args.size() > 1) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const QString path = args.isEmpty() ? paths::historyDatabase() : args[0];
+    QJsonArray out;
+    // Reading never makes the file, and never moves a damaged one aside.
+    if (QFileInfo::exists(path)) {
+        HistoryDb db(path);
+        std::vector<HistoryRow> rows;
+        if (!db.open(false) || !db.rows(rows)) {
+            printError(QStringLiteral("history: %1: %2").arg(path, db.error()));
+            return 1;
+        }
+        for (const HistoryRow& r : rows) {
+            const QString file =
+                HistoryDb::documentPath(r, applicationFolder(), paths::documentsFolder());
+            QJsonObject o;
+            o.insert("CreateDate", r.CreateDate);
+            o.insert("FileNumber", r.FileNumber);
+            o.insert("FileName", r.FileName);
+            o.insert("FilePath", r.FilePath);
+            o.insert("path", file);
+            o.insert("exists", !file.isEmpty() && QFileInfo(file).isFile());
+            out.append(o);
+        }
+    }
+    const QByteArray json = QJsonDocument(out).toJson();
+    std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("VELMORA_DEBUG")) qInstallMessageHandler(quietQtMessages);
@@ -624,6 +703,7 @@ int main(int argc, char** argv) {
     if (cmd == "build") return build(args.mid(2));
     if (cmd == "print") return print(args.mid(2));
     if (cmd == "thumbnail") return thumbnail(args.mid(2));
+    if (cmd == "history") return history(args.mid(2));
     if (cmd == "records") return recordsCommand(args.mid(2));
     if (cmd == "calibrate") return calibrate(args.mid(2));
     printError(QStringLiteral("unknown command \"%1\"").arg(cmd));
