@@ -93,8 +93,9 @@ private:
     TSpinEditSX marginRight_, marginBottom_;
     QPushButton calibrate_;
     std::function<void(int, int)> calibration_;
-    QCheckBox* monthsCheck_ = nullptr;
-    QSpinBox* monthsBox_ = nullptr;
+    QHBoxLayout monthsRow_;
+    QCheckBox monthsCheck_;
+    QSpinBox monthsBox_;
     int months_ = 0;
     QGroupBox copiesBox_;
     QHBoxLayout copiesRow_;
