@@ -127,9 +127,9 @@ def main():
     write('fuzz_sheet', 'empty.sheet', head + struct.pack('>I', 0))
     write('fuzz_sheet', 'shapes.sheet', head + struct.pack('>I', len(ops)) + b''.join(ops))
 
-    write('fuzz_settings_ini', 'settings.ini',
-          '[MainForm]\r\nLeft=10\r\nTop=0x20\r\nToolBar=1\r\n; note\r\n\r\n[Font]\r\nName=ＭＳ 明朝\r\n'
-          .encode('cp932'))
+    ini = '[MainForm]\r\nLeft=10\r\nTop=0x20\r\nToolBar=1\r\n; note\r\n\r\n[Font]\r\nName=ＭＳ 明朝\r\n'
+    write('fuzz_settings_ini', 'settings.ini', ini.encode('cp932'))
+    write('fuzz_settings_ini', 'settings-utf8.ini', ini.encode('utf-8'))
     write('fuzz_messages', 'outmessage.txt',
           cp932(os.path.join(ROOT, 'data', 'settings', 'outmessage.txt.utf8')))
     write('fuzz_card_papers', 'carddata.cdd',
@@ -139,8 +139,11 @@ def main():
           '見出し,,,\r\n,,,,,,,,,,,,,,,,\r\n'.encode('cp932'))
     write('fuzz_glabels', 'templates.xml', GLABELS_TEMPLATES.encode())
     write('fuzz_glabels', 'paper-sizes.xml', GLABELS_SIZES.encode())
+    # Both encodings the reader takes.
     write('fuzz_font_aliases', 'fontalias.txt',
-          cp932(os.path.join(ROOT, 'data', 'settings', 'fontalias.txt.utf8')))
+          cp932(os.path.join(ROOT, 'data', 'settings', 'fontalias.txt')))
+    write('fuzz_font_aliases', 'fontalias-utf8.txt',
+          b'\xef\xbb\xbf' + open(os.path.join(ROOT, 'data', 'settings', 'fontalias.txt'), 'rb').read())
     holidays = os.path.join(ROOT, 'data', 'HolidayList', 'holiday.dat')
     if os.path.exists(holidays):
         write('fuzz_holidays', 'holiday.dat', b'\r\n'.join(open(holidays, 'rb').read().splitlines()[:30]) + b'\r\n')

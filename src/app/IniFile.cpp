@@ -10,7 +10,7 @@ bool IniFile::load(const QString& path) {
     QByteArray bytes;
     if (!limits::readWholeFile(path, limits::kMaxDataFileBytes, bytes, nullptr)) return false;
     sections_.clear();
-    const QString text = cp932::decode(bytes);
+    const QString text = cp932::decodeText(bytes);
     Section* current = nullptr;
     for (QString line : text.split(QLatin1Char('\n'))) {
         line = line.trimmed();
@@ -34,7 +34,8 @@ bool IniFile::save(const QString& path) const {
         for (const auto& e : s.entries) text += e.first + QLatin1Char('=') + e.second + QStringLiteral("\r\n");
         text += QStringLiteral("\r\n");
     }
-    return writeOutputFile(path, cp932::encode(text), nullptr);
+    // UTF-8, so the file reads right in any editor; load takes either.
+    return writeOutputFile(path, text.toUtf8(), nullptr);
 }
 
 const QString* IniFile::find(const QString& section, const QString& key) const {

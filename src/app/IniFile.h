@@ -5,7 +5,7 @@
 #include <QString>
 
 // A settings file in the classic profile format: [Section] lines and
-// key=value lines, CP932 text. Keys and sections compare without regard to
+// key=value lines, read as UTF-8 or CP932 and written as UTF-8. Keys and sections compare without regard to
 // case; writing keeps every other line of the file as it was.
 class IniFile {
 public:

@@ -339,6 +339,13 @@ void TPrintMainForm::createMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
     file->addAction(a("Action_NewFile"));
     file->addAction(a("Action_Open"));
+    QAction* byNumber = file->addAction(QStringLiteral("テンプレート番号・保存履歴から開く..."));
+    byNumber->setObjectName(QStringLiteral("OpenFromHistory"));
+    actions_.insert(byNumber->objectName(), byNumber);
+    connect(byNumber, &QAction::triggered, this, [this] { OpenFromHistory(); });
+    QMenu* recent = file->addMenu(QStringLiteral("最近使ったファイル"));
+    recent->setObjectName(QStringLiteral("RecentFiles"));
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { fillRecentMenu(recent); });
     file->addAction(a("Reload"));
     a("Reload")->setVisible(false);
     file->addSeparator();
@@ -352,6 +359,10 @@ void TPrintMainForm::createMenus() {
     file->addAction(a("Action_Twain"));
     file->addSeparator();
     file->addAction(a("Action_Preview"));
+    QAction* months = file->addAction(QStringLiteral("連続する月を印刷..."));
+    months->setObjectName(QStringLiteral("PrintMonths"));
+    actions_.insert(months->objectName(), months);
+    connect(months, &QAction::triggered, this, [this] { PrintMonthsCommand(); });
     file->addAction(a("PrinterSetting"));
     file->addAction(a("Action_Print"));
     file->addSeparator();
@@ -1261,6 +1272,7 @@ bool TPrintMainForm::Save() {
     if (hasUserFile_ && QFileInfo::exists(canvas_->TempLatePath())) {
         if (!canvas_->SaveTempLateFile(canvas_->TempLatePath(), 0)) return false;
         MarkSaved();
+        RecordSave(canvas_->TempLatePath());
         tell(this, outMess_.GetMessageText(6));
         return true;
     }
@@ -1296,6 +1308,7 @@ bool TPrintMainForm::SaveAsName(const QString& name) {
     canvas_->SetTempLatePath(path);
     SetCaptionFor(name);
     MarkSaved();
+    RecordSave(path);
     tell(this, outMess_.GetMessageText(6));
     return true;
 }

@@ -88,6 +88,18 @@ public:
     bool chooseCardPaper();
     void PrinterSettingCommand();
     void EditSettings();
+    // "連続する月を印刷" for the preview and the print dialog: 0 none, else
+    // the number of months.
+    void PrintMonthsCommand();
+    // --- history (MainWindowHistory.cpp) ---
+    // Writes the save of this file to the history; a history that cannot
+    // be written is said once in the status bar and the save stands.
+    void RecordSave(const QString& path);
+    // The template and history dialog of dlgpack; opens what it picks.
+    void OpenFromHistory();
+    // The last ten documents of the history whose files are still there,
+    // newest first.
+    QStringList RecentFiles();
     // --- scanning (MainWindowScan.cpp) ---
     // A picture from the scanner into a new image object or the background;
     // true when it landed in one of them.
@@ -147,6 +159,8 @@ protected:
     void keyPressEvent(QKeyEvent*) override;
 
 private:
+    void fillRecentMenu(QMenu* menu);
+    bool historyReported_ = false;
     void createActions();
     void createMenus();
     void createToolBars();

@@ -83,6 +83,10 @@ public:
     QString RecordNote() const;
     TPrintPreview& Preview() { return preview_; }
     TPrintComposer& Composer() { return composer_; }
+    // "連続する月を印刷" for print and preview: 0 the page as it is, else
+    // that many months from the document's first.
+    int PrintMonths() const { return printMonths_; }
+    void SetPrintMonths(int months) { printMonths_ = std::clamp(months, 0, 24); }
 
     // --- selection ---
     void ClearSelection();
@@ -152,6 +156,8 @@ public:
     // a barcode.
     bool SetFieldState(TFieldState state);
     bool ChangeImage();
+    // "月ごとの写真" of the clicked picture, as one change of settings.
+    bool EditMonthlyPictures();
     // The image edit dialog on the clicked picture (0 crop, 1 colour
     // levels, 2 brightness, 3 turning).
     bool EditImage(int mode);
@@ -245,4 +251,5 @@ private:
     QMenu* backMenu_ = nullptr;
     QMenu* lockMenu_ = nullptr;
     std::array<QMenu*, 7> objectMenus_{};
+    int printMonths_ = 0;
 };

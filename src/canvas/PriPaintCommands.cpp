@@ -4,6 +4,8 @@
 #include "canvas/PriPaint.h"
 #include "canvas/PictureFileDialog.h"
 
+#include "canvas/MonthlyPicturesDlg.h"
+
 #include "art/Icons.h"
 #include "dlgpack/DlgPackApi.h"
 #include "document/OutMessage.h"
@@ -116,6 +118,7 @@ void TPriPaint::BuildPopupMenus() {
             item("明度編集", "EditImageBrightness", [this] { EditImage(2); });
             item("画像回転", "EditImageTurn", [this] { EditImage(3); });
             item("透過色設定", "SetTransparentColor", [this] { SetTransparentColor(); });
+            item("月ごとの写真...", "EditMonthlyPictures", [this] { EditMonthlyPictures(); });
             item("縦横比を保つ", "ToggleProportional", [this] { ToggleProportional(); });
             item("透過する", "ToggleTransparent", [this] { ToggleTransparent(); });
             m->findChild<QAction*>(QStringLiteral("ToggleProportional"))->setCheckable(true);
@@ -373,6 +376,23 @@ bool TPriPaint::ChangeImage() {
     image->RebuildLight();
     core_.Push(std::move(command));
     CommandDone();
+    return true;
+}
+
+bool TPriPaint::EditMonthlyPictures() {
+    auto* image = dynamic_cast<TPriImage*>(current_);
+    if (!image) return false;
+    MonthlyPicturesDlg dialog(image->MonthlyCheck(), image->MonthlyPictures(),
+                              image->MonthlyFolder(), window());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    auto command = std::make_unique<TChangePropertiesCommand>(
+        core_, std::vector<TPriBase*>{image}, undotext::Picture());
+    image->SetMonthlyCheck(dialog.Marked());
+    image->SetMonthlyPictures(dialog.Pictures());
+    image->SetMonthlyFolder(dialog.Folder());
+    core_.Push(std::move(command));
+    // Which pictures come in later months does not change this page.
+    CommandDone(false);
     return true;
 }
 

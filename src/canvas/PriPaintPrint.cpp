@@ -88,7 +88,10 @@ bool TPriPaint::PrintPages(bool alreadyComposed) {
         else
             dialog.SetSeatRange(0, 0);
         dialog.SetRecordNote(RecordNote());
+        dialog.SetMonths(printMonths_);
         if (dialog.exec() != QDialog::Accepted) return false;
+        printMonths_ = dialog.Months();
+        settings.Months = printMonths_;
         settings.AllPages = dialog.PageAllCheck();
         settings.FirstPage = dialog.FirstPage();
         settings.LastPage = dialog.LastPage();
@@ -142,17 +145,22 @@ bool TPriPaint::PreviewDocument() {
         QMessageBox::critical(window(), QStringLiteral("エラー"), e.message());
         return false;
     }
-    {
+    try {
         TPrintRecordFiles files;
         if (!loadRecords(window(), core_, composer_.Mode(), files)) return false;
         TPrintProgressDlg progress;
         TPrintSettings settings;
         settings.StartColumn = core_.StartCell.x() + 1;
         settings.StartRow = core_.StartCell.y() + 1;
+        settings.Months = printMonths_;
         const TPrintResult result = TPrintService(composer_).Compose(
             info, settings, {files.Main.get(), files.Detail.get()}, &progress);
         report(window(), result);
         if (!result.printed()) return false;
+    } catch (const Exception& e) {
+        // A monthly picture of the run that cannot be read.
+        QMessageBox::critical(window(), QStringLiteral("エラー"), e.message());
+        return false;
     }
     const TPriPaper& paper = core_.PrintPaper();
     const int dpi = screenDpi();

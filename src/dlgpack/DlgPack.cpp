@@ -9,6 +9,7 @@
 #include "dlgpack/PositionEditForm.h"
 #include "dlgpack/RecordSettingForm.h"
 #include "dlgpack/ScanTargetForm.h"
+#include "dlgpack/SetTemplateNumForm.h"
 #include "dlgpack/StartCheckForm.h"
 #include "modules/common/AllocationCounter.h"
 #include "modules/common/ModuleText.h"
@@ -105,6 +106,24 @@ DLGPACK_EXPORT int16_t RecordSettingDlg(const char* mainIn, const char* detailIn
     }
 }
 
+DLGPACK_EXPORT int16_t SetTemplateNumDlg(const char* database, int32_t* category, char* pathOut,
+                                         int32_t size) {
+    try {
+        if (!category || !haveWidgets()) return kModuleFalse;
+        TSetTemplateNumForm form(*category);
+        const bool negative = form.iCategory() < 0;
+        if (database && *database && !form.ReadHistory(fromCp932(database))) return kModuleFalse;
+        form.Prepare();
+        if (form.exec() != QDialog::Accepted) return kModuleFalse;
+        if (!copyToBuffer(form.sFilePath(), pathOut, size)) return kModuleFalse;
+        // Asked for a new document, the caller keeps its category.
+        if (!negative || !form.sFilePath().isEmpty()) *category = form.iCategory();
+        return kModuleTrue;
+    } catch (...) {
+        return kModuleFalse;
+    }
+}
+
 DLGPACK_EXPORT int32_t DlgPackLiveAllocations() {
     return modules::liveAllocations();
 }
@@ -116,4 +135,5 @@ static_assert(std::is_same_v<decltype(&EditCategory), EditCategoryFn>);
 static_assert(std::is_same_v<decltype(&EditDlg), EditDlgFn>);
 static_assert(std::is_same_v<decltype(&PositionEditDlg), PositionEditDlgFn>);
 static_assert(std::is_same_v<decltype(&RecordSettingDlg), RecordSettingDlgFn>);
+static_assert(std::is_same_v<decltype(&SetTemplateNumDlg), SetTemplateNumDlgFn>);
 static_assert(std::is_same_v<decltype(&DlgPackLiveAllocations), DlgPackLiveAllocationsFn>);

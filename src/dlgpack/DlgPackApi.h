@@ -22,6 +22,7 @@ inline constexpr char kEditCategory[] = "EditCategory";
 inline constexpr char kStartCheckDlg[] = "StartCheckDlg";
 inline constexpr char kPositionEditDlg[] = "PositionEditDlg";
 inline constexpr char kRecordSettingDlg[] = "RecordSettingDlg";
+inline constexpr char kSetTemplateNumDlg[] = "SetTemplateNumDlg";
 inline constexpr char kLiveAllocations[] = "DlgPackLiveAllocations";
 
 } // namespace dlgpack
@@ -46,6 +47,13 @@ using PositionEditDlgFn = int16_t (*)(std::vector<TPriBase*>*);
 // print mode (0 to 5) and the names of the main and detail record files;
 // the names go out only when both are shorter than size.
 using RecordSettingDlgFn = int16_t (*)(const char*, const char*, char*, char*, int32_t, int32_t*);
+// SetTemplateNumDlg(database, &category, pathOut, size): a document by its
+// template number, a file dialog or the history of saved documents.
+// database is the history file's path (CP932), or null for no history;
+// category -1 offers "新規で作成する" (true with an empty path), -2 opens on
+// the number page. On true, pathOut holds the chosen file and category the
+// letter index of its number (a = 1 ... z = 26, else 0).
+using SetTemplateNumDlgFn = int16_t (*)(const char*, int32_t*, char*, int32_t);
 // DlgPackLiveAllocations(): blocks the module allocated and has not yet
 // released; for the tests of its leak counter.
 using DlgPackLiveAllocationsFn = int32_t (*)();

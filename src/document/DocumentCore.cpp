@@ -253,6 +253,45 @@ bool DocumentCore::PlaceWeekdayLabels(const TPriCarendar& calendar) {
     return moved;
 }
 
+std::unique_ptr<DocumentCore> DocumentCore::PageCopy() const {
+    auto copy = std::make_unique<DocumentCore>();
+    copy->paper_.Assign(paper_);
+    // The pictures share their encoded bytes: no month decodes or
+    // re-encodes the background.
+    copy->back_.SetBackTopPicture(back_.BackTopPicture());
+    copy->back_.SetBackBackPicture(back_.BackBackPicture());
+    copy->back_.SetBltBackCheck(back_.BltBackCheck());
+    copy->back_.SetTopBackCheck(back_.TopBackCheck());
+    copy->printMode_ = printMode_;
+    copy->recordMainFile_ = recordMainFile_;
+    copy->recordMeisaiFile_ = recordMeisaiFile_;
+    copy->defaultFont_ = defaultFont_;
+    copy->outMess_ = outMess_;
+    copy->pagePixelSize_ = pagePixelSize_;
+    copy->StartCell = StartCell;
+    auto copyList = [&copy](const TObjectList& from, TObjectList& into) {
+        for (const auto& o : from) {
+            auto c = o->Clone();
+            c->SetBackImage(&copy->pageBitmap_);
+            if (auto* cal = dynamic_cast<TPriCarendar*>(c.get())) {
+                cal->SetBasePageSize(copy->pagePixelSize_);
+                // A copy takes the month but not its grid of days.
+                cal->SetMonth(cal->Month());
+            }
+            c->SetListNum(static_cast<int>(into.size()));
+            into.push_back(std::move(c));
+        }
+    };
+    copyList(top_, copy->top_);
+    copyList(backList_, copy->backList_);
+    copy->BltSizeCheck = bsNormal;
+    const QSize area = pageBitmap_.isNull() ? QSize(1000, 700) : pageBitmap_.size();
+    copy->FitToView(0, 0, area.width(), area.height());
+    copy->SetVisibleRect(0, 0, copy->CanvasSize().width(), copy->CanvasSize().height());
+    copy->SetPrinterFigures(printerFigures_);
+    return copy;
+}
+
 TPriBase* DocumentCore::AppendObject(std::unique_ptr<TPriBase> object) {
     TObjectList& list = ObjectList();
     object->SetListNum(static_cast<int>(list.size()));

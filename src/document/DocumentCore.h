@@ -133,6 +133,12 @@ public:
     // weekday. Labels that are not a full week of known names stay.
     bool PlaceWeekdayLabels(const TPriCarendar& calendar);
 
+    // A separate document with the same paper, background, print settings
+    // and copies of the saved objects, fitted to a page of about the same
+    // size and with the same printer figures, ready to be printed on its
+    // own. Pictures are shared until one side changes them.
+    std::unique_ptr<DocumentCore> PageCopy() const;
+
     // Adds an object to the current page with ListNum = its index.
     TPriBase* AppendObject(std::unique_ptr<TPriBase> object);
 

@@ -1,6 +1,7 @@
 #include "document/TextSettingsBlock.h"
 
 #include "objects/PriField.h"
+#include "objects/PriImage.h"
 #include "objects/PriLabel.h"
 #include "platform/BinaryStream.h"
 
@@ -58,9 +59,118 @@ std::vector<DecimalEntry> readDecimals(BinaryReader& section,
     return entries;
 }
 
+void writeName(BinaryWriter& s, const QString& name) {
+    s.writeRawString(name.toUtf8());
+}
+
+QString readName(BinaryReader& s) {
+    const int32_t n = s.readI32();
+    if (n < 0 || n > kMaxPathBytes)
+        throw EBadBlock(QStringLiteral("the monthly pictures block has a bad name length"));
+    const QByteArray bytes = s.readBytes(n);
+    QString name = QString::fromUtf8(bytes);
+    if (name.toUtf8() != bytes || name.contains(QChar(0)))
+        throw EBadBlock(QStringLiteral("the monthly pictures block has a name that is not text"));
+    return name;
+}
+
+void writeMonthly(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists) {
+    BinaryWriter body;
+    int32_t count = 0;
+    for (size_t li = 0; li < lists.size(); ++li)
+        for (size_t i = 0; i < lists[li].size(); ++i) {
+            const auto* p = dynamic_cast<const TPriImage*>(lists[li][i]);
+            if (!p || !p->MonthlyCheck()) continue;
+            ++count;
+            body.writeI32(int32_t(li));
+            body.writeI32(int32_t(i));
+            writeName(body, p->MonthlyFolder().left(kMaxPathBytes / 4));
+            const QStringList files = p->MonthlyPictures().mid(0, kMaxMonthlyPictures);
+            body.writeI32(int32_t(files.size()));
+            for (const QString& f : files) writeName(body, f.left(kMaxPathBytes / 4));
+        }
+    if (count == 0) return;
+    BinaryWriter whole;
+    whole.writeI32(count);
+    whole.writeBytes(body.buffer());
+    s.writeI32(kMonthlyTag);
+    s.writeI32(kMonthlyVersion);
+    s.writeI64(whole.size());
+    s.writeBytes(whole.buffer());
+}
+
+struct MonthlyEntry {
+    TPriImage* picture;
+    QString folder;
+    QStringList files;
+};
+
+void readMonthly(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists) {
+    const int32_t version = s.readI32();
+    BinaryReader body = s.sub(s.readI64());
+    if (version != kMonthlyVersion) return;
+    const int32_t count = body.readI32();
+    // Each entry takes at least four 32-bit values.
+    if (count < 0 || count > body.remaining() / 16)
+        throw EBadBlock(QStringLiteral("the monthly pictures block has a bad entry count"));
+    std::vector<MonthlyEntry> entries;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t list = body.readI32(), index = body.readI32();
+        TPriImage* picture = nullptr;
+        if (list >= 0 && size_t(list) < lists.size() && index >= 0 &&
+            size_t(index) < lists[size_t(list)].size())
+            picture = dynamic_cast<TPriImage*>(lists[size_t(list)][size_t(index)]);
+        if (!picture)
+            throw EBadBlock(
+                QStringLiteral("the monthly pictures block names an object that is not a picture"));
+        MonthlyEntry e{picture, readName(body), {}};
+        const int32_t files = body.readI32();
+        if (files < 0 || files > kMaxMonthlyPictures)
+            throw EBadBlock(QStringLiteral("the monthly pictures block has a bad picture count"));
+        for (int32_t f = 0; f < files; ++f) e.files << readName(body);
+        entries.push_back(std::move(e));
+    }
+    for (const MonthlyEntry& e : entries) {
+        e.picture->SetMonthlyCheck(true);
+        e.picture->SetMonthlyFolder(e.folder);
+        e.picture->SetMonthlyPictures(e.files);
+    }
+}
+
+void writeText(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists);
+void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists);
+
 } // namespace
 
 void write(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists) {
+    writeText(s, lists);
+    writeMonthly(s, lists);
+}
+
+void read(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists) {
+    try {
+        while (s.remaining() >= 4) {
+            const qsizetype start = s.pos();
+            const int32_t tag = s.readI32();
+            if (tag == kTag) {
+                readText(s, lists);
+            } else if (tag == kMonthlyTag) {
+                readMonthly(s, lists);
+            } else {
+                s.seek(start);
+                return;
+            }
+        }
+    } catch (const EBadBlock&) {
+        throw;
+    } catch (const Exception& e) {
+        throw EBadBlock(QStringLiteral("an extension block is cut short: %1").arg(e.message()));
+    }
+}
+
+namespace {
+
+void writeText(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists) {
     std::vector<Entry> entries;
     for (size_t li = 0; li < lists.size(); ++li)
         for (size_t i = 0; i < lists[li].size(); ++i) {
@@ -97,13 +207,7 @@ void write(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists) {
     s.writeBytes(body.buffer());
 }
 
-void read(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists) {
-    if (s.remaining() < 4) return;
-    const qsizetype start = s.pos();
-    if (s.readI32() != kTag) {
-        s.seek(start);
-        return;
-    }
+void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists) {
     try {
         const int32_t version = s.readI32();
         BinaryReader body = s.sub(s.readI64());
@@ -157,5 +261,7 @@ void read(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists) {
         throw EBadBlock(QStringLiteral("the text settings block is cut short: %1").arg(e.message()));
     }
 }
+
+} // namespace
 
 } // namespace textsettings

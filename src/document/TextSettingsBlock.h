@@ -32,11 +32,26 @@ class TPriBase;
 //
 // Only objects whose settings differ from the defaults get an entry, and a
 // file without such objects gets no block at all, so it stays as it was.
+//
+// Further blocks of the same shape (tag, version, length, body) may follow;
+// ours are read in a row until something else comes. The text block always
+// goes first, so a reader that knows only it still finds it.
+//
+// Block "VLMP", version 1: the pictures marked "月ごとの写真". Body: a 32-bit
+// entry count, per entry the page list and the record index as above, the
+// folder of numbered pictures and a 32-bit count of picture files followed
+// by the files; each name is a 32-bit byte count and UTF-8 bytes (a path may
+// hold characters CP932 has not). Only marked pictures get an entry.
 namespace textsettings {
 
 inline constexpr int32_t kTag = 0x58544C56; // "VLTX" as little-endian bytes
 inline constexpr int32_t kVersion = 1;
 inline constexpr int32_t kSectionFieldDecimals = 1;
+inline constexpr int32_t kMonthlyTag = 0x504D4C56; // "VLMP"
+inline constexpr int32_t kMonthlyVersion = 1;
+// A run of months is at most two years; a longer list is damage.
+inline constexpr int kMaxMonthlyPictures = 24;
+inline constexpr int kMaxPathBytes = 4096;
 
 // The block is there but damaged: the file is refused.
 class EBadBlock : public Exception {
@@ -44,12 +59,13 @@ public:
     using Exception::Exception;
 };
 
-// Writes the block for the objects of each list, in the order their records
-// were written; writes nothing when every object has the default settings.
+// Writes the blocks for the objects of each list, in the order their records
+// were written; writes nothing when every text has the default settings and
+// no picture is marked monthly.
 void write(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists);
 
-// Reads the block when what follows the end marker is one and applies it to
-// the objects read; anything else after the marker is left alone, as
+// Reads our blocks when what follows the end marker is one and applies them
+// to the objects read; anything else after the marker is left alone, as
 // readers always did. A block of a later version is skipped.
 void read(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists);
 

@@ -65,7 +65,7 @@ void FontResolver::addAlias(const QString& face, const QString& family) {
 
 QList<QPair<QString, QString>> FontResolver::parseAliases(const QByteArray& bytes) {
     QList<QPair<QString, QString>> out;
-    const QString text = cp932::decode(bytes);
+    const QString text = cp932::decodeText(bytes);
     for (QString line : text.split(QLatin1Char('\n'))) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;

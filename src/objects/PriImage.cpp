@@ -91,6 +91,9 @@ void TPriImage::AssignFrom(const TPriBase& source, bool geometryOnly) {
     further_ = s->further_;
     if (s->imagePath_.size() < 1024) imagePath_ = s->imagePath_;
     imageType_ = s->imageType_;
+    monthlyCheck_ = s->monthlyCheck_;
+    monthlyPictures_ = s->monthlyPictures_;
+    monthlyFolder_ = s->monthlyFolder_;
 }
 
 bool TPriImage::LoadFromStream(BinaryReader& s, int version) {
@@ -178,4 +181,11 @@ void TPriImage::DescribeProperties(QJsonObject& o) const {
     for (int v : further_)
         further.append(v);
     o.insert("FurtherValues", further);
+    // Only marked pictures say so: what info prints of others stays as it was.
+    if (monthlyCheck_) {
+        QJsonObject monthly;
+        monthly.insert("Pictures", QJsonArray::fromStringList(monthlyPictures_));
+        monthly.insert("Folder", monthlyFolder_);
+        o.insert("Monthly", monthly);
+    }
 }

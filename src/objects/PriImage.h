@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <array>
 
 #include "objects/EncodedPicture.h"
@@ -59,6 +60,17 @@ public:
     TImageType ImageType() const { return imageType_; }
     void SetImageType(TImageType v) { imageType_ = v; }
 
+    // "月ごとの写真": when a run of months is printed, page n shows the n-th
+    // of these pictures (files, or the files numbered 1, 2 ... in a
+    // folder) instead of the object's own one. Kept in the document's
+    // extension block, so the picture record itself is unchanged.
+    bool MonthlyCheck() const { return monthlyCheck_; }
+    void SetMonthlyCheck(bool v) { monthlyCheck_ = v; }
+    const QStringList& MonthlyPictures() const { return monthlyPictures_; }
+    void SetMonthlyPictures(const QStringList& v) { monthlyPictures_ = v; }
+    const QString& MonthlyFolder() const { return monthlyFolder_; }
+    void SetMonthlyFolder(const QString& v) { monthlyFolder_ = v; }
+
     // Loads a picture file by its extension into the displayed and the base
     // picture. False for an unknown extension or an empty picture; throws
     // when the file is corrupt.
@@ -117,4 +129,7 @@ private:
     std::array<int, 4> further_{};
     QString imagePath_;
     TImageType imageType_ = imBmp;
+    bool monthlyCheck_ = false;
+    QStringList monthlyPictures_;
+    QString monthlyFolder_;
 };

@@ -1,5 +1,7 @@
 #include "platform/Cp932.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -127,6 +129,15 @@ QByteArray encode(const QString& text) {
         i = j;
     }
     return out;
+}
+
+QString decodeText(QByteArrayView bytes) {
+    static constexpr char kBom[] = "\xEF\xBB\xBF";
+    if (bytes.startsWith(QByteArrayView(kBom, 3))) bytes = bytes.sliced(3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return text;
+    return decode(bytes);
 }
 
 } // namespace cp932

@@ -16,4 +16,10 @@ QString decode(QByteArrayView bytes);
 // Never fails. Characters without a CP932 form become '?'.
 QByteArray encode(const QString& text);
 
+// Text files a user may have edited with any editor (the settings file, the
+// font aliases): UTF-8 when they start with its byte order mark or are valid
+// UTF-8 throughout, CP932 otherwise. Japanese CP932 text is practically
+// never valid UTF-8, so a file written by an older version still reads.
+QString decodeText(QByteArrayView bytes);
+
 } // namespace cp932

@@ -151,7 +151,7 @@ QString printerChoiceFile() {
     return settingsFileNamed(QStringLiteral("printer.dat"));
 }
 QString historyDatabase() {
-    return settingsFileNamed(QStringLiteral("history.mdb"));
+    return settingsFileNamed(QStringLiteral("history.sqlite"));
 }
 
 QString picturesFolder() {

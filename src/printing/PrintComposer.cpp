@@ -1,5 +1,6 @@
 #include "printing/PrintComposer.h"
 
+#include "document/MonthSeries.h"
 #include "platform/Limits.h"
 #include "platform/Rounding.h"
 #include "printing/QzPrinters.h"
@@ -272,13 +273,17 @@ void TPrintComposer::drawPage(QPainter& canvas, TMetafileEx& page, QPoint at,
     page.Draw(canvas, QRect(at, s));
 }
 
+QString TPrintComposer::JobTitle() const {
+    // Jobs and PDF files carry the document's name, as the window's caption.
+    const QString docName = QFileInfo(doc_.TempLatePath()).completeBaseName();
+    return docName.isEmpty() ? QStringLiteral("Velmora") : docName;
+}
+
 bool TPrintComposer::Playback(TQzPrinter& printer, const TPrintRequest& req) {
     TPrinterInfo info;
     printer.GetPrinterInfo(info);
     const QPoint at = PlaybackOffset(doc_.PrintPaper(), info, req.RightOffsetMm, req.DownOffsetMm);
-    // Jobs and PDF files carry the document's name, as the window's caption.
-    const QString docName = QFileInfo(doc_.TempLatePath()).completeBaseName();
-    const QString title = docName.isEmpty() ? QStringLiteral("Velmora") : docName;
+    const QString title = JobTitle();
     auto range = [&req](int count, int& first, int& last) {
         first = req.AllPages ? 1 : req.FirstPage;
         last = req.AllPages ? count : std::min(req.LastPage, count);
@@ -336,6 +341,83 @@ bool TPrintComposer::Print(TQzPrinter& printer, const TPrintRequest& request,
     doc_.SetPrinterFigures(Figures(info));
     if (!alreadyComposed && !BuildPages(info, progress)) return false;
     return Playback(printer, request);
+}
+
+bool TPrintComposer::BuildMonthPages(const TPrinterInfo& info, int count,
+                                     TComposeProgress* progress) {
+    RemoveTempFiles();
+    count = std::clamp(count, months::kMinMonths, months::kMaxMonths);
+    QString why;
+    if (!months::checkPictures(doc_, count, &why)) throw Exception(why);
+    TPrintPreview all;
+    if (progress) progress->start(count);
+    bool ok = true;
+    for (int n = 0; n < count && ok; ++n) {
+        auto page = months::page(doc_, n);
+        TPrintPreview one;
+        TPrintComposer composer(*page, one);
+        composer.SetJob(0, 1, 1, {});
+        ok = composer.BuildPages(info, nullptr);
+        if (ok) all.AppendPages(one);
+        if (ok && progress && !progress->step()) ok = false;
+    }
+    if (progress) progress->finish();
+    if (!ok) return false;
+    // The store is replaced only by a whole run.
+    store_.Clear();
+    store_.AppendPages(all);
+    return true;
+}
+
+bool TPrintComposer::PrintMonths(TQzPrinter& printer, const TPrintRequest& req, int count,
+                                 TComposeProgress* progress) {
+    count = std::clamp(count, months::kMinMonths, months::kMaxMonths);
+    QString why;
+    if (!months::checkPictures(doc_, count, &why)) throw Exception(why);
+    TPrinterInfo info;
+    printer.GetPrinterInfo(info);
+    doc_.SetPrinterFigures(Figures(info));
+    const int first = req.AllPages ? 1 : std::max(1, req.FirstPage);
+    const int last = req.AllPages ? count : std::min(req.LastPage, count);
+    if (first > last) return false;
+    const QPoint at = PlaybackOffset(doc_.PrintPaper(), info, req.RightOffsetMm, req.DownOffsetMm);
+    if (progress) progress->start(last - first + 1);
+    bool started = false, ok = true;
+    try {
+        for (int p = first; p <= last && ok; ++p) {
+            TPrintPreview one;
+            {
+                auto page = months::page(doc_, p - 1);
+                TPrintComposer composer(*page, one);
+                composer.SetJob(0, 1, 1, {});
+                ok = composer.BuildPages(info, nullptr);
+            } // the page's pictures go with its copy; the recording keeps what it drew
+            if (!ok) break;
+            if (!started) {
+                if (!printer.BeginDoc(JobTitle())) {
+                    ok = false;
+                    break;
+                }
+                started = true;
+            } else {
+                printer.NewPage();
+            }
+            drawPage(*printer.Canvas(), *one.GetPage(0), at, info);
+            if (progress && !progress->step()) ok = false;
+        }
+        if (started) {
+            if (ok)
+                printer.EndDoc();
+            else
+                printer.Abort();
+        }
+    } catch (...) {
+        if (progress) progress->finish();
+        if (started) printer.Abort();
+        throw;
+    }
+    if (progress) progress->finish();
+    return ok && started;
 }
 
 void TPrintComposer::ComposeCalibration(const TPrinterInfo& info) {

@@ -38,6 +38,10 @@ struct TPrintSettings {
     int StartRow = 1;
     // Above 0 the copies the printer makes of the job; 0 leaves its setting.
     int Copies = 0;
+    // Above 0 a run of that many months (up to 24) from the document's
+    // first month, a page each, in place of the print mode's pages; only
+    // the page itself (mode 0) prints so.
+    int Months = 0;
 };
 using TPrintRequest = TPrintSettings;
 
@@ -126,6 +130,18 @@ public:
     // or cancelled composition, a declined job); printer errors are thrown.
     bool Print(TQzPrinter& printer, const TPrintRequest& request, TComposeProgress* progress,
                bool alreadyComposed);
+    // The name a job and its PDF file carry.
+    QString JobTitle() const;
+
+    // A run of months (1 to 24) from the document's first month, page n
+    // composed from a copy of the document moved on by n months, each
+    // marked picture showing its n-th picture. The preview gets every page
+    // in the store; printing composes, plays back and drops one page at a
+    // time into one job, so only one page's pictures are held. The request's
+    // range picks months. Throws when a picture of the run cannot be read.
+    bool BuildMonthPages(const TPrinterInfo& info, int count, TComposeProgress* progress);
+    bool PrintMonths(TQzPrinter& printer, const TPrintRequest& request, int count,
+                     TComposeProgress* progress);
 
     // The calibration sheet of the document's card paper, in place of the
     // document: every cell's outline, with fine crosshairs and millimetre

@@ -173,3 +173,17 @@ TMetafileEx* TPrintPreview::GetPage(int index) {
         throw EPrintPreviewError(QStringLiteral("TPrinterCanvas.GetPage: Index is out of Range"));
     return pages_[size_t(index)].get();
 }
+
+void TPrintPreview::AppendPages(TPrintPreview& from) {
+    if (printing_ || from.printing_)
+        throw EPrintPreviewError(
+            QStringLiteral("TPrintPreview.AppendPages: Pages cannot be used when printing"));
+    for (auto& page : from.pages_) pages_.push_back(std::move(page));
+    from.pages_.clear();
+}
+
+void TPrintPreview::Clear() {
+    if (printing_)
+        throw EPrintPreviewError(QStringLiteral("TPrintPreview.Clear: Pages cannot be used when printing"));
+    pages_.clear();
+}

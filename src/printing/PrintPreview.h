@@ -69,6 +69,11 @@ public:
     QPainter* GetCanvas();
     TMetafileEx* GetPage(int index);
     int PageCount() const { return int(pages_.size()); }
+    // Moves every page of another finished store to the end of this one
+    // (a store with nothing recorded yet becomes a finished one).
+    void AppendPages(TPrintPreview& from);
+    // Drops every page of a finished store.
+    void Clear();
     bool Printing() const { return printing_; }
 
 private:

@@ -13,11 +13,27 @@ void TPrintService::PreparePage(DocumentCore& doc) {
     doc.SetVisibleRect(0, 0, doc.CanvasSize().width(), doc.CanvasSize().height());
 }
 
+QString TPrintService::MonthsProblem(const TPrintSettings& settings) const {
+    if (settings.Months <= 0) return {};
+    const int mode = settings.Mode < 0 ? composer_.Document().PrintMode() : settings.Mode;
+    // Records would need a page per record of every month.
+    if (mode > 0 && mode <= 5)
+        return QStringLiteral("連続する月は印刷モード０でのみ印刷できます");
+    return {};
+}
+
 TPrintResult TPrintService::Compose(const TPrinterInfo& info, const TPrintSettings& settings,
                                     const TPrintData& data, TComposeProgress* progress) {
     PreparePage(composer_.Document());
     composer_.Document().SetPrinterFigures(TPrintComposer::Figures(info));
     composer_.SetJob(settings.Mode, settings.StartColumn, settings.StartRow, data);
+    if (settings.Months > 0) {
+        if (const QString why = MonthsProblem(settings); !why.isEmpty())
+            return {TPrintResult::Failed, why};
+        if (composer_.BuildMonthPages(info, settings.Months, progress))
+            return {TPrintResult::Printed, {}};
+        return {TPrintResult::Cancelled, {}};
+    }
     if (composer_.BuildPages(info, progress)) return {TPrintResult::Printed, {}};
     if (composer_.LastError().isEmpty()) return {TPrintResult::Cancelled, {}};
     return {TPrintResult::Failed, composer_.LastError()};
@@ -30,6 +46,8 @@ TPrintResult TPrintService::Print(TQzPrinter& printer, const TPrintSettings& set
         TPrintComposer& c;
         ~Cleanup() { c.RemoveTempFiles(); }
     } cleanup{composer_};
+    const QString monthsProblem = MonthsProblem(settings);
+    if (!monthsProblem.isEmpty()) return {TPrintResult::Failed, monthsProblem};
     if (settings.Copies > 0) {
         TDevMode& mode = printer.BeginModifyDevMode();
         if (settings.Copies > 1 && !mode.has(TDevMode::dmCopies)) {
@@ -38,6 +56,15 @@ TPrintResult TPrintService::Print(TQzPrinter& printer, const TPrintSettings& set
         }
         mode.Copies = int16_t(std::min(settings.Copies, 32767));
         printer.EndModifyDevMode(true);
+    }
+    if (settings.Months > 0) {
+        // A run of months is composed page by page as it prints, whatever
+        // a preview held, so only one month's pictures are in memory.
+        PreparePage(composer_.Document());
+        composer_.SetJob(settings.Mode, settings.StartColumn, settings.StartRow, data);
+        if (!composer_.PrintMonths(printer, settings, settings.Months, progress))
+            return {TPrintResult::Declined, {}};
+        return {TPrintResult::Printed, {}};
     }
     TPrinterInfo info;
     printer.GetPrinterInfo(info);

@@ -38,6 +38,9 @@ public:
 
     TPrintComposer& Composer() { return composer_; }
 
+    // Why a run of months cannot print with these settings, or empty.
+    QString MonthsProblem(const TPrintSettings& settings) const;
+
 private:
     TPrintComposer& composer_;
 };

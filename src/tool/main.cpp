@@ -4,9 +4,12 @@
 #include "document/DocumentCore.h"
 #include "document/DocumentInfo.h"
 #include "document/FieldFill.h"
+#include "document/MonthSeries.h"
+#include "history/HistoryDb.h"
 #include "merge/PrintRecords.h"
 #include "merge/RecordFile.h"
 #include "objects/EncodedPicture.h"
+#include "objects/PriImage.h"
 #include "objects/HolidayList.h"
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
@@ -62,6 +65,7 @@ const char* const kUsage =
     "  print FILE (--pdf OUT.pdf | --printer QUEUE) [--year Y --month M]\n"
     "               [--copies N] [--dpi N] [--mode N] [--records MAIN.csv]\n"
     "               [--details DETAIL.csv] [--record N]\n"
+    "               [--months N [--monthly-folder DIR]]\n"
     "               compose the document and print it, as the print command does,\n"
     "               into one PDF file or one job on a CUPS queue; --dpi picks one\n"
     "               of the printer's resolutions (the PDF printer has 300, 600 and\n"
@@ -69,7 +73,13 @@ const char* const kUsage =
     "               record files unless --mode (0 to 5), --records (main file) or\n"
     "               --details (detail file for portals) say otherwise; --record N\n"
     "               prints only record N of --records, as the page itself; a\n"
-    "               progress line shows while the output is a terminal\n"
+    "               progress line shows while the output is a terminal;\n"
+    "               --months prints N (1-24) pages from the document's first month,\n"
+    "               each marked monthly picture showing its own picture of the\n"
+    "               month; --monthly-folder takes them from the files numbered\n"
+    "               1, 2 ... in DIR (for the marked pictures, else the largest one);\n"
+    "               it prints the page itself (mode 0), so it takes no --mode other\n"
+    "               than 0 and no --records or --details but with --record N\n"
     "  calibrate [FILE] (--pdf OUT.pdf | --printer QUEUE) [--maker N --paper M]\n"
     "               [--dpi N] [--right MM --down MM]\n"
     "               print the calibration sheet of a card paper: every cell's outline\n"
@@ -79,6 +89,10 @@ const char* const kUsage =
     "  thumbnail FILE OUT.png [--size N]\n"
     "               the page as printed, fitted into N x N pixels (default 128),\n"
     "               calendars at the current month; what file managers show\n"
+    "  history [DATABASE]\n"
+    "               the history of saved documents (settings/history.sqlite unless\n"
+    "               given) as JSON: every row in the order it was written, with the\n"
+    "               document's full path and whether the file is still there\n"
     "  help, --help show this text\n"
     "  --version    show the version\n";
 
@@ -391,6 +405,28 @@ private:
     int maximum_ = 1, done_ = 0, shown_ = -1;
 };
 
+// The folder's numbered files become the monthly pictures of the pictures
+// marked so, or of the largest picture when none is.
+bool useMonthlyFolder(DocumentCore& doc, const QString& folder) {
+    std::vector<TPriImage*> marked;
+    TPriImage* largest = nullptr;
+    for (auto& o : doc.ObjectList()) {
+        auto* p = dynamic_cast<TPriImage*>(o.get());
+        if (!p) continue;
+        if (p->MonthlyCheck()) marked.push_back(p);
+        if (!largest || int64_t(p->MmWidth()) * p->MmHeight() >
+                            int64_t(largest->MmWidth()) * largest->MmHeight())
+            largest = p;
+    }
+    if (marked.empty() && largest) marked.push_back(largest);
+    for (TPriImage* p : marked) {
+        p->SetMonthlyCheck(true);
+        p->SetMonthlyPictures({});
+        p->SetMonthlyFolder(QFileInfo(folder).absoluteFilePath());
+    }
+    return !marked.empty();
+}
+
 int print(const QStringList& args) {
     if (args.isEmpty()) {
         std::fputs(kUsage, stderr);
@@ -398,8 +434,8 @@ int print(const QStringList& args) {
     }
     const QString in = args[0];
     QString pdf, queue;
-    int year = -1, month = -1, copies = 1, dpi = 0, record = 0, mode = -1;
-    QString records, details;
+    int year = -1, month = -1, copies = 1, dpi = 0, record = 0, mode = -1, monthCount = 0;
+    QString records, details, monthlyFolder;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -413,6 +449,12 @@ int print(const QStringList& args) {
         } else if (a == "--year" && hasValue) {
             year = args[++i].toInt(&ok);
             ok = ok && year >= 1 && year <= 9999;
+        } else if (a == "--monthly-folder" && hasValue) {
+            monthlyFolder = args[++i];
+            ok = QFileInfo(monthlyFolder).isDir();
+        } else if (a == "--months" && hasValue) {
+            monthCount = args[++i].toInt(&ok);
+            ok = ok && monthCount >= months::kMinMonths && monthCount <= months::kMaxMonths;
         } else if (a == "--month" && hasValue) {
             month = args[++i].toInt(&ok);
             ok = ok && month >= 1 && month <= 12;
@@ -459,6 +501,17 @@ int print(const QStringList& args) {
                                   "it does not go with --mode or --details"));
         return 2;
     }
+    // A run of months prints the page itself month by month; records would
+    // need a page per record of every month.
+    if (monthCount > 0 && (mode > 0 || !details.isEmpty() || (!records.isEmpty() && record == 0))) {
+        printError(QStringLiteral("print: --months prints the page itself (mode 0); it does not "
+                                  "go with --mode 1 to 5, --details or --records without --record"));
+        return 2;
+    }
+    if (!monthlyFolder.isEmpty() && monthCount == 0) {
+        printError(QStringLiteral("print: --monthly-folder needs --months"));
+        return 2;
+    }
 
     DocumentCore doc;
     int version = 0, form = 0;
@@ -468,6 +521,8 @@ int print(const QStringList& args) {
     if (record > 0) {
         // One record filled in by hand, the page printed as it stands.
         if (!fillFromRecords(doc, QStringLiteral("print"), records, record)) return 1;
+        mode = 0;
+    } else if (monthCount > 0) {
         mode = 0;
     } else {
         if (mode < 0) mode = doc.PrintMode() >= 0 && doc.PrintMode() <= 5 ? doc.PrintMode() : 0;
@@ -482,6 +537,10 @@ int print(const QStringList& args) {
             printError(QStringLiteral("print: %1").arg(why));
             return 1;
         }
+    }
+    if (!monthlyFolder.isEmpty() && !useMonthlyFolder(doc, monthlyFolder)) {
+        printError(QStringLiteral("print: %1 has no picture to take the monthly pictures").arg(in));
+        return 1;
     }
 
     try {
@@ -515,6 +574,7 @@ int print(const QStringList& args) {
         TPrintSettings settings;
         settings.Mode = mode;
         settings.Copies = copies;
+        settings.Months = monthCount;
         TPrintPreview store;
         TPrintComposer composer(doc, store);
         TerminalProgress progress;
@@ -688,6 +748,39 @@ int calibrate(const QStringList& args) {
 
 } // namespace
 
+int history(const QStringList& args) {
+    if (args.size() > 1) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const QString path = args.isEmpty() ? paths::historyDatabase() : args[0];
+    QJsonArray out;
+    // Reading never makes the file, and never moves a damaged one aside.
+    if (QFileInfo::exists(path)) {
+        HistoryDb db(path);
+        std::vector<HistoryRow> rows;
+        if (!db.open(false) || !db.rows(rows)) {
+            printError(QStringLiteral("history: %1: %2").arg(path, db.error()));
+            return 1;
+        }
+        for (const HistoryRow& r : rows) {
+            const QString file =
+                HistoryDb::documentPath(r, applicationFolder(), paths::documentsFolder());
+            QJsonObject o;
+            o.insert("CreateDate", r.CreateDate);
+            o.insert("FileNumber", r.FileNumber);
+            o.insert("FileName", r.FileName);
+            o.insert("FilePath", r.FilePath);
+            o.insert("path", file);
+            o.insert("exists", !file.isEmpty() && QFileInfo(file).isFile());
+            out.append(o);
+        }
+    }
+    const QByteArray json = QJsonDocument(out).toJson();
+    std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("VELMORA_DEBUG")) qInstallMessageHandler(quietQtMessages);
@@ -715,6 +808,7 @@ int main(int argc, char** argv) {
     if (cmd == "build") return build(args.mid(2));
     if (cmd == "print") return print(args.mid(2));
     if (cmd == "thumbnail") return thumbnail(args.mid(2));
+    if (cmd == "history") return history(args.mid(2));
     if (cmd == "records") return recordsCommand(args.mid(2));
     if (cmd == "calibrate") return calibrate(args.mid(2));
     printError(QStringLiteral("unknown command \"%1\"").arg(cmd));

@@ -4,6 +4,8 @@
 
 #include "app/CarendarSelectDlg.h"
 #include "app/IniFile.h"
+#include "history/HistoryDb.h"
+#include "platform/Cp932.h"
 #include "app/MainWindow.h"
 #include "app/PriRuler.h"
 #include "app/ViewControls.h"
@@ -13,6 +15,8 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -311,10 +315,10 @@ TEST(AppSettings, WrittenAtTheEndAndReadBackUnderTheSameKeys) {
     EXPECT_EQ(ini.readInt("Screen", "FontSize", -1), 11);
     EXPECT_EQ(ini.readString("Screen", "FontName", {}), QStringLiteral("ＭＳ Ｐゴシック"));
     EXPECT_EQ(ini.readInt("MainForm", "ToolBar", -1), 0);
-    // The file is CP932 text.
+    // The file is UTF-8 text, so any editor shows it right.
     QFile f(TPrintMainForm::SettingsPath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().contains(QByteArray("FontName=\x82\x6c\x82\x72 \x82\x6f", 14)));
+    EXPECT_TRUE(f.readAll().contains(QStringLiteral("FontName=ＭＳ Ｐゴシック").toUtf8()));
     f.close();
     EXPECT_EQ(ini.readInt("Printer", "PdfMargin", -1), 0);
     // A border for the PDF printer set by hand in the file is taken.
@@ -329,6 +333,41 @@ TEST(AppSettings, WrittenAtTheEndAndReadBackUnderTheSameKeys) {
     EXPECT_EQ(again.Canvas()->Core().MarginColor, 0x00123456u);
     EXPECT_EQ(again.Canvas()->Core().DefaultFont().Size, 11);
     EXPECT_EQ(pdfMargin(), 50);
+}
+
+TEST(AppSettings, ReadInEitherEncodingAndWrittenAsUtf8) {
+    const QString text = QStringLiteral("[Screen]\r\nFontName=ＭＳ 明朝\r\nFontSize=12\r\n");
+    const QByteArray bom("\xEF\xBB\xBF");
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"cp932", cp932::encode(text)},
+                 {"utf8", text.toUtf8()},
+                 {"utf8 with byte order mark", bom + text.toUtf8()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + ".ini");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        IniFile ini;
+        ASSERT_TRUE(ini.load(path));
+        EXPECT_EQ(ini.readString("Screen", "FontName", {}), QStringLiteral("ＭＳ 明朝"));
+        EXPECT_EQ(ini.readInt("Screen", "FontSize", -1), 12);
+        ini.writeString("Screen", "FontName", QStringLiteral("游ゴシック"));
+        ASSERT_TRUE(ini.save(path));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray written = f.readAll();
+        f.close();
+        EXPECT_TRUE(written.contains(QStringLiteral("FontName=游ゴシック\r\n").toUtf8()));
+        EXPECT_FALSE(written.startsWith(bom));
+        IniFile again;
+        ASSERT_TRUE(again.load(path));
+        EXPECT_EQ(again.readString("Screen", "FontName", {}), QStringLiteral("游ゴシック"));
+        EXPECT_EQ(again.readInt("Screen", "FontSize", -1), 12);
+    }
 }
 
 TEST(AppSettings, MissingOrBadKeysTakeTheirDefaults) {
@@ -398,6 +437,70 @@ TEST(AppFiles, SaveAsAsksBeforeOverwritingAndOpenBringsItBack) {
     EXPECT_TRUE(w.HasUserFile());
     EXPECT_EQ(w.Canvas()->Core().ObjectList().front()->MmLeft(), 999);
     EXPECT_EQ(calendars(w).front(), std::make_pair(2027, 3));
+}
+
+TEST(AppHistory, EverySaveIsRecordedAndTheRecentListSkipsMissingFiles) {
+    Installation inst;
+    const QString t = inst.addTemplate("Template/A4", "wall");
+    TPrintMainForm w;
+    ASSERT_TRUE(w.Start(templateStart(t, 2027, 3)));
+    auto closeBox = [](QWidget* box) { box->close(); };
+    for (const char* name : {"a1234567_家族", "旅行", "消す"}) {
+        ModalScript script({closeBox}); // "saved"
+        ASSERT_TRUE(w.SaveAsName(QString::fromUtf8(name)));
+    }
+    {
+        ModalScript script({closeBox});
+        w.Save(); // the same file again
+    }
+    const QString database = inst.root() + "settings/history.sqlite";
+    ASSERT_TRUE(QFile::exists(database));
+    HistoryDb db(database);
+    std::vector<HistoryRow> rows;
+    ASSERT_TRUE(db.rows(rows)) << db.error().toStdString();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].FileNumber, QStringLiteral("a1234567"));
+    EXPECT_EQ(rows[0].FileName, QStringLiteral("家族"));
+    EXPECT_EQ(rows[0].FilePath, QStringLiteral("UserData/a1234567_家族.tda"));
+    EXPECT_EQ(rows[3].FileName, QStringLiteral("消す"));
+    EXPECT_FALSE(rows[3].CreateDate.isEmpty());
+
+    QFile::remove(inst.root() + "UserData/消す.tda");
+    EXPECT_EQ(w.RecentFiles(), (QStringList{inst.root() + "UserData/旅行.tda",
+                                           inst.root() + "UserData/a1234567_家族.tda"}));
+    // The menu shows the same list.
+    QMenu* recent = w.findChild<QMenu*>(QStringLiteral("RecentFiles"));
+    ASSERT_NE(recent, nullptr);
+    emit recent->aboutToShow();
+    ASSERT_EQ(recent->actions().size(), 2);
+    EXPECT_EQ(recent->actions()[0]->data().toString(), inst.root() + "UserData/旅行.tda");
+}
+
+TEST(AppHistory, ADamagedHistoryNeverStopsASave) {
+    Installation inst;
+    const QString t = inst.addTemplate("Template/A4", "wall");
+    const QString database = inst.root() + "settings/history.sqlite";
+    {
+        QFile junk(database);
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(3000, 'j'));
+    }
+    TPrintMainForm w;
+    ASSERT_TRUE(w.Start(templateStart(t, 2027, 3)));
+    {
+        ModalScript script({[](QWidget* box) { box->close(); }});
+        ASSERT_TRUE(w.SaveAsName(QStringLiteral("mine")));
+    }
+    EXPECT_TRUE(QFile::exists(inst.root() + "UserData/mine.tda"));
+    EXPECT_TRUE(w.statusBar()->currentMessage().contains(QStringLiteral("作り直しました")))
+        << w.statusBar()->currentMessage().toStdString();
+    QStringList aside = QDir(inst.root() + "settings").entryList({"history.sqlite.broken-*"});
+    EXPECT_EQ(aside.size(), 1);
+    HistoryDb db(database);
+    std::vector<HistoryRow> rows;
+    ASSERT_TRUE(db.rows(rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].FileName, QStringLiteral("mine"));
 }
 
 // A file handed over by a second start: the question about the current

@@ -108,8 +108,8 @@ TEST(CanvasMenus, EachKindShowsItsOwnItemsAndALockedObjectOnlyUnlocking) {
         {[](Canvas& c) { return c.addText(QRect(100, 100, 200, 60), QStringLiteral("文")); },
          {"文字列編集", "フォント編集"}},
         {[](Canvas& c) { return addImage(c, QRect(100, 100, 200, 60)); },
-         {"変更", "画像切り取り", "RGB編集", "明度編集", "画像回転", "透過色設定", "縦横比を保つ",
-          "透過する", "-"}},
+         {"変更", "画像切り取り", "RGB編集", "明度編集", "画像回転", "透過色設定",
+          "月ごとの写真...", "縦横比を保つ", "透過する", "-"}},
         {[](Canvas& c) { return c.add(std::make_unique<TPriField>(), QRect(100, 100, 200, 60)); },
          // The print states make data fields print pictures and barcodes.
          {"カテゴリ編集", "文字列編集", "フォント編集", "-", "文字として印刷", "画像として印刷",

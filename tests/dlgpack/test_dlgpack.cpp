@@ -4,6 +4,9 @@
 
 #include "dlgpack/DlgPackApi.h"
 #include "dlgpack/PositionAlign.h"
+#include "dlgpack/SetTemplateNumForm.h"
+#include "history/HistoryDb.h"
+#include "platform/AppFolder.h"
 #include "modules/common/LeakReport.h"
 #include "objects/PriBase.h"
 #include "platform/Cp932.h"
@@ -14,7 +17,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,6 +135,7 @@ TEST(DlgPackModule, ResolvesEveryExport) {
     const char* exports[] = {dlgpack::kEditDlg,         dlgpack::kSaveTWAINImageDlg,
                              dlgpack::kEditCategory,    dlgpack::kStartCheckDlg,
                              dlgpack::kPositionEditDlg, dlgpack::kRecordSettingDlg,
+                             dlgpack::kSetTemplateNumDlg,
                              dlgpack::kLiveAllocations};
     for (const char* name : exports) {
         ModuleCall<void (*)()> call(kModule, name);
@@ -992,6 +1000,25 @@ bool enabled(QDialog& form, const char* name) {
 
 } // namespace
 
+// ---- SetTemplateNumDlg ----------------------------------------------------
+
+namespace {
+
+QWidget* named(QDialog& form, const char* name) {
+    auto* w = form.findChild<QWidget*>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+void touchFile(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
+} // namespace
+
 TEST(DlgPackRecordSetting, EnablesTheFileBoxesByMode) {
     struct Case {
         int32_t given;
@@ -1053,4 +1080,193 @@ TEST(DlgPackRecordSetting, AnswersTheModeAndTypedNamesOnlyWhenTheyFit) {
             EXPECT_TRUE(r.detail.untouched());
         }
     }
+}
+
+TEST(DlgPackTemplateNum, NewDocumentChoiceReturnsAnEmptyPathAndKeepsTheCategory) {
+    int32_t category = -1;
+    OutBuffer out(260);
+    const int16_t result = runDialog<SetTemplateNumDlgFn>(
+        dlgpack::kSetTemplateNumDlg,
+        [](QDialog& form) {
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("テンプレート選択"));
+            EXPECT_EQ(form.size(), QSize(400, 228));
+            auto* first = qobject_cast<QPushButton*>(named(form, "BitBtn_Template"));
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(first->text(), QStringLiteral("新規で作成する"));
+            // No history given: nothing to open from it.
+            EXPECT_FALSE(named(form, "BitBtn_History")->isEnabled());
+            first->click();
+        },
+        nullptr, &category, out.data(), out.size());
+    EXPECT_EQ(result, kModuleTrue);
+    EXPECT_EQ(out.text(), QByteArray());
+    EXPECT_EQ(category, -1);
+}
+
+TEST(DlgPackTemplateNum, CategoryMinusTwoOpensOnTheNumberPageAndBackCancels) {
+    int32_t category = -2;
+    OutBuffer out(260);
+    const int16_t result = runDialog<SetTemplateNumDlgFn>(
+        dlgpack::kSetTemplateNumDlg,
+        [](QDialog& form) {
+            EXPECT_EQ(form.size(), QSize(395, 300));
+            EXPECT_TRUE(named(form, "Edt_Template")->isVisible());
+            EXPECT_FALSE(named(form, "RadioButton2")->isVisible());
+            EXPECT_FALSE(named(form, "BitBtn_Template")->isVisible());
+            auto* back = qobject_cast<QPushButton*>(named(form, "Button_Back"));
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(back->text(), QStringLiteral("キャンセル"));
+            back->click();
+        },
+        nullptr, &category, out.data(), out.size());
+    EXPECT_EQ(result, kModuleFalse);
+    EXPECT_TRUE(out.untouched());
+    EXPECT_EQ(category, -2);
+}
+
+TEST(DlgPackTemplateNum, HistoryListsOnlyDocumentsThatExistAndOpensTheChosenOne) {
+    QTemporaryDir dir;
+    const QString database = dir.filePath("history.sqlite");
+    const QString kept = dir.filePath("docs/b123456_家族.tda");
+    const QString other = dir.filePath("docs/旅行.tda");
+    touchFile(kept);
+    touchFile(other);
+    {
+        HistoryDb db(database);
+        ASSERT_TRUE(db.record({"2027/01/01", "", "旅行", other}));
+        ASSERT_TRUE(db.record({"2027/01/02", "c1", "消した", dir.filePath("docs/gone.tda")}));
+        ASSERT_TRUE(db.record({"2027/01/03", "b123456", "家族", kept}));
+    }
+    int32_t category = 0;
+    OutBuffer out(1024);
+    const QByteArray name = sjis(database);
+    const int16_t result = runDialog<SetTemplateNumDlgFn>(
+        dlgpack::kSetTemplateNumDlg,
+        [](QDialog& form) {
+            auto* history = qobject_cast<QPushButton*>(named(form, "BitBtn_History"));
+            ASSERT_TRUE(history && history->isEnabled());
+            history->click();
+            EXPECT_EQ(form.size(), QSize(500, 480));
+            auto* list = form.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->topLevelItemCount(), 2);
+            EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("保存日"));
+            EXPECT_EQ(list->topLevelItem(1)->text(1), QStringLiteral("b123456"));
+            EXPECT_EQ(list->topLevelItem(1)->text(2), QStringLiteral("家族"));
+            QWidget* ok = named(form, "Button_OK");
+            EXPECT_FALSE(ok->isEnabled());
+            list->setCurrentItem(list->topLevelItem(1));
+            EXPECT_TRUE(ok->isEnabled());
+            qobject_cast<QPushButton*>(ok)->click();
+        },
+        name.constData(), &category, out.data(), out.size());
+    EXPECT_EQ(result, kModuleTrue);
+    EXPECT_EQ(cp932::decode(out.text()), kept);
+    EXPECT_EQ(category, 2);                          // b
+}
+
+TEST(DlgPackTemplateNum, AMissingOrDamagedDatabaseIsSaidAndNothingIsShown) {
+    QTemporaryDir dir;
+    QFile bad(dir.filePath("bad.sqlite"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(2048, 'q'));
+    bad.close();
+    const struct {
+        QString database;
+        QString message;
+    } cases[] = {{dir.filePath("none.sqlite"), QStringLiteral("DBファイルが見つかりません")},
+                 {bad.fileName(), QStringLiteral("DBアクセスに失敗しました")}};
+    for (const auto& c : cases) {
+        int32_t category = 3;
+        OutBuffer out(260);
+        const QByteArray name = sjis(c.database);
+        const int16_t result = runDialog<SetTemplateNumDlgFn>(
+            dlgpack::kSetTemplateNumDlg,
+            [&](QDialog& box) {
+                auto* message = qobject_cast<QMessageBox*>(&box);
+                ASSERT_NE(message, nullptr);
+                EXPECT_EQ(message->text(), c.message);
+                box.accept();
+            },
+            name.constData(), &category, out.data(), out.size());
+        EXPECT_EQ(result, kModuleFalse);
+        EXPECT_TRUE(out.untouched());
+        EXPECT_EQ(category, 3);
+    }
+    // The reader leaves a damaged file where it is.
+    EXPECT_TRUE(QFile::exists(bad.fileName()));
+}
+
+TEST(DlgPackTemplateNum, NumbersAreLookedUpBySixCharactersTemplatesFirst) {
+    QTemporaryDir dir;
+    const QString templates = dir.filePath("Template"), user = dir.filePath("UserData");
+    touchFile(templates + "/a/a12345_wall.tda");
+    touchFile(user + "/a/a12345_mine.tda");
+    touchFile(user + "/b/b12345_only.tda");
+    touchFile(templates + "/1/123456_digits.tda");
+    touchFile(templates + "/c/c1.tda");
+    touchFile(templates + "/d/d12345_picture.jpg");
+    const struct {
+        const char* number;
+        const char* base;
+        const char* found;
+    } cases[] = {
+        {"a123456", "Template", "Template/a/a12345_wall.tda"}, // seven characters, six compared
+        {"a123456", "UserData", "UserData/a/a12345_mine.tda"},
+        {"b123450", "Template", ""},
+        {"b123450", "UserData", "UserData/b/b12345_only.tda"},
+        {"1234567", "Template", "Template/1/123456_digits.tda"},
+        {"c1", "Template", ""}, // shorter than six: "c1.tda" is compared, not "c1"
+        {"d123456", "Template", ""}, // not a document
+        {"", "Template", ""},
+    };
+    for (const auto& c : cases) {
+        const QString found =
+            dlgpack::TSetTemplateNumForm::FindNumber(dir.filePath(c.base), QString::fromLatin1(c.number));
+        EXPECT_EQ(found, c.found[0] ? dir.filePath(c.found) : QString()) << c.number << " " << c.base;
+    }
+    EXPECT_EQ(dlgpack::TSetTemplateNumForm::LetterIndex("a1"), 1);
+    EXPECT_EQ(dlgpack::TSetTemplateNumForm::LetterIndex("z1"), 26);
+    EXPECT_EQ(dlgpack::TSetTemplateNumForm::LetterIndex("1234567"), 0);
+    EXPECT_EQ(dlgpack::TSetTemplateNumForm::LetterIndex(""), 0);
+}
+
+TEST(DlgPackTemplateNum, OkOnTheNumberPageFindsTheTemplateOrSaysWhy) {
+    QTemporaryDir dir;
+    const QString previous = applicationFolder();
+    setApplicationFolder(dir.path() + "/");
+    touchFile(dir.filePath("Template/a/a12345_wall.tda"));
+    touchFile(dir.filePath("UserData/a/a12345_mine.tda"));
+    {
+        dlgpack::TSetTemplateNumForm form(0);
+        form.Prepare();
+        form.show();
+        qobject_cast<QPushButton*>(named(form, "BitBtn_Template"))->click();
+        EXPECT_EQ(form.Mode(), 1);
+        auto* edit = form.findChild<QLineEdit*>(QStringLiteral("Edt_Template"));
+        auto* ok = qobject_cast<QPushButton*>(named(form, "Button_OK"));
+        QString said;
+        auto answer = [&said](QDialog& box) {
+            said = qobject_cast<QMessageBox*>(&box) ? static_cast<QMessageBox&>(box).text() : "";
+            box.accept();
+        };
+        {
+            FormDriver driver(answer);
+            ok->click(); // nothing typed
+        }
+        EXPECT_EQ(said, QStringLiteral("テンプレート番号を入力してください"));
+        edit->setText("z999999");
+        {
+            FormDriver driver(answer);
+            ok->click();
+        }
+        EXPECT_EQ(said, QStringLiteral("該当テンプレートが見つかりません"));
+        EXPECT_TRUE(form.isVisible());
+        edit->setText("a123456");
+        ok->click();
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_EQ(form.sFilePath(), dir.filePath("Template/a/a12345_wall.tda"));
+        EXPECT_EQ(form.iCategory(), 1);
+    }
+    setApplicationFolder(previous);
 }

@@ -1,5 +1,6 @@
 #include "objects/PriLabel.h"
 #include "objects/Fonts.h"
+#include "platform/Cp932.h"
 #include "objects/TextMeasure.h"
 
 #include <QFontMetrics>
@@ -233,4 +234,14 @@ TEST(ObjectsTextLayout, TheMeasurerAgreesWithTheFixedPitchFace) {
         m.setCharExtra(3);
         EXPECT_EQ(m.textWidth(QStringLiteral("あA")), c.em + c.em / 2 + 2 * 3);
     }
+}
+
+TEST(ObjectsFontAliases, TheAliasFileReadsInEitherEncoding) {
+    const QString text = QStringLiteral("# 代わりのフォント\r\nＭＳ Ｐゴシック=IPAPGothic\r\n@ＭＳ 明朝 = IPAMincho\r\n");
+    const QList<QPair<QString, QString>> expected{
+        {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")},
+        {QStringLiteral("@ＭＳ 明朝"), QStringLiteral("IPAMincho")}};
+    EXPECT_EQ(FontResolver::parseAliases(cp932::encode(text)), expected);
+    EXPECT_EQ(FontResolver::parseAliases(text.toUtf8()), expected);
+    EXPECT_EQ(FontResolver::parseAliases(QByteArray("\xEF\xBB\xBF") + text.toUtf8()), expected);
 }

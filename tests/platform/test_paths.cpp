@@ -106,7 +106,7 @@ TEST_F(PathsTest, InstalledProgramReadsThePrefixAndWritesToXdgFolders) {
     EXPECT_EQ(paths::sozaiFolder(), prefix + "/share/velmora/sozai");
     EXPECT_EQ(paths::settingsFile(), home_ + "/config/velmora/settings.ini");
     EXPECT_TRUE(QFileInfo(home_ + "/config/velmora").isDir());
-    EXPECT_EQ(paths::historyDatabase(), home_ + "/config/velmora/history.mdb");
+    EXPECT_EQ(paths::historyDatabase(), home_ + "/config/velmora/history.sqlite");
     EXPECT_EQ(paths::documentsFolder(), home_ + "/Documents/Velmora");
     EXPECT_EQ(paths::recordFileFolders(), (QStringList{home_ + "/data/velmora/recordfile/",
                                                        prefix + "/share/velmora/recordfile/"}));

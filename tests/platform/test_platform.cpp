@@ -61,6 +61,23 @@ TEST(PlatformCp932, DamagedBytesSurviveAReadAndAWrite) {
     EXPECT_EQ(cp932::decode(QByteArray("\x82\xA0\x80", 3)).left(1), QStringLiteral("あ"));
 }
 
+TEST(PlatformCp932, UserEditedTextIsReadAsUtf8OrCp932) {
+    const QString text = QStringLiteral("ＭＳ Ｐ明朝=IPAPMincho\r\n①㈱");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"cp932", cp932::encode(text)},
+        {"utf8", text.toUtf8()},
+        {"utf8 with byte order mark", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cp932::decodeText(c.bytes), text) << c.name;
+    EXPECT_EQ(cp932::decodeText(QByteArray("plain")), QStringLiteral("plain"));
+    EXPECT_EQ(cp932::decodeText(QByteArray()), QString());
+    // One byte that is not UTF-8 makes the whole file CP932.
+    EXPECT_EQ(cp932::decodeText(QByteArray("\x82\xA0=a", 4)), QStringLiteral("あ=a"));
+}
+
 TEST(PlatformCp932, CharactersWithoutACp932FormBecomeQuestionMarks) {
     EXPECT_EQ(cp932::encode(QStringLiteral("a😀b")), QByteArray("a?b"));
     EXPECT_EQ(cp932::encode(QStringLiteral("한あ")), QByteArray("?\x82\xA0"));

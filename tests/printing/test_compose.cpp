@@ -3,11 +3,15 @@
 // printers.
 
 #include "PrintFakes.h"
+#include "objects/PriImage.h"
 #include "objects/PriShape.h"
+#include "platform/Exception.h"
 #include "platform/Rounding.h"
 #include "printing/PrintComposer.h"
 
 #include <QDir>
+#include <QFile>
+#include <QPainter>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -371,3 +375,82 @@ TEST(Compose, PagesComposedAtOneResolutionKeepTheirSizeOnAnother) {
 }
 
 } // namespace
+
+namespace {
+
+// A page-filling picture marked monthly, showing the listed pictures of
+// the given colours.
+void addMonthlyPicture(DocumentCore& doc, QTemporaryDir& dir, const std::vector<QRgb>& colours) {
+    QStringList files;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        QImage img(30, 30, QImage::Format_RGB32);
+        img.fill(colours[i]);
+        files << dir.filePath(QStringLiteral("%1.png").arg(i + 1));
+        img.save(files.back());
+    }
+    auto p = std::make_unique<TPriImage>();
+    QImage own(30, 30, QImage::Format_RGB32);
+    own.fill(qRgb(128, 128, 128));
+    p->SetBaseBmp(own);
+    p->SetBltBmp(own);
+    p->SetImageType(imPng);
+    p->SetMmWidth(600);
+    p->SetMmHeight(600);
+    p->SetMonthlyCheck(true);
+    p->SetMonthlyPictures(files);
+    doc.AppendObject(std::move(p));
+    doc.FitToView(0, 0, 2000, 2000);
+}
+
+} // namespace
+
+TEST(ComposeMonths, EachMonthIsAPageOfOneJobWithItsOwnPicture) {
+    QTemporaryDir dir;
+    const std::vector<QRgb> colours{qRgb(200, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 200)};
+    const struct {
+        TPrintRequest req;
+        int count;
+        std::vector<QRgb> pages;
+    } cases[] = {
+        {{true, 1, 1, 0, 0}, 3, colours},
+        {{false, 2, 9, 0, 0}, 3, {colours[1], colours[2]}},
+    };
+    for (const auto& c : cases) {
+        Rig s(smallPaper(100, {0, 0, 0, 0}));
+        DocumentCore doc;
+        setPaper(doc, 600, 600);
+        addMonthlyPicture(doc, dir, colours);
+        TPrintPreview store;
+        TPrintComposer composer(doc, store);
+        ASSERT_TRUE(composer.PrintMonths(*s.kit, c.req, c.count, nullptr));
+        ASSERT_EQ(s.out.jobs.size(), 1u);
+        ASSERT_EQ(s.out.jobs[0].size(), c.pages.size());
+        for (size_t i = 0; i < c.pages.size(); ++i)
+            EXPECT_EQ(s.out.jobs[0][i].pixel(100, 100), c.pages[i]) << i;
+    }
+}
+
+TEST(ComposeMonths, ThePreviewGetsEveryMonthAndAMissingPictureStopsTheRun) {
+    QTemporaryDir dir;
+    Rig s(smallPaper(100, {0, 0, 0, 0}));
+    DocumentCore doc;
+    setPaper(doc, 600, 600);
+    addMonthlyPicture(doc, dir, {qRgb(200, 0, 0), qRgb(0, 200, 0)});
+    TPrintPreview store;
+    TPrintComposer composer(doc, store);
+    ASSERT_TRUE(composer.BuildMonthPages(s.info(), 2, nullptr));
+    ASSERT_EQ(store.PageCount(), 2);
+    QImage second(store.GetPage(1)->PixelSize(), QImage::Format_RGB32);
+    second.fill(Qt::white);
+    {
+        QPainter p(&second);
+        store.GetPage(1)->DrawAt(p, {0, 0});
+    }
+    EXPECT_EQ(second.pixel(100, 100), qRgb(0, 200, 0));
+
+    QFile::remove(dir.filePath("2.png"));
+    EXPECT_THROW(composer.BuildMonthPages(s.info(), 2, nullptr), Exception);
+    EXPECT_EQ(store.PageCount(), 2); // the last run stays for the preview
+    EXPECT_THROW(composer.PrintMonths(*s.kit, {}, 2, nullptr), Exception);
+    EXPECT_TRUE(s.out.jobs.empty()); // checked before any job starts
+}

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QCheckBox>
 #include <QSpinBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -176,6 +177,32 @@ TEST(PrintDialog, PageRangeIsTakenOnlyWhenChosen) {
         EXPECT_TRUE(dlg.PageAllCheck());
         EXPECT_EQ(dlg.FirstPage(), 1);
     }
+}
+
+TEST(PrintDialog, ARunOfMonthsIsTakenOnlyWhenTicked) {
+    FakeKit kit;
+    const struct {
+        int given;
+        bool tick;
+        const char* typed;
+        int months;
+    } cases[] = {{0, false, nullptr, 0}, {0, true, "12", 12}, {6, false, nullptr, 6},
+                 {6, false, "7", 7}, {6, true, nullptr, 0}};
+    for (const auto& c : cases) {
+        TPrintDlgSX dlg;
+        dlg.SetMonths(c.given);
+        auto* check = child<QCheckBox>(dlg, "Check_Months");
+        auto* box = child<QSpinBox>(dlg, "Edt_Months");
+        EXPECT_EQ(check->text(), QStringLiteral("連続する月を印刷"));
+        EXPECT_EQ(check->isChecked(), c.given > 0);
+        EXPECT_EQ(box->isEnabled(), c.given > 0);
+        if (c.tick) check->click();
+        if (c.typed) typeInto(box, QString::fromLatin1(c.typed));
+        child<QAbstractButton>(dlg, "OKBtn")->click();
+        EXPECT_EQ(dlg.Months(), c.months) << c.given << " " << c.tick;
+    }
+    TPrintDlgSX library(true);
+    EXPECT_FALSE(child<QCheckBox>(library, "Check_Months")->isVisibleTo(&library));
 }
 
 TEST(PrintDialog, StartPositionIsHiddenForSinglePrintsAndBoundedBySheetCells) {

@@ -4,6 +4,7 @@
 #include "platform/Cp932.h"
 #include "platform/codecs/Codecs.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -157,6 +158,53 @@ TEST(ToolPrint, PrintsACalendarIntoAPdfOfItsPaper) {
     EXPECT_FALSE(text.contains("31")) << text.toStdString();
 }
 
+TEST(ToolPrint, TwelveMonthsOfThePhotoTemplateWithAPictureEachInOnePdf) {
+    const QString tda = applicationFolder() + QStringLiteral("Template/A4/壁掛け_写真.tda");
+    ASSERT_TRUE(QFileInfo::exists(tda));
+    QTemporaryDir dir;
+    const QString photos = dir.filePath("photos");
+    ASSERT_TRUE(QDir().mkpath(photos));
+    // Twelve pictures of clearly different colours, numbered as a camera
+    // folder might be.
+    auto colourOf = [](int n) { return QColor::fromHsv((n - 1) * 30, 255, 220).rgb(); };
+    for (int n = 1; n <= 12; ++n) {
+        QImage img(160, 120, QImage::Format_RGB32);
+        img.fill(colourOf(n));
+        ASSERT_TRUE(img.save(photos + QStringLiteral("/IMG_%1.png").arg(n, 2, 10, QLatin1Char('0'))));
+    }
+    const QString pdf = dir.filePath("year.pdf");
+    const ToolRun r = runTool({"print", tda, "--pdf", pdf, "--year", "2027", "--month", "1",
+                               "--months", "12", "--monthly-folder", photos, "--dpi", "300"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QByteArray info = runOf("pdfinfo", {pdf});
+    EXPECT_TRUE(info.contains("Pages:           12")) << info.toStdString();
+    const int lastDay[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    // One run of each reader for the whole file: pages end at form feeds,
+    // rasters are p-01.png ... p-12.png.
+    const QStringList pages =
+        QString::fromUtf8(runOf("pdftotext", {pdf, "-"})).split(QLatin1Char('\f'));
+    ASSERT_GE(pages.size(), 12);
+    runOf("pdftoppm", {"-r", "20", "-png", pdf, dir.filePath("p")});
+    for (int n = 1; n <= 12; ++n) {
+        SCOPED_TRACE(n);
+        const QString& text = pages[n - 1];
+        EXPECT_TRUE(text.contains(QStringLiteral("%1月").arg(n))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::number(lastDay[n - 1]))) << text.toStdString();
+        if (lastDay[n - 1] < 31) {
+            EXPECT_FALSE(text.contains(QString::number(lastDay[n - 1] + 1))) << text.toStdString();
+        }
+        // The middle of the photo frame shows this month's picture.
+        const QImage raster(dir.filePath(QStringLiteral("p-%1.png").arg(n, 2, 10, QLatin1Char('0'))));
+        ASSERT_FALSE(raster.isNull());
+        // The frame: 10 mm from the top-left, 190 x 142.5 mm.
+        const QPoint centre(int(105 / 25.4 * 20), int(81 / 25.4 * 20));
+        const QColor got = raster.pixelColor(centre), want = QColor(colourOf(n));
+        EXPECT_NEAR(got.red(), want.red(), 24);
+        EXPECT_NEAR(got.green(), want.green(), 24);
+        EXPECT_NEAR(got.blue(), want.blue(), 24);
+    }
+}
+
 TEST(ToolPrint, RefusesBadRequestsWithAReason) {
     const QString tda = firstTemplate("A4");
     QTemporaryDir dir;
@@ -173,6 +221,9 @@ TEST(ToolPrint, RefusesBadRequestsWithAReason) {
         {{"print", tda, "--pdf", pdf, "--copies", "2"}, 1},
         {{"print", dir.filePath("missing.tda"), "--pdf", pdf}, 1},
         {{"print", tda, "--pdf", dir.filePath("no/such/folder/out.pdf")}, 1},
+        {{"print", tda, "--pdf", pdf, "--months", "0"}, 2},
+        {{"print", tda, "--pdf", pdf, "--months", "25"}, 2},
+        {{"print", tda, "--pdf", pdf, "--months", "2", "--monthly-folder", dir.filePath("none")}, 2},
     };
     for (const auto& c : cases) {
         const ToolRun r = runTool(c.args);

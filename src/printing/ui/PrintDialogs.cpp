@@ -212,6 +212,25 @@ TPrintDlgSX::TPrintDlgSX(bool library, QWidget* parent)
     lower_.addWidget(&qualityBox_, 1);
     root_.addLayout(&lower_);
 
+    // A run of months from one design: a page per month, each with its own
+    // calendar and picture.
+    monthsCheck_.setText(QStringLiteral("連続する月を印刷"));
+    monthsCheck_.setObjectName(QStringLiteral("Check_Months"));
+    monthsBox_.setObjectName(QStringLiteral("Edt_Months"));
+    monthsBox_.setRange(1, 24);
+    monthsBox_.setValue(12);
+    monthsBox_.setSuffix(QStringLiteral(" か月"));
+    monthsBox_.setEnabled(false);
+    connect(&monthsCheck_, &QCheckBox::toggled, &monthsBox_, &QWidget::setEnabled);
+    monthsRow_.addWidget(&monthsCheck_);
+    monthsRow_.addWidget(&monthsBox_);
+    monthsRow_.addStretch();
+    root_.addLayout(&monthsRow_);
+    if (library_) {
+        monthsCheck_.hide();
+        monthsBox_.hide();
+    }
+
     addOkCancelRow(*this, buttons_, ok_, cancel_);
     connect(&ok_, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     recordNote_.setObjectName(QStringLiteral("RecordNote"));
@@ -319,8 +338,15 @@ void TPrintDlgSX::OKBtnClick() {
     }
     seatX_ = seatX_Box.value();
     seatY_ = seatY_Box.value();
+    months_ = monthsCheck_.isChecked() ? monthsBox_.value() : 0;
     kit.EndModifyDevMode(true);
     accept();
+}
+
+void TPrintDlgSX::SetMonths(int months) {
+    months_ = std::clamp(months, 0, 24);
+    monthsCheck_.setChecked(months_ > 0);
+    if (months_ > 0) monthsBox_.setValue(months_);
 }
 
 void TPrintDlgSX::Btn_PrintSettingClick() {

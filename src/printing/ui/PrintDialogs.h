@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QCheckBox>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -70,6 +71,10 @@ public:
     int DownOffset() const { return downOffset_; }
     int StartSeatPosX() const { return seatX_; }
     int StartSeatPosY() const { return seatY_; }
+    // "連続する月を印刷": 0 prints the page as it is; 1 to 24 prints that
+    // many pages from the document's first month.
+    void SetMonths(int months);
+    int Months() const { return months_; }
 
     void FillPrinterInfo();
 
@@ -92,6 +97,10 @@ private:
     TSpinEditSX marginRight_, marginBottom_;
     QPushButton calibrate_;
     std::function<void(int, int)> calibration_;
+    QHBoxLayout monthsRow_;
+    QCheckBox monthsCheck_;
+    QSpinBox monthsBox_;
+    int months_ = 0;
     QGroupBox copiesBox_;
     QHBoxLayout copiesRow_;
     QLabel copiesCaption_;
