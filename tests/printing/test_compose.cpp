@@ -8,6 +8,7 @@
 #include "platform/Exception.h"
 #include "platform/Rounding.h"
 #include "printing/PrintComposer.h"
+#include "printing/PrintService.h"
 
 #include <QDir>
 #include <QFile>
@@ -453,4 +454,37 @@ TEST(ComposeMonths, ThePreviewGetsEveryMonthAndAMissingPictureStopsTheRun) {
     EXPECT_EQ(store.PageCount(), 2); // the last run stays for the preview
     EXPECT_THROW(composer.PrintMonths(*s.kit, {}, 2, nullptr), Exception);
     EXPECT_TRUE(s.out.jobs.empty()); // checked before any job starts
+}
+
+TEST(ComposeMonths, ThePrintServiceRunsMonthsForThePageItselfOnly) {
+    QTemporaryDir dir;
+    const std::vector<QRgb> colours{qRgb(200, 0, 0), qRgb(0, 200, 0)};
+    const struct {
+        int docMode, settingsMode;
+        bool printed;
+    } cases[] = {{0, -1, true}, {0, 0, true}, {1, -1, false}, {0, 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.docMode * 10 + c.settingsMode);
+        Rig s(smallPaper(100, {0, 0, 0, 0}));
+        DocumentCore doc;
+        setPaper(doc, 600, 600);
+        doc.SetPrintMode(c.docMode);
+        addMonthlyPicture(doc, dir, colours);
+        TPrintPreview store;
+        TPrintComposer composer(doc, store);
+        TPrintSettings settings;
+        settings.Mode = c.settingsMode;
+        settings.Months = 2;
+        const TPrintResult result = TPrintService(composer).Print(*s.kit, settings, {}, nullptr);
+        EXPECT_EQ(result.printed(), c.printed);
+        if (c.printed) {
+            ASSERT_EQ(s.out.jobs.size(), 1u);
+            ASSERT_EQ(s.out.jobs[0].size(), 2u);
+            EXPECT_EQ(s.out.jobs[0][1].pixel(100, 100), colours[1]);
+        } else {
+            EXPECT_EQ(result.status, TPrintResult::Failed);
+            EXPECT_FALSE(result.message.isEmpty());
+            EXPECT_TRUE(s.out.jobs.empty());
+        }
+    }
 }

@@ -224,6 +224,11 @@ TEST(ToolPrint, RefusesBadRequestsWithAReason) {
         {{"print", tda, "--pdf", pdf, "--months", "0"}, 2},
         {{"print", tda, "--pdf", pdf, "--months", "25"}, 2},
         {{"print", tda, "--pdf", pdf, "--months", "2", "--monthly-folder", dir.filePath("none")}, 2},
+        // A run of months prints the page itself, never records.
+        {{"print", tda, "--pdf", pdf, "--months", "2", "--mode", "1"}, 2},
+        {{"print", tda, "--pdf", pdf, "--months", "2", "--records", dir.filePath("r.csv")}, 2},
+        {{"print", tda, "--pdf", pdf, "--months", "2", "--details", dir.filePath("d.csv")}, 2},
+        {{"print", tda, "--pdf", pdf, "--monthly-folder", dir.path()}, 2},
     };
     for (const auto& c : cases) {
         const ToolRun r = runTool(c.args);
