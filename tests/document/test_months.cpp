@@ -229,6 +229,29 @@ TEST(MonthlyPicturesBlock, TheMarkAndListComeBackAndFollowTheTextBlock) {
     EXPECT_EQ(saved(again), plain);
 }
 
+TEST(MonthlyPicturesBlock, AFieldsDecimalOptionsAndTheMonthlyListTravelTogether) {
+    DocumentCore doc;
+    fillYear(doc);
+    TPriField& field = *at<TPriField>(doc, 5);
+    field.FieldPStyle().DecimalZeroAddCheck = true;
+    TPriImage& p = *at<TPriImage>(doc, 0);
+    p.SetMonthlyCheck(true);
+    p.SetMonthlyPictures({QStringLiteral("/photos/1.jpg"), QStringLiteral("/photos/2.jpg")});
+    const QByteArray bytes = saved(doc);
+    // The text block, carrying the decimal options in a section, comes
+    // before the pictures' block.
+    ASSERT_GT(bytes.indexOf(QByteArray("VLTX")), 0);
+    EXPECT_LT(bytes.indexOf(QByteArray("VLTX")), bytes.indexOf(QByteArray("VLMP")));
+
+    DocumentCore loaded;
+    ASSERT_TRUE(loaded.LoadFromBytes(bytes, 0)) << loaded.lastError().toStdString();
+    EXPECT_TRUE(at<TPriField>(loaded, 5)->FieldPStyle().DecimalZeroAddCheck);
+    EXPECT_FALSE(at<TPriField>(loaded, 5)->FieldPStyle().DecimalDeleteCheck);
+    EXPECT_TRUE(at<TPriImage>(loaded, 0)->MonthlyCheck());
+    EXPECT_EQ(at<TPriImage>(loaded, 0)->MonthlyPictures(), p.MonthlyPictures());
+    EXPECT_EQ(saved(loaded), bytes);
+}
+
 TEST(MonthlyPicturesBlock, AReaderThatStopsAtTheEndMarkerOpensThePictureAsBefore) {
     DocumentCore plainDoc, marked;
     fillYear(plainDoc);
