@@ -122,6 +122,8 @@ bool loadDocument(const QString& path, DocumentCore& doc, int& version, int& for
         printError(QStringLiteral("%1: %2").arg(path, doc.lastError()));
         return false;
     }
+    // Jobs and PDF files are titled with the document's name, as from the window.
+    doc.SetTempLatePath(path);
     return true;
 }
 

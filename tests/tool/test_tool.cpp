@@ -152,6 +152,8 @@ TEST(ToolPrint, PrintsACalendarIntoAPdfOfItsPaper) {
     const QByteArray info = runOf("pdfinfo", {pdf});
     EXPECT_TRUE(info.contains("Pages:           1")) << info.toStdString();
     EXPECT_TRUE(info.contains("595.276 x 841.89 pts")) << info.toStdString(); // A4 in points
+    const QString title = QStringLiteral("Title:           ") + QFileInfo(tda).completeBaseName();
+    EXPECT_TRUE(QString::fromUtf8(info).contains(title)) << info.toStdString();
     // The calendar's text is text in the PDF: the days of April 2027 end at 30.
     const QString text = QString::fromUtf8(runOf("pdftotext", {pdf, "-"}));
     EXPECT_TRUE(text.contains("30")) << text.toStdString();
