@@ -179,10 +179,17 @@ void TPrintComposer::drawObject(QPainter& canvas, TPriBase& o, const QRect& r, c
     canvas.restore();
 }
 
-void TPrintComposer::drawCell(QPainter& canvas, const TPrinterInfo& info, const QRect& cell,
-                              int row, int column, const TCanvasMargins& m) {
+void TPrintComposer::printShownBackground(QPainter& canvas, const QRect& cell,
+                                          const TCanvasMargins& m) {
+    // Asks the encoded picture, not its pixels: those are decoded once, at
+    // the printer's size, by PrintBackground.
     const TPriBackImage& back = doc_.BackObject();
     if (!back.BackPicture().isNull() && back.BltBackCheck()) PrintBackground(canvas, cell, m);
+}
+
+void TPrintComposer::drawCell(QPainter& canvas, const TPrinterInfo& info, const QRect& cell,
+                              int row, int column, const TCanvasMargins& m) {
+    printShownBackground(canvas, cell, m);
     for (auto& o : doc_.ObjectList()) {
         if (!takesPart(*o)) continue;
         drawObject(canvas, *o, placeObject(*o, info, cell, row, column), cell, m);

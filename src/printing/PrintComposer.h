@@ -182,6 +182,8 @@ private:
     // starts an empty one, so the store holds one sheet at a time.
     void parkSheet();
     bool takesPart(const TPriBase& o) const;
+    // The background into a cell when there is one and it is switched on.
+    void printShownBackground(QPainter& canvas, const QRect& cell, const TCanvasMargins& m);
 
     int mode_ = -1;
     int startColumn_ = 1, startRow_ = 1;

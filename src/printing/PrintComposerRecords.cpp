@@ -59,8 +59,7 @@ void TPrintComposer::drawRecordCell(QPainter& canvas, const TPrinterInfo& info, 
                                     int row, int column, const TCanvasMargins& m, int record,
                                     int detail, int subPage, int number, int count,
                                     bool placeholders) {
-    const TPriBackImage& back = doc_.BackObject();
-    if (!back.BackBmp().isNull() && back.BltBackCheck()) PrintBackground(canvas, cell, m);
+    printShownBackground(canvas, cell, m);
     const auto& list = doc_.ObjectList();
     // Objects repeated in a portal's rows are drawn there and only there.
     std::vector<char> drawn(list.size(), 0);
@@ -225,9 +224,7 @@ bool TPrintComposer::ComposeRecordCells(const TPrinterInfo& info, int w, int h, 
                         drawRecordCell(*store_.GetCanvas(), info, cell, r, c, margins, g, -1, -1, k,
                                        sheets, !main);
                     } else {
-                        const TPriBackImage& back = doc_.BackObject();
-                        if (!back.BackBmp().isNull() && back.BltBackCheck())
-                            PrintBackground(*store_.GetCanvas(), cell, margins);
+                        printShownBackground(*store_.GetCanvas(), cell, margins);
                     }
                     ++g;
                     if (progress && !progress->step()) {
