@@ -17,6 +17,7 @@
 #include "platform/AppFolder.h"
 #include "platform/Cp932.h"
 #include "platform/Exception.h"
+#include "platform/ZoomSteps.h"
 #include "platform/Limits.h"
 #include "platform/ModuleLoader.h"
 #include "platform/Paths.h"
@@ -1047,10 +1048,6 @@ void TPrintMainForm::SetZoom(TBltSize zoom) {
     ZoomAround(zoom, 0, WorkAreaCentre());
 }
 
-namespace {
-constexpr int kZoomSteps[] = {25, 33, 50, 67, 75, 100, 125, 150, 200, 250, 300, 400, 500, 600, 800};
-}
-
 int TPrintMainForm::ZoomPercent() const {
     if (!canvas_) return 100;
     const int base = canvas_->Core().PagePixelSize().width();
@@ -1068,20 +1065,7 @@ void TPrintMainForm::ZoomStepAtCentre(int direction) { ZoomStep(direction, WorkA
 void TPrintMainForm::ZoomStep(int direction, QPoint anchor) {
     if (!canvas_ || direction == 0) return;
     const int now = ZoomPercent();
-    int next = now;
-    if (direction > 0) {
-        for (int s : kZoomSteps)
-            if (s > now) {
-                next = s;
-                break;
-            }
-    } else {
-        for (auto it = std::rbegin(kZoomSteps); it != std::rend(kZoomSteps); ++it)
-            if (*it < now) {
-                next = *it;
-                break;
-            }
-    }
+    const int next = zoomsteps::next(now, direction);
     if (next == now) return;
     // The named zooms keep their menu ticks and ruler units.
     const TBltSize zoom = next == 100 ? bsNormal : next == 200 ? bs200 : next == 300 ? bs300

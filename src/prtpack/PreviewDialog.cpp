@@ -4,6 +4,7 @@
 
 #include "objects/Types.h"
 #include "platform/Exception.h"
+#include "platform/ZoomSteps.h"
 #include "printing/PrintPreview.h"
 
 #include <QFile>
@@ -191,7 +192,6 @@ void TfrmPrintPreviewDialog::SetPaperCaption(const QString& caption) {
 }
 
 namespace {
-constexpr int kZoomSteps[] = {25, 33, 50, 67, 75, 100, 125, 150, 200, 250, 300, 400, 500, 600, 800};
 constexpr int kPageGap = 25; // grey around the sheet
 } // namespace
 
@@ -223,8 +223,8 @@ void TfrmPrintPreviewDialog::placePage() {
     holder_.resize(std::max(view.width(), left + shown.width() + kPageGap),
                    std::max(view.height(), top + shown.height() + kPageGap));
     zoomText_.setText(QStringLiteral("%1%").arg(ZoomPercent()));
-    zoomIn_.setEnabled(ZoomPercent() < kZoomSteps[std::size(kZoomSteps) - 1]);
-    zoomOut_.setEnabled(ZoomPercent() > kZoomSteps[0]);
+    zoomIn_.setEnabled(ZoomPercent() < zoomsteps::kLargest);
+    zoomOut_.setEnabled(ZoomPercent() > zoomsteps::kSmallest);
 }
 
 void TfrmPrintPreviewDialog::FitPage() {
@@ -240,20 +240,7 @@ void TfrmPrintPreviewDialog::ZoomStep(int direction) {
 void TfrmPrintPreviewDialog::ZoomStep(int direction, QPoint anchor) {
     if (paper_.isEmpty() || direction == 0) return;
     const int now = ZoomPercent();
-    int next = now;
-    if (direction > 0) {
-        for (int s : kZoomSteps)
-            if (s > now) {
-                next = s;
-                break;
-            }
-    } else {
-        for (auto it = std::rbegin(kZoomSteps); it != std::rend(kZoomSteps); ++it)
-            if (*it < now) {
-                next = *it;
-                break;
-            }
-    }
+    const int next = zoomsteps::next(now, direction);
     if (next != now) zoomTo(next, anchor);
 }
 
