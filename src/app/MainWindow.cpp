@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -1192,15 +1193,22 @@ bool TPrintMainForm::IsModified() const {
     QByteArray now;
     // A document that cannot even be written is not one to leave unasked.
     if (!canvas_->Core().SaveToBytes(now, 0)) return true;
-    return now != savedState_;
+    return savedDigest(now) != savedDigest_;
+}
+
+QByteArray TPrintMainForm::savedDigest(const QByteArray& bytes) {
+    // A digest, not the bytes: a document of camera photos is tens of
+    // megabytes that would otherwise be held for as long as it is open.
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
 void TPrintMainForm::MarkSaved() {
-    savedState_.clear();
+    QByteArray bytes;
     if (canvas_) {
-        canvas_->Core().SaveToBytes(savedState_, 0);
+        canvas_->Core().SaveToBytes(bytes, 0);
         canvas_->Core().MarkSaved();
     }
+    savedDigest_ = savedDigest(bytes);
     if (!caption_.isEmpty()) RefreshCaption();
 }
 
