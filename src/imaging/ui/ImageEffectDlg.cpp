@@ -281,13 +281,7 @@ QWidget* TImageEffectDlg::buildTurnPage() {
 void TImageEffectDlg::SetBaseBmp(const QImage& picture) {
     baseBmp_ = picture;
     transBmp_ = picture;
-    cropBmp_ = QImage();
-    FHasCrop = false;
-    FDragging = false;
-    dragRect_ = QRect();
-    PaintBox1->setFrame(QRect());
-    ShowCrop();
-    UpdatePreview();
+    DropCrop();
 }
 
 void TImageEffectDlg::SetEffectMode(TEffectMode mode) {
@@ -321,6 +315,10 @@ void TImageEffectDlg::Reset() {
     applyingText_ = false;
     transBmp_ = baseBmp_;
     // And no rectangle: the whole picture again.
+    DropCrop();
+}
+
+void TImageEffectDlg::DropCrop() {
     cropBmp_ = QImage();
     FHasCrop = false;
     FDragging = false;

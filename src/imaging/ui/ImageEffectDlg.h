@@ -64,6 +64,8 @@ private:
     QWidget* levelRow(Channel channel, QWidget* parent);
 
     void Reset();
+    // No crop rectangle: the whole picture, shown again.
+    void DropCrop();
     void ResetButtonClick();
     void Recompute();
     void UpdatePreview();
