@@ -229,37 +229,34 @@ int paletteSizeCovering(const QImage& image) {
     return std::max(image.colorCount(), highest + 1);
 }
 
+// Sets the reader on the data and reads up to the first pixels: the size
+// and form, refused when there are none.
+void startReading(Reader& r, QByteArrayView data) {
+    if (data.isEmpty()) fail("decode", "no data");
+    r.data = reinterpret_cast<const unsigned char*>(data.data());
+    r.size = size_t(data.size());
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, readError, ignoreWarning);
+    if (!r.png) fail("decode", "out of memory");
+    r.info = png_create_info_struct(r.png);
+    if (!r.info) fail("decode", "out of memory");
+    if (!readHeader(&r)) fail("decode", r.message.text);
+    if (r.width == 0 || r.height == 0) fail("decode", "the picture has no pixels");
+}
+
 } // namespace
 
 namespace codec {
 
 QSize pngSize(QByteArrayView data) {
-    if (data.isEmpty()) fail("decode", "no data");
     Reader r;
-    r.data = reinterpret_cast<const unsigned char*>(data.data());
-    r.size = size_t(data.size());
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, readError, ignoreWarning);
-    if (!r.png) fail("decode", "out of memory");
-    r.info = png_create_info_struct(r.png);
-    if (!r.info) fail("decode", "out of memory");
-    if (!readHeader(&r)) fail("decode", r.message.text);
-    if (r.width == 0 || r.height == 0) fail("decode", "the picture has no pixels");
+    startReading(r, data);
     return QSize(int(std::min<png_uint_32>(r.width, INT_MAX)),
                  int(std::min<png_uint_32>(r.height, INT_MAX)));
 }
 
 QImage decodePng(QByteArrayView data) {
-    if (data.isEmpty()) fail("decode", "no data");
     Reader r;
-    r.data = reinterpret_cast<const unsigned char*>(data.data());
-    r.size = size_t(data.size());
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, readError, ignoreWarning);
-    if (!r.png) fail("decode", "out of memory");
-    r.info = png_create_info_struct(r.png);
-    if (!r.info) fail("decode", "out of memory");
-
-    if (!readHeader(&r)) fail("decode", r.message.text);
-    if (r.width == 0 || r.height == 0) fail("decode", "the picture has no pixels");
+    startReading(r, data);
     limits::checkPicture(r.width, r.height, "PNG decode");
     const size_t expectedRow = r.indexed ? r.width : size_t(r.width) * 4;
     if (png_get_rowbytes(r.png, r.info) != expectedRow) fail("decode", "unexpected row layout");
