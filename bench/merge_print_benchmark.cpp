@@ -13,6 +13,7 @@
 //
 //   bench_merge_print [COUNT...]     (default 100 1000 10000)
 
+#include "BenchChild.h"
 #include "platform/Cp932.h"
 
 #include <QCoreApplication>
@@ -24,16 +25,12 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::ChildRun;
+using bench::runChild;
 
 QJsonObject field(int category, const QString& name, int l, int t, int w, int h, int size,
                   bool barcode = false) {
@@ -101,30 +98,6 @@ bool write(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-struct Run {
-    int status = -1;
-    double seconds = 0;
-    long peakKb = 0;
-};
-
-Run run(const std::vector<QByteArray>& args) {
-    std::vector<char*> argv;
-    for (const QByteArray& a : args)
-        argv.push_back(const_cast<char*>(a.constData()));
-    argv.push_back(nullptr);
-    Run r;
-    const auto t0 = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return r;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return r;
-    r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.peakKb = usage.ru_maxrss;
-    return r;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -138,7 +111,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString spec = dir.filePath("cards.json"), tda = dir.filePath("cards.tda");
     if (!write(spec, QJsonDocument(cards()).toJson()) ||
-        run({tool, "build", spec.toLocal8Bit(), tda.toLocal8Bit()}).status != 0) {
+        runChild({tool, "build", spec.toLocal8Bit(), tda.toLocal8Bit()}).status != 0) {
         std::fprintf(stderr, "bench_merge_print: cannot build the card document\n");
         return 1;
     }
@@ -148,15 +121,17 @@ int main(int argc, char** argv) {
         const QString data = dir.filePath(QStringLiteral("r%1.csv").arg(n));
         const QString pdf = dir.filePath(QStringLiteral("r%1.pdf").arg(n));
         if (!write(data, csv(n))) return 1;
-        const Run r = run({tool, "print", tda.toLocal8Bit(), "--pdf", pdf.toLocal8Bit(), "--dpi",
-                           "300", "--mode", "3", "--records", data.toLocal8Bit()});
+        const ChildRun r = runChild({tool, "print", tda.toLocal8Bit(), "--pdf", pdf.toLocal8Bit(),
+                                     "--dpi", "300", "--mode", "3", "--records",
+                                     data.toLocal8Bit()});
         if (r.status != 0) {
             std::fprintf(stderr, "bench_merge_print: %d records: the tool failed (%d)\n", n,
                          r.status);
             return 1;
         }
-        std::printf("%8d %9.2f %10.0f %12.3f %10.1f %10.2f\n", n, r.seconds, n / r.seconds,
-                    r.seconds * 1000 / n, r.peakKb / 1024.0,
+        const double seconds = r.ms / 1000;
+        std::printf("%8d %9.2f %10.0f %12.3f %10.1f %10.2f\n", n, seconds, n / seconds, r.ms / n,
+                    r.peakKb / 1024.0,
                     QFileInfo(pdf).size() / (1024.0 * 1024.0));
         std::fflush(stdout);
         QFile::remove(pdf);

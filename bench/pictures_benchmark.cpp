@@ -9,6 +9,8 @@
 // 2 x one decoded photo plus the 600 dpi page; every picture embedded once
 // in the PDF; cost per picture about flat from 1 to 50.
 
+#include "BenchChild.h"
+#include "BenchPhoto.h"
 #include "document/DocumentCore.h"
 #include "platform/codecs/Codecs.h"
 
@@ -24,36 +26,11 @@
 #include <chrono>
 #include <malloc.h>
 #include <cstdio>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-// Smooth light with fine grain: JPEG packs it about as a real photo (some
-// 5-8 MB at quality 90).
-QByteArray photoJpeg() {
-    QImage img(6000, 4000, QImage::Format_RGB32);
-    QRandomGenerator rng(11);
-    for (int y = 0; y < img.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            const int n = int(rng.bounded(40)) - 20;
-            row[x] = qRgb(qBound(0, 90 + x / 40 + n, 255), qBound(0, 60 + y / 25 + n, 255),
-                          qBound(0, 160 - (x + y) / 80 + n, 255));
-        }
-    }
-    return codec::encodeJpeg(img, 90);
-}
+using namespace bench;
 
 // The same photo as a different file: a comment segment after the start
 // marker makes every file's bytes its own.
@@ -63,30 +40,6 @@ QByteArray variant(const QByteArray& jpeg, int n) {
     const int len = int(text.size()) + 2;
     segment.append(char(len >> 8)).append(char(len & 0xFF)).append(text);
     return jpeg.left(2) + segment + jpeg.mid(2);
-}
-
-struct Run {
-    int status = -1;
-    double ms = 0;
-    double peakMb = 0;
-};
-
-Run run(const std::vector<QByteArray>& args) {
-    std::vector<char*> argv;
-    for (const QByteArray& a : args)
-        argv.push_back(const_cast<char*>(a.constData()));
-    argv.push_back(nullptr);
-    Run r;
-    const auto t0 = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return r;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return r;
-    r.ms = msSince(t0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.peakMb = usage.ru_maxrss / 1024.0;
-    return r;
 }
 
 // An A4 page with a grid of 5 x 10 cells of 38 x 27 mm; the first n cells
@@ -116,7 +69,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QByteArray tool = (QCoreApplication::applicationDirPath() + "/velmora-tool").toLocal8Bit();
     QTemporaryDir dir;
-    QByteArray jpeg = photoJpeg();
+    QByteArray jpeg = photoJpeg(11);
     const auto td = Clock::now();
     QImage decoded = codec::decodeJpeg(jpeg);
     const double decodeMs = msSince(td);
@@ -164,26 +117,26 @@ int main(int argc, char** argv) {
         for (const Step& s : steps) {
             // info writes JSON to standard output; keep the table readable.
             std::vector<QByteArray> args = s.args;
-            Run r;
+            ChildRun r;
             if (std::string(s.name) == "info") {
                 const QByteArray shell = "/bin/sh";
                 QByteArray cmd;
                 for (const QByteArray& a : args) cmd += "'" + a + "' ";
                 cmd += "> /dev/null";
-                r = run({shell, "-c", cmd});
+                r = runChild({shell, "-c", cmd});
             } else {
-                r = run(args);
+                r = runChild(args);
             }
             if (r.status != 0) {
                 std::fprintf(stderr, "%d photos: %s failed (%d)\n", n, s.name, r.status);
                 return 1;
             }
-            std::printf("%-8d %-14s %9.0f %9.1f %12.1f\n", n, s.name, r.ms, r.peakMb, r.ms / n);
+            std::printf("%-8d %-14s %9.0f %9.1f %12.1f\n", n, s.name, r.ms, r.peakKb / 1024.0, r.ms / n);
             if (n == 50) {
                 const std::string name = s.name;
-                if (name == "info") allMet = allMet && r.ms < 1000 && r.peakMb < 300;
+                if (name == "info") allMet = allMet && r.ms < 1000 && r.peakKb / 1024.0 < 300;
                 if (name == "render 100%") allMet = allMet && r.ms < 3000;
-                if (name == "print 600dpi") allMet = allMet && r.peakMb < 2 * decodedMb + pageMb;
+                if (name == "print 600dpi") allMet = allMet && r.peakKb / 1024.0 < 2 * decodedMb + pageMb;
             }
         }
         QFile out(pdf);

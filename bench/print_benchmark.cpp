@@ -11,6 +11,8 @@
 // decoded photo, the photo embedded once per page as JPEG, and for the A4
 // page a PDF of at most 1.3 x the photo's own file.
 
+#include "BenchChild.h"
+#include "BenchPhoto.h"
 #include "platform/codecs/Codecs.h"
 
 #include <QCoreApplication>
@@ -25,36 +27,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-// A photograph-like picture: smooth light with fine grain, which JPEG
-// compresses about as well as it does a real photo.
-QByteArray photoJpeg() {
-    QImage img(6000, 4000, QImage::Format_RGB32);
-    QRandomGenerator rng(7);
-    for (int y = 0; y < img.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            const int n = int(rng.bounded(40)) - 20;
-            row[x] = qRgb(qBound(0, 90 + x / 40 + n, 255), qBound(0, 60 + y / 25 + n, 255),
-                          qBound(0, 160 - (x + y) / 80 + n, 255));
-        }
-    }
-    return codec::encodeJpeg(img, 90);
-}
+using namespace bench;
 
 QJsonObject paper(int xCount, int yCount, int objW, int objH, int left, int top) {
     return QJsonObject{{"PaperVec", 1},      {"ScreenVec", 1},     {"XSize", 2100},
@@ -81,30 +58,6 @@ bool writeJson(const QString& path, const QJsonObject& o) {
     return f.open(QIODevice::WriteOnly) && f.write(QJsonDocument(o).toJson()) > 0;
 }
 
-struct Run {
-    int status = -1;
-    double ms = 0;
-    long peakKb = 0;
-};
-
-Run run(const std::vector<QByteArray>& args) {
-    std::vector<char*> argv;
-    for (const QByteArray& a : args)
-        argv.push_back(const_cast<char*>(a.constData()));
-    argv.push_back(nullptr);
-    Run r;
-    const auto t0 = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return r;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return r;
-    r.ms = msSince(t0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.peakKb = usage.ru_maxrss;
-    return r;
-}
-
 // Pictures in a PDF written by Qt: each is an XObject of subtype Image.
 int embeddedPictures(const QByteArray& pdf, int* jpegs) {
     *jpegs = int(pdf.count("/DCTDecode"));
@@ -118,7 +71,7 @@ int main(int argc, char** argv) {
     const QString tool = QCoreApplication::applicationDirPath() + "/velmora-tool";
     QTemporaryDir dir;
     const QString photo = dir.filePath("photo.jpg");
-    const QByteArray jpeg = photoJpeg();
+    const QByteArray jpeg = photoJpeg(7);
     {
         QFile f(photo);
         f.open(QIODevice::WriteOnly);
@@ -165,16 +118,16 @@ int main(int argc, char** argv) {
                       pdf = dir.filePath("out.pdf");
         QFile::remove(pdf);
         if (!writeJson(spec, job.spec)) return 1;
-        if (run({tool.toLocal8Bit(), "build", spec.toLocal8Bit(), doc.toLocal8Bit()}).status != 0) {
+        if (runChild({tool.toLocal8Bit(), "build", spec.toLocal8Bit(), doc.toLocal8Bit()}).status != 0) {
             std::fprintf(stderr, "%s: build failed\n", job.name);
             return 1;
         }
         // Several runs: one slow start of the machine must not decide.
         std::vector<double> times;
-        Run r;
+        ChildRun r;
         for (int i = 0; i < 3; ++i) {
             QFile::remove(pdf);
-            const Run one = run({tool.toLocal8Bit(), "print", doc.toLocal8Bit(), "--pdf",
+            const ChildRun one = runChild({tool.toLocal8Bit(), "print", doc.toLocal8Bit(), "--pdf",
                                  pdf.toLocal8Bit(), "--dpi", "600"});
             if (one.status != 0) {
                 r = one;
