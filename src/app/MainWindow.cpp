@@ -188,6 +188,7 @@ void TPrintMainForm::createActions() {
         {"SaveAs", "名前を付けて保存", "名前を付けて保存", 23,
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
         {"Duplicate", "複製", "複製 (5 mm 右下に)", -1, QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {"PositionSize", "位置とサイズ...", "位置とサイズを mm で指定", -1, {}},
         {"MoveLeft", "左へ移動", "選択したものを左へ動かす", -1, QKeySequence(Qt::Key_Left)},
         {"MoveRight", "右へ移動", "選択したものを右へ動かす", -1, QKeySequence(Qt::Key_Right)},
         {"MoveUp", "上へ移動", "選択したものを上へ動かす", -1, QKeySequence(Qt::Key_Up)},
@@ -256,6 +257,9 @@ void TPrintMainForm::createActions() {
         ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     on("Duplicate", [this] {
         if (canvas_) canvas_->DuplicateSelection();
+    });
+    on("PositionSize", [this] {
+        if (canvas_) canvas_->EditPositionSize();
     });
     // The arrow keys move or size the selection from wherever the focus is,
     // except in a text box, which keeps them for its cursor.
@@ -382,6 +386,7 @@ void TPrintMainForm::createMenus() {
     edit->addAction(a("Action_Copy"));
     edit->addAction(a("Action_Paste"));
     edit->addAction(a("Duplicate"));
+    edit->addAction(a("PositionSize"));
     edit->addSeparator();
     edit->addAction(a("Action_Delete"));
     edit->addSeparator();
@@ -1478,6 +1483,9 @@ void TPrintMainForm::UpdateEditButtons() {
                           "MoveRight", "MoveUp", "MoveDown", "SizeLeft", "SizeRight", "SizeUp",
                           "SizeDown"})
         actions_.value(QString::fromLatin1(n))->setEnabled(selection);
+    // Locked objects keep their places.
+    actions_.value(QStringLiteral("PositionSize"))
+        ->setEnabled(canvas_ && !canvas_->Core().UnlockedSelection().empty());
 }
 
 void TPrintMainForm::UpdateFontBar(TPriBase* object) {

@@ -30,6 +30,9 @@ public:
     virtual void SetStatusText(const QString& text) = 0;
 };
 
+// The kind and paper rectangle (0.1 mm) of each object of a set.
+using TPaperPlaces = std::vector<std::pair<int, QRect>>;
+
 // The document and the control that shows and edits it. The document
 // itself is the GUI-free core it owns; this widget shows the core's page
 // bitmap and turns the user's input into calls on the core.
@@ -114,8 +117,14 @@ public:
     // --- clipboard ---
     bool CanPaste() const;
     void CopySelection(bool cut);
-    // Pastes at the point where the mouse last went down.
-    void PasteClipboard();
+    // Pastes what this canvas copied 5 mm down and right of the original
+    // while the original is still where it was copied from (each further
+    // paste 5 mm on from the one before), and at the copied place once it
+    // has moved or gone. Anything else lands at the point where the mouse
+    // last went down.
+    void PasteClipboard() { Paste(false); }
+    // Pastes at the point that was right-clicked.
+    void PasteClipboardHere() { Paste(true); }
     // A copy of the selection 5 mm down and right of it, selected instead,
     // without going through the clipboard; one undoable change.
     bool DuplicateSelection();
@@ -161,6 +170,9 @@ public:
     // The image edit dialog on the clicked picture (0 crop, 1 colour
     // levels, 2 brightness, 3 turning).
     bool EditImage(int mode);
+    // "位置とサイズ": the unlocked selection's place (and, for one object,
+    // size) typed in millimetres, as one undoable step.
+    bool EditPositionSize();
     // Lines up the selected unlocked objects with the alignment dialog.
     bool AlignSelection();
     bool SetTransparentColor();
@@ -190,6 +202,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
+    void Paste(bool atDownPoint);
+    // Where a paste of this canvas's own copy goes: the shift from the
+    // copied place for the objects read from the payload there.
+    QPoint TrackedPasteShift(const std::vector<std::unique_ptr<TPriBase>>& objects);
     void BuildPopupMenus();
     // Adds the cut, copy, paste and delete items every menu but the lock
     // menu starts with.
@@ -252,4 +268,12 @@ private:
     QMenu* lockMenu_ = nullptr;
     std::array<QMenu*, 7> objectMenus_{};
     int printMonths_ = 0;
+
+    // What the last copy from this canvas put on the clipboard and where
+    // its objects were.
+    struct CopyTrack {
+        QByteArray payload;
+        QPoint copiedAt; // paper position of the first object copied
+        TPaperPlaces originals;
+    } copied_;
 };

@@ -5,6 +5,7 @@
 #include "canvas/PictureFileDialog.h"
 
 #include "canvas/MonthlyPicturesDlg.h"
+#include "canvas/PositionSizeDlg.h"
 
 #include "art/Icons.h"
 #include "dlgpack/DlgPackApi.h"
@@ -65,7 +66,7 @@ void TPriPaint::AddMenuHead(QMenu& menu) {
         menu, QStringLiteral("コピー"), [this] { CopySelection(false); }, 15)
         ->setObjectName(QStringLiteral("Copy"));
     AddMenuItem(
-        menu, QStringLiteral("貼り付け"), [this] { PasteClipboard(); }, 17)
+        menu, QStringLiteral("貼り付け"), [this] { PasteClipboardHere(); }, 17)
         ->setObjectName(QStringLiteral("Paste"));
     menu.addSeparator();
     AddMenuItem(
@@ -154,6 +155,8 @@ void TPriPaint::BuildPopupMenus() {
         default:
             break;
         }
+        m->addSeparator();
+        item("位置とサイズ...", "EditPositionSize", [this] { EditPositionSize(); });
         m->addSeparator();
         item("最前面に移動", "BringToFront", [this] { BringToFront(); });
         item("前面に移動", "BringForward", [this] { BringForward(); });
@@ -247,6 +250,26 @@ void TPriPaint::ToggleProportional() {
 void TPriPaint::ToggleTransparent() {
     if (!current_) return;
     CommandDone(core_.ToggleTransparent(*current_));
+}
+
+bool TPriPaint::EditPositionSize() {
+    const std::vector<TPriBase*> targets = core_.UnlockedSelection();
+    if (targets.empty()) return false;
+    PositionSizeDlg::Options options;
+    options.rect = core_.SelectionPaperRect();
+    options.page = QSize(core_.PrintPaper().PageWidth(), core_.PrintPaper().PageHeight());
+    options.sizeEditable = targets.size() == 1;
+    if (auto* line = dynamic_cast<TPriLine*>(targets.front()); line && options.sizeEditable) {
+        options.widthFixed = line->StartPoint().x() == line->EndPoint().x();
+        options.heightFixed = line->StartPoint().y() == line->EndPoint().y();
+    }
+    PositionSizeDlg dialog(options, window());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    std::optional<QSize> size;
+    if (options.sizeEditable) size = dialog.Size();
+    const bool changed = core_.PlaceSelection(dialog.Position(), size);
+    CommandDone(changed);
+    return changed;
 }
 
 bool TPriPaint::SetTransparentColor() {

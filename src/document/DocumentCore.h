@@ -7,6 +7,7 @@
 #include <QUndoStack>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "document/PriBackImage.h"
@@ -243,6 +244,16 @@ public:
     bool SetTransparentColor(TColor color);
     // The selected objects that are not locked, in selection order.
     std::vector<TPriBase*> UnlockedSelection() const;
+    // The paper rectangle (0.1 mm) around the unlocked selected objects;
+    // a null rectangle without one.
+    QRect SelectionPaperRect() const;
+    // Puts the unlocked selected objects at an exact place on paper as one
+    // step: the rectangle around them starts at `topLeft`, all of them
+    // shifted alike. With one object, `size` also gives its width and
+    // height; a line lying along an axis keeps lying along it. Each object
+    // keeps touching the page, as when it is dragged. False when nothing
+    // changed.
+    bool PlaceSelection(QPoint topLeft, std::optional<QSize> size);
 private:
     struct ReadResult;
     TPriBase* placePasted(std::unique_ptr<TPriBase> object);

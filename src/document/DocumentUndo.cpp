@@ -152,10 +152,17 @@ void DocumentCore::PasteObjects(std::vector<std::unique_ptr<TPriBase>> objects) 
             f->UpdateCharSpace(dpi);
             f->RebuildLines();
         }
-        // Through the screen and back, so the paper rectangle is one the
-        // canvas can show at this zoom.
         object->MmToScreen(CanvasSize(), pagePixelSize_, dpi);
-        object->ScreenToMm(CanvasSize(), pagePixelSize_, dpi);
+        // The paper rectangle stays exact, so a copy lands a whole number
+        // of millimetres from its original. One wholly off the page is
+        // shown at its edge; it then goes back to paper from there, to lie
+        // where the user sees it.
+        const int left = object->MmLeft(), top = object->MmTop();
+        const int pageW = paper_.PageWidth(), pageH = paper_.PageHeight();
+        const bool offPage = pageW <= 0 || pageH <= 0 || left > pageW || top > pageH ||
+                             left + std::max(0, object->MmWidth()) < 0 ||
+                             top + std::max(0, object->MmHeight()) < 0;
+        if (offPage) object->ScreenToMm(CanvasSize(), pagePixelSize_, dpi);
         placePasted(std::move(object));
     }
 }

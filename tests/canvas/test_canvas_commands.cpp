@@ -99,8 +99,9 @@ TPriImage* addImage(Canvas& c, QRect r) {
 
 TEST(CanvasMenus, EachKindShowsItsOwnItemsAndALockedObjectOnlyUnlocking) {
     const QStringList head = {"切り取り", "コピー", "貼り付け", "-", "削除", "-"};
-    const QStringList tail = {"-", "最前面に移動", "前面に移動", "最後面に移動", "後面に移動",
-                              "-", "印刷する",     "-",          "ロック"};
+    const QStringList tail = {"-",          "位置とサイズ...", "-",        "最前面に移動",
+                              "前面に移動", "最後面に移動",    "後面に移動", "-",
+                              "印刷する",   "-",               "ロック"};
     struct Case {
         std::function<TPriBase*(Canvas&)> make;
         QStringList middle;

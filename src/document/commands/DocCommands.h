@@ -32,6 +32,7 @@ inline QString Background() { return QStringLiteral("背景変更"); }
 inline QString BackgroundErase() { return QStringLiteral("背景消去"); }
 inline QString BackgroundShown() { return QStringLiteral("背景表示切替"); }
 inline QString PenBrush() { return QStringLiteral("線と塗りの変更"); }
+inline QString PositionSize() { return QStringLiteral("位置とサイズ"); }
 } // namespace undotext
 
 // One undoable change of a document. The stack calls redo() when the
