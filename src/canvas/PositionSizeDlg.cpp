@@ -80,6 +80,8 @@ PositionSizeDlg::PositionSizeDlg(const Options& o, QWidget* parent) : QDialog(pa
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    // Wide enough for the note to read in a few lines.
+    setMinimumWidth(fontMetrics().horizontalAdvance(QString(24, QChar(0x3042))));
     x_->setFocus();
     x_->selectAll();
 }

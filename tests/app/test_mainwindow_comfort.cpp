@@ -2,6 +2,7 @@
 // driven through the window as a user's input arrives.
 
 #include "AppFixture.h"
+#include "FormDriver.h"
 
 #include "app/CarendarSelectDlg.h"
 #include "app/MainWindow.h"
@@ -10,6 +11,9 @@
 #include "objects/PriCarendar.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -226,12 +230,9 @@ TEST(AppComfort, CtrlDDuplicatesFiveMillimetresDownRightAsOneUndo) {
     ASSERT_EQ(list.size(), count + 1);
     TPriBase* copy = list.back().get();
     EXPECT_NE(dynamic_cast<TPriCarendar*>(copy), nullptr);
-    // 5 mm, within the canvas pixel the copy is placed on (0.26 mm at 100 %).
-    EXPECT_NEAR(copy->GetMmPos().x() - at.x(), 50, 3);
-    EXPECT_NEAR(copy->GetMmPos().y() - at.y(), 50, 3);
-    // The copy goes through the screen like any paste: the same size,
-    // within that pixel.
-    EXPECT_NEAR(copy->MmWidth(), cal->MmWidth(), 3);
+    // Exactly 5 mm on paper, at the same size.
+    EXPECT_EQ(copy->GetMmPos() - at, QPoint(50, 50));
+    EXPECT_EQ(copy->GetMmSize(), cal->GetMmSize());
     ASSERT_EQ(w.Canvas()->Core().SelectList().size(), 1u);
     EXPECT_EQ(w.Canvas()->Core().SelectList().front(), copy);
     EXPECT_EQ(cal->GetMmPos(), at);
@@ -239,6 +240,43 @@ TEST(AppComfort, CtrlDDuplicatesFiveMillimetresDownRightAsOneUndo) {
     w.action(QStringLiteral("Action1_Undo"))->trigger();
     EXPECT_EQ(list.size(), count);
     EXPECT_EQ(w.Canvas()->Core().UndoText(), QString());
+}
+
+TEST(AppComfort, PositionAndSizeFromTheEditMenuIsOneNamedUndo) {
+    Installation inst;
+    TPrintMainForm w;
+    ASSERT_TRUE(w.Start(templateStart(inst.addTemplate("Template/A4", "wall"))));
+    showActive(w, QSize(1000, 700));
+    QAction* place = w.action(QStringLiteral("PositionSize"));
+    ASSERT_NE(place, nullptr);
+    bool inEditMenu = false;
+    for (QObject* o : place->associatedObjects())
+        if (auto* m = qobject_cast<QMenu*>(o)) inEditMenu |= m->title() == QStringLiteral("編集(&E)");
+    EXPECT_TRUE(inEditMenu);
+    w.Canvas()->ClearSelection();
+    w.UpdateEditButtons();
+    EXPECT_FALSE(place->isEnabled());
+
+    TPriBase* cal = w.Canvas()->Core().ObjectList().front().get();
+    const QRect before(cal->GetMmPos(), cal->GetMmSize());
+    w.Canvas()->Core().SelectObject(cal);
+    w.UpdateEditButtons();
+    ASSERT_TRUE(place->isEnabled());
+    FormDriver driver([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("位置とサイズ"));
+        d.findChild<QDoubleSpinBox*>(QStringLiteral("Edit_X"))->setValue(12.5);
+        d.findChild<QDoubleSpinBox*>(QStringLiteral("Edit_Height"))->setValue(100.0);
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    place->trigger();
+    ASSERT_TRUE(driver.drove());
+    EXPECT_EQ(cal->MmLeft(), 125);
+    EXPECT_EQ(cal->MmHeight(), 1000);
+    EXPECT_EQ(cal->MmTop(), before.y());
+    QAction* undo = w.action(QStringLiteral("Action1_Undo"));
+    EXPECT_EQ(undo->text(), QStringLiteral("元に戻す: 位置とサイズ"));
+    undo->trigger();
+    EXPECT_EQ(QRect(cal->GetMmPos(), cal->GetMmSize()), before);
 }
 
 TEST(AppComfort, FileShortcutsAreInTheMenusAndReachTheirCommands) {
