@@ -1,23 +1,65 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
+#include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class TPriBase;
 
+// The newest record version any kind reads and writes. Documents are
+// written at an older version; the settings that records of that version
+// have no room for travel in a block of their own after the end marker.
+inline constexpr int kNewestRecordVersion = 10;
+
+// How a property's value travels through `TObjectProperty::get` and `set`:
+//   Integer  int            Flag    bool           Text  QString
+//   Color    uint (TColor)  Choice  int, named by `choiceName`
+//   Integers QList<int> of a fixed length
+//   Picture  EncodedPicture; `set` also takes a QImage, which the object
+//            encodes in its own picture type
+enum class TPropertyType { Integer, Flag, Text, Color, Choice, Integers, Picture };
+
+// One published property of a kind, as its record, `velmora-tool info` and
+// `velmora-tool build` know it.
+struct TObjectProperty {
+    // A dot leads into a group of the description: "Font.Name".
+    const char* name;
+    TPropertyType type;
+    // The first record version that carries the property. 0: shown and
+    // settable, but not kept in the record; the reader recomputes it.
+    int since;
+    std::function<QVariant(const TPriBase&)> get;
+    std::function<void(TPriBase&, const QVariant&)> set;
+    // For a Choice: the value's name, or its number when it has none.
+    QString (*choiceName)(int) = nullptr;
+};
+
 // One entry per object kind: the number that tags its records in documents
-// and on the clipboard, its class name, what the user calls it, and how to
-// make an empty one. The factory and the document builder go by this list,
-// so a new kind is added here rather than in switches.
+// and on the clipboard, its class name, what the user calls it, how to make
+// an empty one, and its published properties in the order its record keeps
+// them. The factory, copying, the document builder and the description go by
+// this list, so a new kind is added here rather than in switches.
 struct TObjectKindInfo {
     int number;
     const char* className;
     const char* caption;
     std::unique_ptr<TPriBase> (*make)();
+    std::vector<TObjectProperty> properties;
+
+    const TObjectProperty* property(const QString& name) const;
 };
 
 const std::vector<TObjectKindInfo>& ObjectKinds();
 // Null for an unknown number or name.
 const TObjectKindInfo* FindObjectKind(int number);
 const TObjectKindInfo* FindObjectKind(const QString& className);
+
+// A value as `velmora-tool info` shows it: choices by name, colours as
+// numbers, a picture as its width and height.
+QJsonValue DescribeValue(const TObjectProperty& property, const QVariant& value);
+// Every published property of the object's kind, groups as nested objects.
+void DescribeKindProperties(const TPriBase& object, QJsonObject& out);
