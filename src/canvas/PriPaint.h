@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 
 class QAction;
@@ -190,6 +191,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
+    // What the canvas does with a kind of object: the kind's own items of
+    // its context menu, what editing it opens (a double click; null for
+    // nothing), and how one of its tools adds one (over the dragged band,
+    // or from `start` to `end`).
+    struct CanvasKind {
+        int kind;
+        void (*menu)(TPriPaint& canvas, QMenu& menu);
+        bool (*edit)(TPriPaint& canvas);
+        bool (*add)(TPriPaint& canvas, const TObjectTool& tool, QPoint start, QPoint end);
+    };
+    static const std::vector<CanvasKind>& CanvasKinds();
+    static const CanvasKind* FindCanvasKind(int kind);
     void BuildPopupMenus();
     // Adds the cut, copy, paste and delete items every menu but the lock
     // menu starts with.
@@ -250,6 +263,7 @@ private:
 
     QMenu* backMenu_ = nullptr;
     QMenu* lockMenu_ = nullptr;
-    std::array<QMenu*, 7> objectMenus_{};
+    // One per kind of the registry, by kind number.
+    std::map<int, QMenu*> objectMenus_;
     int printMonths_ = 0;
 };

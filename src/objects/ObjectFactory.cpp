@@ -349,18 +349,65 @@ const TObjectProperty* TObjectKindInfo::property(const QString& name) const {
 
 const std::vector<TObjectKindInfo>& ObjectKinds() {
     static const std::vector<TObjectKindInfo> kinds = [] {
+        const QSize shapeSize(300, 200);
         std::vector<TObjectKindInfo> k;
-        k.push_back({okText, "TPriLabel", "文字列", make<TPriLabel>, labelProperties()});
-        k.push_back({okImage, "TPriImage", "画像", make<TPriImage>, imageProperties()});
-        k.push_back({okField, "TPriField", "フィールド", make<TPriField>, fieldProperties()});
-        k.push_back({okShape, "TPriShape", "図形", make<TPriShape>, shapeProperties()});
-        k.push_back({okLine, "TPriLine", "線", make<TPriLine>, lineProperties()});
-        k.push_back({okPortal, "TPriPortal", "ポータル", make<TPriPortal>, portalProperties()});
-        k.push_back(
-            {okCalendar, "TPriCarendar", "カレンダー", make<TPriCarendar>, calendarProperties()});
+        k.push_back({okText,
+                     "TPriLabel",
+                     "文字列",
+                     make<TPriLabel>,
+                     labelProperties(),
+                     {{omLabel, 0, QSize(400, 100)}}});
+        k.push_back({okImage,
+                     "TPriImage",
+                     "画像",
+                     make<TPriImage>,
+                     imageProperties(),
+                     {{omImage, 0, QSize(400, 300)}}});
+        k.push_back({okField,
+                     "TPriField",
+                     "フィールド",
+                     make<TPriField>,
+                     fieldProperties(),
+                     {{omField, 0, QSize(400, 100)}}});
+        k.push_back({okShape,
+                     "TPriShape",
+                     "図形",
+                     make<TPriShape>,
+                     shapeProperties(),
+                     {{omSquare, RectAngle, shapeSize},
+                      {omRoundRect, RoundRect, shapeSize},
+                      {omEllipse, Ellipse, shapeSize}}});
+        k.push_back({okLine,
+                     "TPriLine",
+                     "線",
+                     make<TPriLine>,
+                     lineProperties(),
+                     {{omLine, 0, QSize(300, 0)}}});
+        k.push_back({okPortal,
+                     "TPriPortal",
+                     "ポータル",
+                     make<TPriPortal>,
+                     portalProperties(),
+                     {{omPortal, 0, QSize(600, 400)}}});
+        k.push_back({okCalendar,
+                     "TPriCarendar",
+                     "カレンダー",
+                     make<TPriCarendar>,
+                     calendarProperties(),
+                     {{omCarendar, 0, QSize(800, 600)}}});
+        for (TObjectKindInfo& kind : k)
+            for (TObjectTool& tool : kind.tools)
+                tool.kind = kind.number;
         return k;
     }();
     return kinds;
+}
+
+const TObjectTool* FindObjectTool(TObjectMode mode) {
+    for (const TObjectKindInfo& k : ObjectKinds())
+        for (const TObjectTool& tool : k.tools)
+            if (tool.mode == mode) return &tool;
+    return nullptr;
 }
 
 const TObjectKindInfo* FindObjectKind(int number) {

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSize>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -14,6 +15,32 @@ class TPriBase;
 // written at an older version; the settings that records of that version
 // have no room for travel in a block of their own after the end marker.
 inline constexpr int kNewestRecordVersion = 10;
+
+// The tools that add objects, as the window's buttons choose them; several
+// tools may add objects of one kind (the three shape tools).
+enum TObjectMode : uint8_t {
+    omNone,
+    omLabel,
+    omImage,
+    omField,
+    omSquare,
+    omRoundRect,
+    omEllipse,
+    omLine,
+    omPortal,
+    omCarendar
+};
+
+struct TObjectTool {
+    TObjectMode mode;
+    // What the tool makes of the kind: a shape tool's shape (TBltShape); 0
+    // for kinds with one tool.
+    int variant;
+    // The size an object gets from a click without a drag (0.1 mm).
+    QSize clickSize;
+    // The kind number; filled in from the kind the tool belongs to.
+    int kind = -1;
+};
 
 // How a property's value travels through `TObjectProperty::get` and `set`:
 //   Integer  int            Flag    bool           Text  QString
@@ -41,14 +68,15 @@ struct TObjectProperty {
 // One entry per object kind: the number that tags its records in documents
 // and on the clipboard, its class name, what the user calls it, how to make
 // an empty one, and its published properties in the order its record keeps
-// them. The factory, copying, the document builder and the description go by
-// this list, so a new kind is added here rather than in switches.
+// them, and the tools that add one. The factory, copying, the document builder and the description
+// go by this list, so a new kind is added here rather than in switches.
 struct TObjectKindInfo {
     int number;
     const char* className;
     const char* caption;
     std::unique_ptr<TPriBase> (*make)();
     std::vector<TObjectProperty> properties;
+    std::vector<TObjectTool> tools;
 
     const TObjectProperty* property(const QString& name) const;
 };
@@ -57,6 +85,8 @@ const std::vector<TObjectKindInfo>& ObjectKinds();
 // Null for an unknown number or name.
 const TObjectKindInfo* FindObjectKind(int number);
 const TObjectKindInfo* FindObjectKind(const QString& className);
+// The tool of a mode, with its kind; null for omNone.
+const TObjectTool* FindObjectTool(TObjectMode mode);
 
 // A value as `velmora-tool info` shows it: choices by name, colours as
 // numbers, a picture as its width and height.

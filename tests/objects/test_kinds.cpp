@@ -103,6 +103,30 @@ TEST(ObjectKinds, EveryKindPublishesItsRecord) {
     }
 }
 
+// Every adding tool belongs to one kind, and the canvas finds the kind
+// and its click size through it.
+TEST(ObjectKinds, EveryToolAddsOneKind) {
+    EXPECT_EQ(FindObjectTool(omNone), nullptr);
+    for (int m = omLabel; m <= omCarendar; ++m) {
+        const auto mode = static_cast<TObjectMode>(m);
+        const TObjectTool* tool = FindObjectTool(mode);
+        ASSERT_NE(tool, nullptr) << m;
+        EXPECT_EQ(tool->mode, mode);
+        const TObjectKindInfo* kind = FindObjectKind(tool->kind);
+        ASSERT_NE(kind, nullptr) << m;
+        int owners = 0;
+        for (const TObjectKindInfo& k : ObjectKinds())
+            for (const TObjectTool& t : k.tools)
+                if (t.mode == mode) {
+                    ++owners;
+                    EXPECT_EQ(&t, tool);
+                    EXPECT_EQ(&k, kind);
+                }
+        EXPECT_EQ(owners, 1) << m;
+        EXPECT_GT(tool->clickSize.width(), 0) << m;
+    }
+}
+
 // Each property is set away from its default, written, read into a new
 // object of the kind, and must come back; at every record version, the
 // properties that version keeps.
