@@ -356,19 +356,22 @@ const std::vector<TObjectKindInfo>& ObjectKinds() {
                      "文字列",
                      make<TPriLabel>,
                      labelProperties(),
-                     {{omLabel, 0, QSize(400, 100)}}});
+                     {{omLabel, 0, QSize(400, 100)}},
+                     1});
         k.push_back({okImage,
                      "TPriImage",
                      "画像",
                      make<TPriImage>,
                      imageProperties(),
-                     {{omImage, 0, QSize(400, 300)}}});
+                     {{omImage, 0, QSize(400, 300)}},
+                     2});
         k.push_back({okField,
                      "TPriField",
                      "フィールド",
                      make<TPriField>,
                      fieldProperties(),
-                     {{omField, 0, QSize(400, 100)}}});
+                     {{omField, 0, QSize(400, 100)}},
+                     1});
         k.push_back({okShape,
                      "TPriShape",
                      "図形",
@@ -376,25 +379,29 @@ const std::vector<TObjectKindInfo>& ObjectKinds() {
                      shapeProperties(),
                      {{omSquare, RectAngle, shapeSize},
                       {omRoundRect, RoundRect, shapeSize},
-                      {omEllipse, Ellipse, shapeSize}}});
+                      {omEllipse, Ellipse, shapeSize}},
+                     2});
         k.push_back({okLine,
                      "TPriLine",
                      "線",
                      make<TPriLine>,
                      lineProperties(),
-                     {{omLine, 0, QSize(300, 0)}}});
+                     {{omLine, 0, QSize(300, 0)}},
+                     2});
         k.push_back({okPortal,
                      "TPriPortal",
                      "ポータル",
                      make<TPriPortal>,
                      portalProperties(),
-                     {{omPortal, 0, QSize(600, 400)}}});
+                     {{omPortal, 0, QSize(600, 400)}},
+                     2});
         k.push_back({okCalendar,
                      "TPriCarendar",
                      "カレンダー",
                      make<TPriCarendar>,
                      calendarProperties(),
-                     {{omCarendar, 0, QSize(800, 600)}}});
+                     {{omCarendar, 0, QSize(800, 600)}},
+                     0});
         for (TObjectKindInfo& kind : k)
             for (TObjectTool& tool : kind.tools)
                 tool.kind = kind.number;

@@ -77,6 +77,9 @@ struct TObjectKindInfo {
     std::unique_ptr<TPriBase> (*make)();
     std::vector<TObjectProperty> properties;
     std::vector<TObjectTool> tools;
+    // The save form (1 the text part, 2 the graphic part) whose documents
+    // keep the kind besides whole documents (form 0); 0 for none.
+    int savePart;
 
     const TObjectProperty* property(const QString& name) const;
 };
