@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 
 class QAction;
@@ -206,6 +207,18 @@ private:
     // Where a paste of this canvas's own copy goes: the shift from the
     // copied place for the objects read from the payload there.
     QPoint TrackedPasteShift(const std::vector<std::unique_ptr<TPriBase>>& objects);
+    // What the canvas does with a kind of object: the kind's own items of
+    // its context menu, what editing it opens (a double click; null for
+    // nothing), and how one of its tools adds one (over the dragged band,
+    // or from `start` to `end`).
+    struct CanvasKind {
+        int kind;
+        void (*menu)(TPriPaint& canvas, QMenu& menu);
+        bool (*edit)(TPriPaint& canvas);
+        bool (*add)(TPriPaint& canvas, const TObjectTool& tool, QPoint start, QPoint end);
+    };
+    static const std::vector<CanvasKind>& CanvasKinds();
+    static const CanvasKind* FindCanvasKind(int kind);
     void BuildPopupMenus();
     // Adds the cut, copy, paste and delete items every menu but the lock
     // menu starts with.
@@ -266,7 +279,8 @@ private:
 
     QMenu* backMenu_ = nullptr;
     QMenu* lockMenu_ = nullptr;
-    std::array<QMenu*, 7> objectMenus_{};
+    // One per kind of the registry, by kind number.
+    std::map<int, QMenu*> objectMenus_;
     int printMonths_ = 0;
 
     // What the last copy from this canvas put on the clipboard and where

@@ -1,8 +1,8 @@
 // The context menus and the commands behind them: drawing order, flags, the
 // edit dialogs of each kind on the selection, pictures and the background.
 
-#include "canvas/PriPaint.h"
 #include "canvas/PictureFileDialog.h"
+#include "canvas/PriPaint.h"
 
 #include "canvas/MonthlyPicturesDlg.h"
 #include "canvas/PositionSizeDlg.h"
@@ -100,61 +100,14 @@ void TPriPaint::BuildPopupMenus() {
         SetSelectionLock(false);
     })->setObjectName(QStringLiteral("Unlock"));
 
-    for (size_t kind = 0; kind < objectMenus_.size(); ++kind) {
-        QMenu* m = objectMenus_[kind] = new QMenu(this);
+    for (const TObjectKindInfo& kind : ObjectKinds()) {
+        QMenu* m = objectMenus_[kind.number] = new QMenu(this);
         AddMenuHead(*m);
+        if (const CanvasKind* k = FindCanvasKind(kind.number); k && k->menu) k->menu(*this, *m);
         auto item = [&](const char* text, const char* name, std::function<void()> run) {
             AddMenuItem(*m, QString::fromUtf8(text), std::move(run))
                 ->setObjectName(QString::fromLatin1(name));
         };
-        switch (kind) {
-        case okText:
-            item("文字列編集", "EditText", [this] { EditText(); });
-            item("フォント編集", "EditFont", [this] { EditFont(); });
-            break;
-        case okImage:
-            item("変更", "ChangeImage", [this] { ChangeImage(); });
-            item("画像切り取り", "EditImageCrop", [this] { EditImage(0); });
-            item("RGB編集", "EditImageRgb", [this] { EditImage(1); });
-            item("明度編集", "EditImageBrightness", [this] { EditImage(2); });
-            item("画像回転", "EditImageTurn", [this] { EditImage(3); });
-            item("透過色設定", "SetTransparentColor", [this] { SetTransparentColor(); });
-            item("月ごとの写真...", "EditMonthlyPictures", [this] { EditMonthlyPictures(); });
-            item("縦横比を保つ", "ToggleProportional", [this] { ToggleProportional(); });
-            item("透過する", "ToggleTransparent", [this] { ToggleTransparent(); });
-            m->findChild<QAction*>(QStringLiteral("ToggleProportional"))->setCheckable(true);
-            m->findChild<QAction*>(QStringLiteral("ToggleTransparent"))->setCheckable(true);
-            m->addSeparator();
-            break;
-        case okField:
-            item("カテゴリ編集", "EditFieldCategory", [this] { EditFieldCategory(); });
-            item("文字列編集", "EditFieldText", [this] { EditFieldText(); });
-            item("フォント編集", "EditFont", [this] { EditFont(); });
-            m->addSeparator();
-            item("文字として印刷", "FieldStateText", [this] { SetFieldState(fsText); });
-            item("画像として印刷", "FieldStateImage", [this] { SetFieldState(fsImage); });
-            item("バーコードとして印刷", "FieldStateBarcode", [this] { SetFieldState(fsBarcode); });
-            for (const char* n : {"FieldStateText", "FieldStateImage", "FieldStateBarcode"})
-                m->findChild<QAction*>(QString::fromLatin1(n))->setCheckable(true);
-            break;
-        case okShape:
-            item("描画スタイル変更", "EditPenBrush", [this] { EditPenBrush(0); });
-            break;
-        case okLine:
-            item("描画スタイル変更", "EditPenBrush", [this] { EditPenBrush(1); });
-            break;
-        case okPortal:
-            item("段数変更", "EditPortal", [this] { EditPortal(); });
-            m->addSeparator();
-            item("描画スタイル変更", "EditPenBrush", [this] { EditPenBrush(0); });
-            break;
-        case okCalendar:
-            item("カレンダー修正", "EditCalendar", [this] { EditCalendar(); });
-            m->addSeparator();
-            break;
-        default:
-            break;
-        }
         m->addSeparator();
         item("位置とサイズ...", "EditPositionSize", [this] { EditPositionSize(); });
         m->addSeparator();
@@ -170,12 +123,123 @@ void TPriPaint::BuildPopupMenus() {
     }
 }
 
+namespace {
+
+// Names a menu item, for the tests and the window's lookups.
+void named(QAction* action, const char* name) {
+    action->setObjectName(QString::fromLatin1(name));
+}
+
+} // namespace
+
+const std::vector<TPriPaint::CanvasKind>& TPriPaint::CanvasKinds() {
+    using Tool = const TObjectTool&;
+    static const std::vector<CanvasKind> kinds = {
+        {okText,
+         [](TPriPaint& c, QMenu& m) {
+             named(c.AddMenuItem(m, QStringLiteral("文字列編集"), [&c] { c.EditText(); }),
+                   "EditText");
+             named(c.AddMenuItem(m, QStringLiteral("フォント編集"), [&c] { c.EditFont(); }),
+                   "EditFont");
+         },
+         [](TPriPaint& c) { return c.EditText(); },
+         [](TPriPaint& c, Tool, QPoint, QPoint) { return c.AddText(); }},
+        {okImage,
+         [](TPriPaint& c, QMenu& m) {
+             auto item = [&](const QString& text, const char* name, std::function<void()> run) {
+                 named(c.AddMenuItem(m, text, std::move(run)), name);
+             };
+             item(QStringLiteral("変更"), "ChangeImage", [&c] { c.ChangeImage(); });
+             item(QStringLiteral("画像切り取り"), "EditImageCrop", [&c] { c.EditImage(0); });
+             item(QStringLiteral("RGB編集"), "EditImageRgb", [&c] { c.EditImage(1); });
+             item(QStringLiteral("明度編集"), "EditImageBrightness", [&c] { c.EditImage(2); });
+             item(QStringLiteral("画像回転"), "EditImageTurn", [&c] { c.EditImage(3); });
+             item(QStringLiteral("透過色設定"), "SetTransparentColor",
+                  [&c] { c.SetTransparentColor(); });
+             item(QStringLiteral("月ごとの写真..."), "EditMonthlyPictures",
+                  [&c] { c.EditMonthlyPictures(); });
+             item(QStringLiteral("縦横比を保つ"), "ToggleProportional",
+                  [&c] { c.ToggleProportional(); });
+             item(QStringLiteral("透過する"), "ToggleTransparent", [&c] { c.ToggleTransparent(); });
+             m.findChild<QAction*>(QStringLiteral("ToggleProportional"))->setCheckable(true);
+             m.findChild<QAction*>(QStringLiteral("ToggleTransparent"))->setCheckable(true);
+             m.addSeparator();
+         },
+         nullptr, [](TPriPaint& c, Tool, QPoint, QPoint) { return c.AddImage(); }},
+        {okField,
+         [](TPriPaint& c, QMenu& m) {
+             auto item = [&](const QString& text, const char* name, std::function<void()> run) {
+                 named(c.AddMenuItem(m, text, std::move(run)), name);
+             };
+             item(QStringLiteral("カテゴリ編集"), "EditFieldCategory",
+                  [&c] { c.EditFieldCategory(); });
+             item(QStringLiteral("文字列編集"), "EditFieldText", [&c] { c.EditFieldText(); });
+             item(QStringLiteral("フォント編集"), "EditFont", [&c] { c.EditFont(); });
+             m.addSeparator();
+             item(QStringLiteral("文字として印刷"), "FieldStateText",
+                  [&c] { c.SetFieldState(fsText); });
+             item(QStringLiteral("画像として印刷"), "FieldStateImage",
+                  [&c] { c.SetFieldState(fsImage); });
+             item(QStringLiteral("バーコードとして印刷"), "FieldStateBarcode",
+                  [&c] { c.SetFieldState(fsBarcode); });
+             for (const char* n : {"FieldStateText", "FieldStateImage", "FieldStateBarcode"})
+                 m.findChild<QAction*>(QString::fromLatin1(n))->setCheckable(true);
+         },
+         [](TPriPaint& c) { return c.EditFieldCategory(); },
+         [](TPriPaint& c, Tool, QPoint, QPoint) { return c.AddField(); }},
+        {okShape,
+         [](TPriPaint& c, QMenu& m) {
+             named(
+                 c.AddMenuItem(m, QStringLiteral("描画スタイル変更"), [&c] { c.EditPenBrush(0); }),
+                 "EditPenBrush");
+         },
+         [](TPriPaint& c) { return c.EditPenBrush(0); },
+         [](TPriPaint& c, Tool tool, QPoint, QPoint) {
+             return c.AddShape(static_cast<TBltShape>(tool.variant));
+         }},
+        {okLine,
+         [](TPriPaint& c, QMenu& m) {
+             named(
+                 c.AddMenuItem(m, QStringLiteral("描画スタイル変更"), [&c] { c.EditPenBrush(1); }),
+                 "EditPenBrush");
+         },
+         [](TPriPaint& c) { return c.EditPenBrush(1); },
+         [](TPriPaint& c, Tool, QPoint start, QPoint end) { return c.AddLine(start, end); }},
+        {okPortal,
+         [](TPriPaint& c, QMenu& m) {
+             named(c.AddMenuItem(m, QStringLiteral("段数変更"), [&c] { c.EditPortal(); }),
+                   "EditPortal");
+             m.addSeparator();
+             named(
+                 c.AddMenuItem(m, QStringLiteral("描画スタイル変更"), [&c] { c.EditPenBrush(0); }),
+                 "EditPenBrush");
+         },
+         [](TPriPaint& c) { return c.EditPortal(); },
+         [](TPriPaint& c, Tool, QPoint, QPoint) { return c.AddPortal(); }},
+        {okCalendar,
+         [](TPriPaint& c, QMenu& m) {
+             named(c.AddMenuItem(m, QStringLiteral("カレンダー修正"), [&c] { c.EditCalendar(); }),
+                   "EditCalendar");
+             m.addSeparator();
+         },
+         [](TPriPaint& c) { return c.EditCalendar(); },
+         [](TPriPaint& c, Tool, QPoint, QPoint) { return c.AddCalendar(); }},
+    };
+    return kinds;
+}
+
+const TPriPaint::CanvasKind* TPriPaint::FindCanvasKind(int kind) {
+    for (const CanvasKind& k : CanvasKinds())
+        if (k.kind == kind) return &k;
+    return nullptr;
+}
+
 QMenu* TPriPaint::PreparePopupMenu(TPriBase* object) {
     if (!backMenu_) BuildPopupMenus();
-    QMenu* menu = !object ? backMenu_
-                  : object->LockCheck()
-                      ? lockMenu_
-                      : objectMenus_[static_cast<size_t>(std::clamp(object->ObjectNum(), 0, 6))];
+    QMenu* menu = !object                                   ? backMenu_
+                  : object->LockCheck()                     ? lockMenu_
+                  : objectMenus_.count(object->ObjectNum()) ? objectMenus_[object->ObjectNum()]
+                                                            : backMenu_;
     auto find = [menu](const char* name) {
         return menu->findChild<QAction*>(QString::fromLatin1(name));
     };
@@ -383,8 +447,8 @@ bool TPriPaint::ChangeImage() {
     } catch (const Exception&) {
         return false;
     }
-    auto command = std::make_unique<TChangePropertiesCommand>(
-        core_, std::vector<TPriBase*>{image}, undotext::Picture());
+    auto command = std::make_unique<TChangePropertiesCommand>(core_, std::vector<TPriBase*>{image},
+                                                              undotext::Picture());
     // The object keeps its encoding: a picture in another one is encoded in
     // it once, now, not at every save.
     EncodedPicture picture = loaded.BltPicture();
@@ -408,8 +472,8 @@ bool TPriPaint::EditMonthlyPictures() {
     MonthlyPicturesDlg dialog(image->MonthlyCheck(), image->MonthlyPictures(),
                               image->MonthlyFolder(), window());
     if (dialog.exec() != QDialog::Accepted) return false;
-    auto command = std::make_unique<TChangePropertiesCommand>(
-        core_, std::vector<TPriBase*>{image}, undotext::Picture());
+    auto command = std::make_unique<TChangePropertiesCommand>(core_, std::vector<TPriBase*>{image},
+                                                              undotext::Picture());
     image->SetMonthlyCheck(dialog.Marked());
     image->SetMonthlyPictures(dialog.Pictures());
     image->SetMonthlyFolder(dialog.Folder());
@@ -432,8 +496,8 @@ bool TPriPaint::EditImage(int mode) {
     const std::optional<QImage> edited =
         ::EditImage(window(), original, static_cast<TEffectMode>(mode));
     if (!edited) return false;
-    auto command = std::make_unique<TChangePropertiesCommand>(
-        core_, std::vector<TPriBase*>{image}, undotext::Picture());
+    auto command = std::make_unique<TChangePropertiesCommand>(core_, std::vector<TPriBase*>{image},
+                                                              undotext::Picture());
     image->SetBltBmp(*edited);
     encodeNow(image->BltPicture());
     image->RebuildLight();
@@ -578,8 +642,8 @@ bool TPriPaint::EditBackgroundRotation() {
 bool TPriPaint::EraseBackground() {
     if (core_.BackObject().BackPicture().isNull()) return false;
     const QString question = core_.OutMess() ? core_.OutMess()->GetMessageText(18) : QString();
-    if (QMessageBox::question(window(), QStringLiteral("背景の削除"), question, QMessageBox::Yes | QMessageBox::No) !=
-        QMessageBox::Yes)
+    if (QMessageBox::question(window(), QStringLiteral("背景の削除"), question,
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return false;
     auto command = std::make_unique<TChangeBackgroundCommand>(core_, undotext::BackgroundErase());
     core_.BackObject().ClearBack();

@@ -4,9 +4,9 @@
 
 #include "dlgpack/DlgPackApi.h"
 #include "document/OutMessage.h"
+#include "merge/RecordFile.h"
 #include "modules/ModulesApi.h"
 #include "objects/PriCarendar.h"
-#include "merge/RecordFile.h"
 #include "objects/PriField.h"
 #include "objects/PriImage.h"
 #include "objects/PriLabel.h"
@@ -266,7 +266,8 @@ bool TPriPaint::AddImage() {
 
 bool TPriPaint::AddImageFromFile(const QString& fileName) {
     if (fileName.isEmpty()) {
-        QMessageBox::information(window(), QStringLiteral("Velmora"), QStringLiteral("失敗しました"));
+        QMessageBox::information(window(), QStringLiteral("Velmora"),
+                                 QStringLiteral("失敗しました"));
         return false;
     }
     band_ = TRect{0, 0, width() / 3, height() / 3};
@@ -413,28 +414,7 @@ void TPriPaint::SetSelectionFontStyle(int index) {
 
 void TPriPaint::EditByKind() {
     if (!current_ || current_->LockCheck()) return;
-    switch (current_->ObjectNum()) {
-    case okText:
-        EditText();
-        break;
-    case okField:
-        EditFieldCategory();
-        break;
-    case okShape:
-        EditPenBrush(0);
-        break;
-    case okLine:
-        EditPenBrush(1);
-        break;
-    case okPortal:
-        EditPortal();
-        break;
-    case okCalendar:
-        EditCalendar();
-        break;
-    default:
-        break;
-    }
+    if (const CanvasKind* k = FindCanvasKind(current_->ObjectNum()); k && k->edit) k->edit(*this);
 }
 
 bool TPriPaint::EditText() {
@@ -511,7 +491,8 @@ bool TPriPaint::EditCalendar() {
     const std::vector<TPriField*> labels = core_.WeekdayLabels(*c);
     std::vector<TPriBase*> recorded{c};
     recorded.insert(recorded.end(), labels.begin(), labels.end());
-    auto command = std::make_unique<TChangePropertiesCommand>(core_, recorded, undotext::Settings());
+    auto command =
+        std::make_unique<TChangePropertiesCommand>(core_, recorded, undotext::Settings());
     c->AssignFrom(edited, false);
     c->ComputeGrid();
     c->MmToScreen(size(), core_.PagePixelSize(), screenDpi());

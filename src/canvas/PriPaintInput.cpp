@@ -20,27 +20,8 @@ TRect normalised(QPoint a, QPoint b) {
 
 QSize TPriPaint::DefaultSize(TObjectMode mode) const {
     // Tenths of a millimetre on paper, shown at the canvas's zoom.
-    QSize mm(300, 200);
-    switch (mode) {
-    case omLabel:
-    case omField:
-        mm = QSize(400, 100);
-        break;
-    case omImage:
-        mm = QSize(400, 300);
-        break;
-    case omPortal:
-        mm = QSize(600, 400);
-        break;
-    case omCarendar:
-        mm = QSize(800, 600);
-        break;
-    case omLine:
-        mm = QSize(300, 0);
-        break;
-    default:
-        break;
-    }
+    const TObjectTool* tool = FindObjectTool(mode);
+    const QSize mm = tool ? tool->clickSize : QSize(300, 200);
     const QSize page = core_.PagePixelSize();
     const double zoom = page.height() > 0 ? double(height()) / page.height() : 1.0;
     const double perMm = zoom * screenDpi() / 254.0;
@@ -423,37 +404,9 @@ void TPriPaint::PageMouseUp(Qt::KeyboardModifiers shift, QPoint p) {
             if (end.x() <= start.x() && end.y() < start.y()) std::swap(start, end);
             band_ = normalised(start, end);
         }
-        switch (core_.ObjectMode) {
-        case omLabel:
-            AddText();
-            break;
-        case omImage:
-            AddImage();
-            break;
-        case omField:
-            AddField();
-            break;
-        case omSquare:
-            AddShape(RectAngle);
-            break;
-        case omRoundRect:
-            AddShape(RoundRect);
-            break;
-        case omEllipse:
-            AddShape(Ellipse);
-            break;
-        case omLine:
-            AddLine(start, end);
-            break;
-        case omPortal:
-            AddPortal();
-            break;
-        case omCarendar:
-            AddCalendar();
-            break;
-        default:
-            break;
-        }
+        if (const TObjectTool* tool = FindObjectTool(core_.ObjectMode))
+            if (const CanvasKind* k = FindCanvasKind(tool->kind); k && k->add)
+                k->add(*this, *tool, start, end);
         band_ = TRect{};
         setCursor(Qt::ArrowCursor);
         core_.ObjectMode = omNone;

@@ -160,152 +160,61 @@ QJsonObject applyAll(TPriBase& o, const QJsonObject& spec, const Handlers& handl
     return expected;
 }
 
-// Setters of one part of an object (the object itself, its font, pen ...),
-// reached from the object through `target`.
-template <class T> class Setters {
-public:
-    using Target = T& (*)(TPriBase&);
-    Setters(Handlers& handlers, Target target) : h_(handlers), target_(target) {}
+// ------------------------------------------------------------ handlers from the kind table
 
-    void integer(const char* key, void (*set)(T&, int)) {
-        const Target target = target_;
-        h_[QLatin1String(key)] = [target, set](TPriBase& o, const QJsonValue& v, const QString& p) {
+// One key's handler, made from the property the kind's table publishes.
+Handler valueHandler(const TObjectProperty& property, qsizetype count) {
+    const auto set = property.set;
+    switch (property.type) {
+    case TPropertyType::Integer:
+        return [set](TPriBase& o, const QJsonValue& v, const QString& p) {
             const int x = readInt(v, p);
-            set(target(o), x);
+            set(o, x);
             return QJsonValue(x);
         };
-    }
-    void flag(const char* key, void (*set)(T&, bool)) {
-        const Target target = target_;
-        h_[QLatin1String(key)] = [target, set](TPriBase& o, const QJsonValue& v, const QString& p) {
+    case TPropertyType::Flag:
+        return [set](TPriBase& o, const QJsonValue& v, const QString& p) {
             const bool x = readBool(v, p);
-            set(target(o), x);
+            set(o, x);
             return QJsonValue(x);
         };
-    }
-    void text(const char* key, void (*set)(T&, const QString&)) {
-        const Target target = target_;
-        h_[QLatin1String(key)] = [target, set](TPriBase& o, const QJsonValue& v, const QString& p) {
+    case TPropertyType::Text:
+        return [set](TPriBase& o, const QJsonValue& v, const QString& p) {
             const QString x = readString(v, p);
-            set(target(o), x);
+            set(o, x);
             return QJsonValue(x);
         };
-    }
-    void color(const char* key, void (*set)(T&, TColor)) {
-        const Target target = target_;
-        h_[QLatin1String(key)] = [target, set](TPriBase& o, const QJsonValue& v, const QString& p) {
+    case TPropertyType::Color:
+        return [set](TPriBase& o, const QJsonValue& v, const QString& p) {
             const TColor x = readColor(v, p);
-            set(target(o), x);
+            set(o, static_cast<uint>(x));
             return QJsonValue(static_cast<qint64>(x));
         };
-    }
-    void choice(const char* key, NameOf names, void (*set)(T&, int)) {
-        const Target target = target_;
-        h_[QLatin1String(key)] = [target, names, set](TPriBase& o, const QJsonValue& v,
-                                                      const QString& p) {
+    case TPropertyType::Choice: {
+        const NameOf names = property.choiceName;
+        return [set, names](TPriBase& o, const QJsonValue& v, const QString& p) {
             const int x = readEnum(v, p, names);
-            set(target(o), x);
+            set(o, x);
             return QJsonValue(names(x));
         };
     }
-    // A nested object whose own keys `fill` provides.
-    void group(const char* key, void (*fill)(Handlers&)) {
-        Handlers inner;
-        fill(inner);
-        h_[QLatin1String(key)] = [inner](TPriBase& o, const QJsonValue& v, const QString& p) {
-            return QJsonValue(applyAll(o, readObject(v, p), inner, p));
+    case TPropertyType::Integers:
+        return [set, count](TPriBase& o, const QJsonValue& v, const QString& p) {
+            const QJsonArray a = readArray(v, p);
+            if (a.size() != count)
+                fault(p, QStringLiteral("expected %1 integers, not %2").arg(count).arg(a.size()));
+            QList<int> values;
+            for (qsizetype i = 0; i < a.size(); ++i)
+                values << readInt(a[i], element(p, i));
+            set(o, QVariant::fromValue(values));
+            return QJsonValue(a);
         };
+    case TPropertyType::Picture:
+        break;
     }
-
-private:
-    Handlers& h_;
-    Target target_;
-};
-
-template <class T> T& self(TPriBase& o) {
-    return static_cast<T&>(o);
-}
-TFont& labelFont(TPriBase& o) {
-    return static_cast<TPriLabel&>(o).Font();
-}
-TFieldPlusStyle& fieldStyle(TPriBase& o) {
-    return static_cast<TPriField&>(o).FieldPStyle();
-}
-template <class T> TPen& penOf(TPriBase& o) {
-    return static_cast<T&>(o).Pen();
-}
-template <class T> TBrush& brushOf(TPriBase& o) {
-    return static_cast<T&>(o).Brush();
+    return {};
 }
 
-void baseProperties(Handlers& h) {
-    Setters<TPriBase> s(h, self<TPriBase>);
-    s.integer("MmLeft", [](TPriBase& o, int v) { o.SetMmLeft(v); });
-    s.integer("MmTop", [](TPriBase& o, int v) { o.SetMmTop(v); });
-    s.integer("MmWidth", [](TPriBase& o, int v) { o.SetMmWidth(v); });
-    s.integer("MmHeight", [](TPriBase& o, int v) { o.SetMmHeight(v); });
-    s.flag("PrintCheck", [](TPriBase& o, bool v) { o.SetPrintCheck(v); });
-    s.flag("LockCheck", [](TPriBase& o, bool v) { o.SetLockCheck(v); });
-    s.flag("TransParent", [](TPriBase& o, bool v) { o.SetTransParent(v); });
-}
-
-void labelProperties(Handlers& h) {
-    baseProperties(h);
-    Setters<TPriLabel> s(h, self<TPriLabel>);
-    s.integer("CharSpace", [](TPriLabel& o, int v) { o.SetCharSpace(v); });
-    s.integer("BltAngle", [](TPriLabel& o, int v) { o.SetBltAngle(v); });
-    s.choice("LongPos", longPosName,
-             [](TPriLabel& o, int v) { o.SetLongPos(static_cast<TLongPos>(v)); });
-    s.choice("SidePos", sidePosName,
-             [](TPriLabel& o, int v) { o.SetSidePos(static_cast<TSidePos>(v)); });
-    s.group("Font", [](Handlers& f) {
-        Setters<TFont> s(f, labelFont);
-        s.text("Name", [](TFont& t, const QString& v) { t.Name = v; });
-        s.flag("Bold", [](TFont& t, bool v) { t.Bold = v; });
-        s.flag("Italic", [](TFont& t, bool v) { t.Italic = v; });
-        s.color("Color", [](TFont& t, TColor v) { t.Color = v; });
-    });
-    s.integer("SameFSize", [](TPriLabel& o, int v) { o.SetSameFSize(v); });
-    s.color("Color", [](TPriLabel& o, TColor v) { o.SetColor(v); });
-    s.text("DataString", [](TPriLabel& o, const QString& v) { o.SetDataString(v); });
-    s.flag("SmallCheck", [](TPriLabel& o, bool v) { o.SetSmallCheck(v); });
-    s.choice("FontAngle", fontAngleName,
-             [](TPriLabel& o, int v) { o.SetFontAngle(static_cast<TFontAngle>(v)); });
-    s.choice("LongSpace", longSpaceName,
-             [](TPriLabel& o, int v) { o.SetLongSpace(static_cast<TLongSpace>(v)); });
-    s.flag("KinsokuCheck", [](TPriLabel& o, bool v) { o.SetKinsokuCheck(v); });
-    s.flag("LongKanaCheck", [](TPriLabel& o, bool v) { o.SetLongKanaCheck(v); });
-}
-
-void fieldProperties(Handlers& h) {
-    labelProperties(h);
-    Setters<TPriField> s(h, self<TPriField>);
-    s.integer("CategoryNum", [](TPriField& o, int v) { o.SetCategoryNum(v); });
-    s.text("CategoryName", [](TPriField& o, const QString& v) { o.SetCategoryName(v); });
-    s.text("FileName", [](TPriField& o, const QString& v) { o.SetFileName(v); });
-    s.group("FieldPStyle", [](Handlers& f) {
-        Setters<TFieldPlusStyle> s(f, fieldStyle);
-        s.flag("ThreeDevideCheck", [](TFieldPlusStyle& t, bool v) { t.ThreeDevideCheck = v; });
-        s.flag("MinusCheck", [](TFieldPlusStyle& t, bool v) { t.MinusCheck = v; });
-        s.flag("DecimalCheck", [](TFieldPlusStyle& t, bool v) { t.DecimalCheck = v; });
-        s.integer("Decimalcount", [](TFieldPlusStyle& t, int v) { t.Decimalcount = v; });
-        s.flag("FirstAddCheck", [](TFieldPlusStyle& t, bool v) { t.FirstAddCheck = v; });
-        s.flag("LastAddCheck", [](TFieldPlusStyle& t, bool v) { t.LastAddCheck = v; });
-        s.text("FirstAddStr", [](TFieldPlusStyle& t, const QString& v) { t.FirstAddStr = v; });
-        s.text("LastAddStr", [](TFieldPlusStyle& t, const QString& v) { t.LastAddStr = v; });
-        s.choice("PageBltStyle", pageBltStyleName,
-                 [](TFieldPlusStyle& t, int v) { t.PageBltStyle = static_cast<TPageBltStyle>(v); });
-        s.text("PageBltStr", [](TFieldPlusStyle& t, const QString& v) { t.PageBltStr = v; });
-        s.flag("DecimalDeleteCheck", [](TFieldPlusStyle& t, bool v) { t.DecimalDeleteCheck = v; });
-        s.flag("DecimalZeroAddCheck",
-               [](TFieldPlusStyle& t, bool v) { t.DecimalZeroAddCheck = v; });
-    });
-    s.choice("FieldState", fieldStateName,
-             [](TPriField& o, int v) { o.SetFieldState(static_cast<TFieldState>(v)); });
-    s.choice("FieldMode", fieldModeName,
-             [](TPriField& o, int v) { o.SetFieldMode(static_cast<TFieldMode>(v)); });
-    s.text("DirectString", [](TPriField& o, const QString& v) { o.SetDirectString(v); });
-}
 
 // Stands for a picture that a description gives only by its size.
 QImage placeholderPicture(int width, int height) {
@@ -338,48 +247,25 @@ QSize readPictureSize(const QJsonObject& o, const QString& path) {
     return QSize(w, h);
 }
 
-void imageProperties(Handlers& h) {
-    baseProperties(h);
-    Setters<TPriImage> s(h, self<TPriImage>);
-    s.flag("center", [](TPriImage& o, bool v) { o.Setcenter(v); });
-    s.flag("Proportional", [](TPriImage& o, bool v) { o.SetProportional(v); });
-    s.flag("Stretch", [](TPriImage& o, bool v) { o.SetStretch(v); });
-    s.color("Color", [](TPriImage& o, TColor v) { o.SetColor(v); });
-    s.integer("TurnNum", [](TPriImage& o, int v) { o.SetTurnNum(v); });
-    s.integer("RedNum", [](TPriImage& o, int v) { o.SetRedNum(v); });
-    s.integer("GreenNum", [](TPriImage& o, int v) { o.SetGreenNum(v); });
-    s.integer("BlueNum", [](TPriImage& o, int v) { o.SetBlueNum(v); });
-    s.flag("SideReverse", [](TPriImage& o, bool v) { o.SetSideReverse(v); });
-    s.flag("LongReverse", [](TPriImage& o, bool v) { o.SetLongReverse(v); });
-    h[QStringLiteral("FurtherValues")] = [](TPriBase& o, const QJsonValue& v, const QString& p) {
-        const QJsonArray a = readArray(v, p);
-        std::array<int, 4> values{};
-        if (a.size() != static_cast<qsizetype>(values.size()))
-            fault(p, QStringLiteral("expected 4 integers, not %1").arg(a.size()));
-        for (size_t i = 0; i < values.size(); ++i)
-            values[i] =
-                readInt(a[static_cast<qsizetype>(i)], element(p, static_cast<qsizetype>(i)));
-        static_cast<TPriImage&>(o).SetFurtherValues(values);
-        return QJsonValue(a);
-    };
-    // Runs after any picture file was loaded: the encoding it names wins
-    // over the file's, and a size only stands in for a missing picture.
-    h[QStringLiteral("BaseBmp")] = [](TPriBase& o, const QJsonValue& v, const QString& p) {
-        auto& image = static_cast<TPriImage&>(o);
+
+// A picture is described by its size, next to the other members of its
+// group (its encoding). Runs after any picture file was loaded: the
+// encoding named wins over the file's, and a size only stands in for a
+// missing picture.
+Handler pictureHandler(const TObjectProperty& picture, const Handlers& members,
+                       const QStringList& memberNames) {
+    const auto get = picture.get;
+    const auto set = picture.set;
+    return [get, set, members, memberNames](TPriBase& o, const QJsonValue& v, const QString& p) {
         const QJsonObject b = readObject(v, p);
-        requireKeys(
-            b, {QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("ImageType")}, p);
-        QJsonObject expected;
-        if (b.contains(QLatin1String("ImageType"))) {
-            const int t = readEnum(b.value(QLatin1String("ImageType")),
-                                   child(p, QStringLiteral("ImageType")), imageTypeName);
-            image.SetImageType(static_cast<TImageType>(t));
-            expected.insert(QStringLiteral("ImageType"), imageTypeName(t));
-        }
+        requireKeys(b, QStringList{QStringLiteral("width"), QStringLiteral("height")} + memberNames,
+                    p);
+        QJsonObject expected =
+            applyAll(o, b, members, p, {QStringLiteral("width"), QStringLiteral("height")});
         const QSize size = readPictureSize(b, p);
         if (b.contains(QLatin1String("width"))) {
-            if (image.BasePicture().isNull() && !size.isEmpty())
-                image.SetPicture(placeholderPicture(size.width(), size.height()));
+            if (get(o).value<EncodedPicture>().isNull() && !size.isEmpty())
+                set(o, QVariant::fromValue(placeholderPicture(size.width(), size.height())));
             expected.insert(QStringLiteral("width"), size.width());
             expected.insert(QStringLiteral("height"), size.height());
         }
@@ -387,118 +273,51 @@ void imageProperties(Handlers& h) {
     };
 }
 
-template <class T> void penProperties(Handlers& h) {
-    Setters<T> s(h, self<T>);
-    s.group("Pen", [](Handlers& f) {
-        Setters<TPen> s(f, penOf<T>);
-        s.color("Color", [](TPen& p, TColor v) { p.Color = v; });
-        s.choice("Style", penStyleName,
-                 [](TPen& p, int v) { p.Style = static_cast<TPenStyle>(v); });
-    });
-    s.integer("SamePSize", [](T& o, int v) { o.SetSamePSize(v); });
+// The keys an object of a kind takes, all from its property table; a
+// dotted name becomes a key of a nested object.
+Handlers kindHandlers(const TObjectKindInfo& kind) {
+    Handlers handlers;
+    std::map<QString, Handlers> groups;
+    std::map<QString, QStringList> groupKeys;
+    std::map<QString, const TObjectProperty*> pictures;
+    const std::unique_ptr<TPriBase> sample = kind.make();
+    for (const TObjectProperty& property : kind.properties) {
+        const QString name = QString::fromLatin1(property.name);
+        if (property.type == TPropertyType::Picture) {
+            pictures[name] = &property;
+            continue;
+        }
+        const qsizetype count = property.type == TPropertyType::Integers
+                                    ? property.get(*sample).value<QList<int>>().size()
+                                    : 0;
+        const Handler handler = valueHandler(property, count);
+        const qsizetype dot = name.indexOf(QLatin1Char('.'));
+        if (dot < 0) {
+            handlers[name] = handler;
+        } else {
+            const QString group = name.left(dot), key = name.mid(dot + 1);
+            groups[group][key] = handler;
+            groupKeys[group] << key;
+        }
+    }
+    for (const auto& [name, picture] : pictures) {
+        handlers[name] = pictureHandler(*picture, groups[name], groupKeys[name]);
+        groups.erase(name);
+    }
+    for (const auto& [name, inner] : groups)
+        handlers[name] = [inner](TPriBase& o, const QJsonValue& v, const QString& p) {
+            return QJsonValue(applyAll(o, readObject(v, p), inner, p));
+        };
+    return handlers;
 }
 
-template <class T> void brushProperties(Handlers& h) {
-    Setters<T> s(h, self<T>);
-    s.group("Brush", [](Handlers& f) {
-        Setters<TBrush> s(f, brushOf<T>);
-        s.color("Color", [](TBrush& b, TColor v) { b.Color = v; });
-        s.choice("Style", brushStyleName,
-                 [](TBrush& b, int v) { b.Style = static_cast<TBrushStyle>(v); });
-    });
-}
-
-void shapeProperties(Handlers& h) {
-    baseProperties(h);
-    penProperties<TPriShape>(h);
-    brushProperties<TPriShape>(h);
-    Setters<TPriShape> s(h, self<TPriShape>);
-    s.choice("Shape", bltShapeName,
-             [](TPriShape& o, int v) { o.SetShape(static_cast<TBltShape>(v)); });
-    s.integer("RoundNum", [](TPriShape& o, int v) { o.SetRoundNum(v); });
-}
-
-void lineProperties(Handlers& h) {
-    baseProperties(h);
-    penProperties<TPriLine>(h);
-    Setters<TPriLine> s(h, self<TPriLine>);
-    s.group("StartPoint", [](Handlers& f) {
-        Setters<TPriLine> s(f, self<TPriLine>);
-        s.integer("x", [](TPriLine& l, int v) {
-            l.SetPoints(QPoint(v, l.StartPoint().y()), l.EndPoint());
-        });
-        s.integer("y", [](TPriLine& l, int v) {
-            l.SetPoints(QPoint(l.StartPoint().x(), v), l.EndPoint());
-        });
-    });
-    s.group("EndPoint", [](Handlers& f) {
-        Setters<TPriLine> s(f, self<TPriLine>);
-        s.integer("x", [](TPriLine& l, int v) {
-            l.SetPoints(l.StartPoint(), QPoint(v, l.EndPoint().y()));
-        });
-        s.integer("y", [](TPriLine& l, int v) {
-            l.SetPoints(l.StartPoint(), QPoint(l.EndPoint().x(), v));
-        });
-    });
-}
-
-void portalProperties(Handlers& h) {
-    baseProperties(h);
-    penProperties<TPriPortal>(h);
-    brushProperties<TPriPortal>(h);
-    Setters<TPriPortal> s(h, self<TPriPortal>);
-    s.integer("ObjHeight", [](TPriPortal& o, int v) { o.SetObjHeight(v); });
-    s.integer("Rows", [](TPriPortal& o, int v) { o.SetRows(v); });
-    s.text("Dataname", [](TPriPortal& o, const QString& v) { o.SetDataname(v); });
-}
-
-void calendarProperties(Handlers& h) {
-    baseProperties(h);
-    Setters<TPriCarendar> s(h, self<TPriCarendar>);
-    s.integer("Year", [](TPriCarendar& o, int v) { o.SetYear(v); });
-    s.integer("Month", [](TPriCarendar& o, int v) { o.SetMonth(v); });
-    s.color("DayColor", [](TPriCarendar& o, TColor v) { o.SetDayColor(v); });
-    s.color("SunColor", [](TPriCarendar& o, TColor v) { o.SetSunColor(v); });
-    s.color("SatColor", [](TPriCarendar& o, TColor v) { o.SetSatColor(v); });
-    s.color("HoliColor", [](TPriCarendar& o, TColor v) { o.SetHoliColor(v); });
-    s.text("FontName", [](TPriCarendar& o, const QString& v) { o.SetFontName(v); });
-    s.integer("SameFSize", [](TPriCarendar& o, int v) { o.SetSameFSize(v); });
-    s.flag("BeDayBltCheck", [](TPriCarendar& o, bool v) { o.SetBeDayBltCheck(v); });
-    s.choice("CarenType", carenTypeName,
-             [](TPriCarendar& o, int v) { o.SetCarenType(static_cast<TCarenType>(v)); });
-    s.choice("CarenMonth", carenMonthName,
-             [](TPriCarendar& o, int v) { o.SetCarenMonth(static_cast<TCarenMonth>(v)); });
-    s.choice("StartYoubi", startYoubiName,
-             [](TPriCarendar& o, int v) { o.SetStartYoubi(static_cast<TStartYoubi>(v)); });
-    s.choice("StepCount", stepCountName,
-             [](TPriCarendar& o, int v) { o.SetStepCount(static_cast<TStepCount>(v)); });
-    s.choice("SidePos", sidePosName,
-             [](TPriCarendar& o, int v) { o.SetSidePos(static_cast<TSidePos>(v)); });
-    s.choice("LongPos", longPosName,
-             [](TPriCarendar& o, int v) { o.SetLongPos(static_cast<TLongPos>(v)); });
-    s.flag("GridCheck", [](TPriCarendar& o, bool v) { o.SetGridCheck(v); });
-    s.color("DaybackColor1", [](TPriCarendar& o, TColor v) { o.SetDaybackColor(0, v); });
-    s.color("SunbackColor1", [](TPriCarendar& o, TColor v) { o.SetSunbackColor(0, v); });
-    s.color("SatbackColor1", [](TPriCarendar& o, TColor v) { o.SetSatbackColor(0, v); });
-    s.color("HolibackColor1", [](TPriCarendar& o, TColor v) { o.SetHolibackColor(0, v); });
-    s.color("DaybackColor2", [](TPriCarendar& o, TColor v) { o.SetDaybackColor(1, v); });
-    s.color("SunbackColor2", [](TPriCarendar& o, TColor v) { o.SetSunbackColor(1, v); });
-    s.color("SatbackColor2", [](TPriCarendar& o, TColor v) { o.SetSatbackColor(1, v); });
-    s.color("HolibackColor2", [](TPriCarendar& o, TColor v) { o.SetHolibackColor(1, v); });
-}
-
-// Keyed by kind number; a kind listed without an entry here takes only
-// "class" and "kind", so its properties are refused by name, not ignored.
+// Keyed by kind number; a kind without properties takes only "class" and
+// "kind", so anything else given for it is refused by name, not ignored.
 const Handlers& propertiesOf(int kind) {
     static const std::map<int, Handlers> tables = [] {
         std::map<int, Handlers> t;
-        labelProperties(t[okText]);
-        imageProperties(t[okImage]);
-        fieldProperties(t[okField]);
-        shapeProperties(t[okShape]);
-        lineProperties(t[okLine]);
-        portalProperties(t[okPortal]);
-        calendarProperties(t[okCalendar]);
+        for (const TObjectKindInfo& k : ObjectKinds())
+            t[k.number] = kindHandlers(k);
         return t;
     }();
     static const Handlers none;

@@ -106,12 +106,9 @@ void DocumentCore::RenumberObjects() {
 }
 
 bool DocumentCore::IsSaveFormMember(const TPriBase& o, int saveForm) {
-    const int k = o.ObjectNum();
-    switch (saveForm) {
-    case 1: return k == okText || k == okField;
-    case 2: return k == okImage || k == okShape || k == okLine || k == okPortal;
-    default: return true;
-    }
+    if (saveForm != 1 && saveForm != 2) return true;
+    const TObjectKindInfo* kind = FindObjectKind(o.ObjectNum());
+    return kind && kind->savePart == saveForm;
 }
 
 void DocumentCore::SetCalendarDate(int year, int startMonth) {

@@ -12,6 +12,7 @@
 
 #include "document/PriBackImage.h"
 #include "document/PriPaper.h"
+#include "objects/ObjectKinds.h"
 #include "objects/PriBase.h"
 
 class TOutMessage;
@@ -24,18 +25,6 @@ using TObjectList = std::vector<std::unique_ptr<TPriBase>>;
 
 // bsPercent shows the page at ZoomPercent, for zooming in steps.
 enum TBltSize : uint8_t { bsNormal, bsStretch, bs200, bs300, bs400, bsPercent };
-enum TObjectMode : uint8_t {
-    omNone,
-    omLabel,
-    omImage,
-    omField,
-    omSquare,
-    omRoundRect,
-    omEllipse,
-    omLine,
-    omPortal,
-    omCarendar
-};
 enum TMouseNum : uint8_t { mnNone, mnSearch, mnSearchOn, mnMove, mnSize, mnAdd };
 // The page document without any widget: paper, backgrounds, both page
 // lists, data-merge settings and the document file. The canvas widget owns

@@ -1,5 +1,7 @@
 #include "objects/PriBase.h"
 
+#include "objects/ObjectKinds.h"
+
 #include "objects/DrawUtils.h"
 #include "platform/BinaryStream.h"
 #include "platform/Limits.h"
@@ -284,11 +286,5 @@ void TPriBase::DrawDragFrame() {
 }
 
 void TPriBase::DescribeProperties(QJsonObject& o) const {
-    o.insert("MmLeft", mmLeft_);
-    o.insert("MmTop", mmTop_);
-    o.insert("MmWidth", mmWidth_);
-    o.insert("MmHeight", mmHeight_);
-    o.insert("PrintCheck", printCheck_);
-    o.insert("LockCheck", lockCheck_);
-    o.insert("TransParent", transParent_);
+    DescribeKindProperties(*this, o);
 }

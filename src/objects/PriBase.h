@@ -126,7 +126,8 @@ public:
     virtual void DrawDragFrame();
     virtual void PaintTo(QPainter& canvas, const QRect& target, QSize current, QSize targetSize);
 
-    // Every stored property by its published name, for reports.
+    // Every published property of the kind by its name, for reports; a kind
+    // adds what lives outside its record.
     virtual void DescribeProperties(QJsonObject& out) const;
     // The class name as the design knows it ("TPriLabel", ...).
     virtual const char* ClassName() const = 0;

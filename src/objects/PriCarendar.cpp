@@ -1,14 +1,12 @@
 #include "objects/PriCarendar.h"
 
 #include "objects/DrawUtils.h"
-#include "objects/EnumNames.h"
 #include "objects/Fonts.h"
 #include "platform/BinaryStream.h"
 #include "platform/Rounding.h"
 
 #include <QDate>
 #include <QFontMetrics>
-#include <QJsonArray>
 #include <QPainter>
 #include <exception>
 #include <vector>
@@ -478,30 +476,3 @@ bool TPriCarendar::SaveToStream(BinaryWriter& s, int version) {
     return true;
 }
 
-void TPriCarendar::DescribeProperties(QJsonObject& o) const {
-    TPriBase::DescribeProperties(o);
-    o.insert("Year", year_);
-    o.insert("Month", month_);
-    o.insert("DayColor", static_cast<qint64>(dayColor_));
-    o.insert("SunColor", static_cast<qint64>(sunColor_));
-    o.insert("SatColor", static_cast<qint64>(satColor_));
-    o.insert("HoliColor", static_cast<qint64>(holiColor_));
-    o.insert("FontName", fontName_);
-    o.insert("SameFSize", sameFSize_);
-    o.insert("BeDayBltCheck", beDayBltCheck_);
-    o.insert("CarenType", carenTypeName(carenType_));
-    o.insert("CarenMonth", carenMonthName(carenMonth_));
-    o.insert("StartYoubi", startYoubiName(startYoubi_));
-    o.insert("StepCount", stepCountName(stepCount_));
-    o.insert("SidePos", sidePosName(sidePos_));
-    o.insert("LongPos", longPosName(longPos_));
-    o.insert("GridCheck", gridCheck_);
-    for (int set = 0; set < 2; ++set) {
-        const size_t i = static_cast<size_t>(set);
-        const QString n = QString::number(set + 1);
-        o.insert("DaybackColor" + n, static_cast<qint64>(dayBack_[i]));
-        o.insert("SunbackColor" + n, static_cast<qint64>(sunBack_[i]));
-        o.insert("SatbackColor" + n, static_cast<qint64>(satBack_[i]));
-        o.insert("HolibackColor" + n, static_cast<qint64>(holiBack_[i]));
-    }
-}

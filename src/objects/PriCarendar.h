@@ -98,7 +98,6 @@ public:
     void PaintTo(QPainter& canvas, const QRect& target, QSize current, QSize targetSize) override;
     bool LoadFromStream(BinaryReader& stream, int version) override;
     bool SaveToStream(BinaryWriter& stream, int version) override;
-    void DescribeProperties(QJsonObject& out) const override;
 
 protected:
     enum DayKind { dkHoliday, dkSunday, dkSaturday, dkWeekday };

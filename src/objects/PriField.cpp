@@ -1,7 +1,6 @@
 #include "objects/PriField.h"
 
 #include "objects/DrawUtils.h"
-#include "objects/EnumNames.h"
 #include "objects/PriImage.h"
 #include "platform/Paths.h"
 #include "platform/BinaryStream.h"
@@ -66,19 +65,6 @@ bool TPriField::SaveToStream(BinaryWriter& s, int version) {
     s.writeEnum(fieldState_);
     if (version >= 3) s.writeEnum(fieldMode_);
     return true;
-}
-
-void TPriField::DescribeProperties(QJsonObject& o) const {
-    TPriLabel::DescribeProperties(o);
-    o.insert("CategoryNum", categoryNum_);
-    o.insert("CategoryName", categoryName_);
-    o.insert("FileName", fileName_);
-    QJsonObject style;
-    style_.Describe(style);
-    o.insert("FieldPStyle", style);
-    o.insert("FieldState", fieldStateName(fieldState_));
-    o.insert("FieldMode", fieldModeName(fieldMode_));
-    o.insert("DirectString", directString_);
 }
 
 void TPriField::SetRecordText(const QString& value, int number, int count) {

@@ -68,7 +68,6 @@ public:
     void AssignFrom(const TPriBase& source, bool geometryOnly) override;
     bool LoadFromStream(BinaryReader& stream, int version) override;
     bool SaveToStream(BinaryWriter& stream, int version) override;
-    void DescribeProperties(QJsonObject& out) const override;
 
 private:
     int categoryNum_ = 9999;

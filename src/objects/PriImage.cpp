@@ -162,25 +162,6 @@ bool TPriImage::SaveToStream(BinaryWriter& s, int version) {
 
 void TPriImage::DescribeProperties(QJsonObject& o) const {
     TPriBase::DescribeProperties(o);
-    o.insert("center", center_);
-    o.insert("Proportional", proportional_);
-    o.insert("Stretch", stretch_);
-    QJsonObject pic;
-    pic.insert("width", base_.width());
-    pic.insert("height", base_.height());
-    pic.insert("ImageType", imageTypeName(imageType_));
-    o.insert("BaseBmp", pic);
-    o.insert("Color", static_cast<qint64>(Color()));
-    o.insert("TurnNum", turnNum_);
-    o.insert("RedNum", redNum_);
-    o.insert("GreenNum", greenNum_);
-    o.insert("BlueNum", blueNum_);
-    o.insert("SideReverse", sideReverse_);
-    o.insert("LongReverse", longReverse_);
-    QJsonArray further;
-    for (int v : further_)
-        further.append(v);
-    o.insert("FurtherValues", further);
     // Only marked pictures say so: what info prints of others stays as it was.
     if (monthlyCheck_) {
         QJsonObject monthly;

@@ -1,6 +1,5 @@
 #include "objects/PriLabel.h"
 
-#include "objects/EnumNames.h"
 #include "platform/BinaryStream.h"
 
 TPriLabel::TPriLabel() : TPriLabel(okText) {}
@@ -111,24 +110,3 @@ bool TPriLabel::SaveToStream(BinaryWriter& s, int version) {
     return true;
 }
 
-void TPriLabel::DescribeProperties(QJsonObject& o) const {
-    TPriBase::DescribeProperties(o);
-    o.insert("CharSpace", charSpace_);
-    o.insert("BltAngle", bltAngle_);
-    o.insert("LongPos", longPosName(longPos_));
-    o.insert("SidePos", sidePosName(sidePos_));
-    QJsonObject font;
-    font.insert("Name", font_.Name);
-    font.insert("Bold", font_.Bold);
-    font.insert("Italic", font_.Italic);
-    font.insert("Color", static_cast<qint64>(font_.Color));
-    o.insert("Font", font);
-    o.insert("SameFSize", sameFSize_);
-    o.insert("Color", static_cast<qint64>(Color()));
-    o.insert("DataString", dataString_);
-    o.insert("SmallCheck", smallCheck_);
-    o.insert("FontAngle", fontAngleName(fontAngle_));
-    o.insert("LongSpace", longSpaceName(longSpace_));
-    o.insert("KinsokuCheck", kinsokuCheck_);
-    o.insert("LongKanaCheck", longKanaCheck_);
-}

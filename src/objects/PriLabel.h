@@ -104,7 +104,6 @@ public:
     void AssignFrom(const TPriBase& source, bool geometryOnly) override;
     bool LoadFromStream(BinaryReader& stream, int version) override;
     bool SaveToStream(BinaryWriter& stream, int version) override;
-    void DescribeProperties(QJsonObject& out) const override;
     void MmToScreen(QSize current, QSize base, int dpi) override;
     void ScreenToMm(QSize current, QSize base, int dpi) override;
     QRect GetPrintRect(bool offset, int dpiX, int dpiY, double offXmm, double offYmm) override;

@@ -33,20 +33,6 @@ void writePen(BinaryWriter& s, const TPen& pen) {
     s.writeEnum(pen.Style & 0x7F);
 }
 
-void describePen(QJsonObject& o, const TPen& pen) {
-    QJsonObject p;
-    p.insert("Color", static_cast<qint64>(pen.Color));
-    p.insert("Style", penStyleName(pen.Style));
-    o.insert("Pen", p);
-}
-
-void describeBrush(QJsonObject& o, const TBrush& brush) {
-    QJsonObject b;
-    b.insert("Color", static_cast<qint64>(brush.Color));
-    b.insert("Style", brushStyleName(brush.Style));
-    o.insert("Brush", b);
-}
-
 // How our pixels meet the painter's geometry.
 //
 // Objects name pixels by integer coordinates; the painter (without
@@ -265,15 +251,6 @@ bool TPriShape::SaveToStream(BinaryWriter& s, int version) {
     return true;
 }
 
-void TPriShape::DescribeProperties(QJsonObject& o) const {
-    TPriBase::DescribeProperties(o);
-    o.insert("Shape", bltShapeName(shape_));
-    describePen(o, pen_);
-    o.insert("SamePSize", samePSize_);
-    describeBrush(o, brush_);
-    o.insert("RoundNum", roundNum_);
-}
-
 // ---------------------------------------------------------------- line
 
 TPriLine::TPriLine() : TPriBase(okLine) {}
@@ -463,19 +440,6 @@ bool TPriLine::SaveToStream(BinaryWriter& s, int version) {
     return true;
 }
 
-void TPriLine::DescribeProperties(QJsonObject& o) const {
-    TPriBase::DescribeProperties(o);
-    QJsonObject a, b;
-    a.insert("x", start_.x());
-    a.insert("y", start_.y());
-    b.insert("x", end_.x());
-    b.insert("y", end_.y());
-    o.insert("StartPoint", a);
-    o.insert("EndPoint", b);
-    describePen(o, pen_);
-    o.insert("SamePSize", samePSize_);
-}
-
 // ---------------------------------------------------------------- portal
 
 TPriPortal::TPriPortal() : TPriBase(okPortal) {}
@@ -648,12 +612,3 @@ bool TPriPortal::SaveToStream(BinaryWriter& s, int version) {
     return true;
 }
 
-void TPriPortal::DescribeProperties(QJsonObject& o) const {
-    TPriBase::DescribeProperties(o);
-    o.insert("ObjHeight", objHeight_);
-    o.insert("Rows", rows_);
-    o.insert("Dataname", dataname_);
-    describePen(o, pen_);
-    o.insert("SamePSize", samePSize_);
-    describeBrush(o, brush_);
-}

@@ -48,7 +48,6 @@ public:
     void PaintTo(QPainter& canvas, const QRect& target, QSize current, QSize targetSize) override;
     bool LoadFromStream(BinaryReader& stream, int version) override;
     bool SaveToStream(BinaryWriter& stream, int version) override;
-    void DescribeProperties(QJsonObject& out) const override;
 
 protected:
     void SetDeviceSizes(double pixelsPerScreenPixel);
@@ -111,7 +110,6 @@ public:
     void PaintTo(QPainter& canvas, const QRect& target, QSize current, QSize targetSize) override;
     bool LoadFromStream(BinaryReader& stream, int version) override;
     bool SaveToStream(BinaryWriter& stream, int version) override;
-    void DescribeProperties(QJsonObject& out) const override;
 
 protected:
     // The end points put on the corners of `r` in the direction they have now.
@@ -169,7 +167,6 @@ public:
     void PaintTo(QPainter& canvas, const QRect& target, QSize current, QSize targetSize) override;
     bool LoadFromStream(BinaryReader& stream, int version) override;
     bool SaveToStream(BinaryWriter& stream, int version) override;
-    void DescribeProperties(QJsonObject& out) const override;
 
 private:
     int rows_ = 10;

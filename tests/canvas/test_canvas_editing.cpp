@@ -2,10 +2,12 @@
 // plain click with an adding tool makes.
 
 #include "CanvasFixture.h"
+#include "objects/ObjectKinds.h"
 #include "objects/PriCarendar.h"
 #include "objects/PriField.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QTimer>
@@ -74,6 +76,48 @@ TEST(CanvasAddTool, AClickOrATinyDragMakesAnObjectOfADefaultSizeWhereTheMouseWas
         EXPECT_GE(o->MmWidth(), 100);
         EXPECT_GE(o->MmHeight(), 100);
         EXPECT_NEAR(o->MmLeft(), mmOf(c, k.press.x()) * 10, 3);
+    }
+}
+
+// A kind known to the document but not to the canvas would show only the
+// common items and could not be edited.
+TEST(CanvasKinds, EveryKindOfTheRegistryHasItsOwnMenuItems) {
+    for (const TObjectKindInfo& kind : ObjectKinds()) {
+        SCOPED_TRACE(kind.className);
+        Canvas c;
+        TPriBase* o = c.add(kind.make(), QRect(100, 100, 200, 60));
+        o->UpdateHandles();
+        QMenu* plain = c.paint.PreparePopupMenu(nullptr);
+        QMenu* menu = c.paint.PreparePopupMenu(o);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_NE(menu, plain);
+        int own = 0;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() &&
+                !QStringList{"Cut", "Copy", "Paste", "Delete", "BringToFront", "BringForward",
+                             "SendToBack", "SendBackward", "TogglePrint", "Lock"}
+                     .contains(a->objectName()))
+                ++own;
+        EXPECT_GT(own, 0);
+    }
+}
+
+// The shape and line tools need no dialog: each makes an object of the kind
+// its tool belongs to, a shape tool its own shape.
+TEST(CanvasKinds, ToolsWithoutDialogsAddTheirKind) {
+    for (TObjectMode mode : {omSquare, omRoundRect, omEllipse, omLine}) {
+        SCOPED_TRACE(int(mode));
+        const TObjectTool* tool = FindObjectTool(mode);
+        ASSERT_NE(tool, nullptr);
+        Canvas c;
+        c.paint.Core().ObjectMode = mode;
+        c.drag(QPoint(200, 200), QPoint(400, 300));
+        ASSERT_EQ(c.paint.Core().ObjectList().size(), 1u);
+        TPriBase* o = c.paint.Core().ObjectList()[0].get();
+        EXPECT_EQ(o->ObjectNum(), tool->kind);
+        if (auto* shape = dynamic_cast<TPriShape*>(o)) {
+            EXPECT_EQ(int(shape->Shape()), tool->variant);
+        }
     }
 }
 
