@@ -1,5 +1,6 @@
 // Velmora: start-up. One instance at a time, the splash, then the window.
 
+#include "platform/Allocator.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "art/Artwork.h"
@@ -118,6 +119,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::tuneAllocator();
     // Answered before any window system is needed.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {

@@ -1,5 +1,6 @@
 #include "objects/Barcode.h"
 
+#include "objects/DrawUtils.h"
 #include "objects/Fonts.h"
 #include "platform/Rounding.h"
 
@@ -102,9 +103,9 @@ void TBarcodeSymbol::Draw(QPainter& painter, const QRect& target) const {
         }
         const double x = place.left() + l.X * u, y = place.top() + l.Y * u;
         if (l.Centred)
-            painter.drawText(QPointF(x - fm->horizontalAdvance(l.Text) / 2, y), l.Text);
+            drawPlainText(painter, QPointF(x - fm->horizontalAdvance(l.Text) / 2, y), l.Text);
         else
-            painter.drawText(QPointF(x, y + fm->ascent()), l.Text);
+            drawPlainText(painter, QPointF(x, y + fm->ascent()), l.Text);
     }
     painter.restore();
 }

@@ -1,5 +1,7 @@
 #include "objects/DrawUtils.h"
 
+#include <QPaintEngine>
+
 #include <QPaintDevice>
 #include <QPainterPath>
 #include <algorithm>
@@ -91,4 +93,9 @@ ClipScope::ClipScope(QPainter& p, const QRect& clip, bool active) : p_(p), activ
 
 ClipScope::~ClipScope() {
     if (active_) p_.restore();
+}
+
+void drawPlainText(QPainter& canvas, const QPointF& baseline, const QString& text) {
+    auto* keeper = dynamic_cast<TTextKeeper*>(canvas.paintEngine());
+    if (!keeper || !keeper->keepText(canvas, baseline, text)) canvas.drawText(baseline, text);
 }

@@ -35,6 +35,21 @@ inline QRect outlineRect(int left, int top, int right, int bottom) {
     return QRect(left, top, right - left - 1, bottom - top - 1);
 }
 
+// A paint engine that keeps text as text (a page being recorded for
+// printing) can take a character straight from the objects: the painter
+// would otherwise shape it only for the engine to throw the shaping away,
+// and merged prints draw hundreds of thousands of characters.
+class TTextKeeper {
+public:
+    virtual ~TTextKeeper() = default;
+    // Keeps the text as the painter's drawText(baseline, text) would hand
+    // it over; false when it must go through the painter after all.
+    virtual bool keepText(QPainter& painter, const QPointF& baseline, const QString& text) = 0;
+};
+
+// Draws text at a baseline point, as QPainter::drawText does.
+void drawPlainText(QPainter& canvas, const QPointF& baseline, const QString& text);
+
 // Whether a drawing mode is one of the two print modes, which clip to the
 // cell they print into.
 inline bool isPrintMode(TBltMode m) { return m == bmPrint || m == bmPreview; }

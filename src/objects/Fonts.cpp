@@ -61,6 +61,7 @@ bool FontResolver::installed(const QString& family) {
 void FontResolver::addAlias(const QString& face, const QString& family) {
     aliases_.insert(stripVertical(face), family);
     resolved_.clear();
+    ++generation_;
 }
 
 QList<QPair<QString, QString>> FontResolver::parseAliases(const QByteArray& bytes) {

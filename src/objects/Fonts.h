@@ -47,6 +47,8 @@ public:
     static QString withoutFoundry(const QString& family);
     // The separator of displayName.
     static constexpr char16_t kArrow[] = u" → ";
+    // Changes whenever a face may come to be drawn by another family.
+    int generation() const { return generation_; }
 
 private:
     FontResolver();
@@ -55,6 +57,7 @@ private:
     QHash<QString, QString> resolved_;
     QHash<QString, bool> installedCache_;
     bool loaded_ = false;
+    int generation_ = 0;
 };
 
 // A font size in points as whole device pixels at a resolution, rounded as

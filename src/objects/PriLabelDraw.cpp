@@ -53,7 +53,7 @@ void TPriLabel::DrawGlyph(QPainter& canvas, const TBltPos& g, QPointF at) const 
     const QFont& font = canvas.font();
     const QFontMetrics fm(font);
     if (fontAngle_ != faLong) {
-        canvas.drawText(QPointF(at.x(), at.y() + fm.ascent()), g.Char);
+        drawPlainText(canvas, QPointF(at.x(), at.y() + fm.ascent()), g.Char);
         return;
     }
     const int h = fm.height();
@@ -68,7 +68,7 @@ void TPriLabel::DrawGlyph(QPainter& canvas, const TBltPos& g, QPointF at) const 
         canvas.save();
         canvas.translate(colRight, at.y());
         canvas.rotate(90);
-        canvas.drawText(QPointF(0, fm.ascent()), g.Char);
+        drawPlainText(canvas, QPointF(0, fm.ascent()), g.Char);
         canvas.restore();
         return;
     }
@@ -78,7 +78,7 @@ void TPriLabel::DrawGlyph(QPainter& canvas, const TBltPos& g, QPointF at) const 
     const double cellLeft = at.x() - h;
     const double along = vg.valid ? vg.advance : w;
     if (!vg.valid) {
-        canvas.drawText(QPointF(cellLeft + (h - w) / 2.0, at.y() + fm.ascent()), g.Char);
+        drawPlainText(canvas, QPointF(cellLeft + (h - w) / 2.0, at.y() + fm.ascent()), g.Char);
         return;
     }
     // The glyph's own vertical cell is centred in the cell the layout gave

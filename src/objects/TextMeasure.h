@@ -45,6 +45,7 @@ private:
     QFont font_;
     std::unique_ptr<QFontMetrics> metrics_;
     Cache* cache_ = nullptr; // owned by a process-wide table
+    Cache* caches_[2] = {};  // across and down, for the font set
     int points_ = 0;
     int dpi_ = 96;
     int extra_ = 0;

@@ -1,12 +1,18 @@
 #include "printing/PageRecording.h"
 
 #include <QDataStream>
+#include <QGlyphRun>
+#include <QHash>
 #include <QIODevice>
 #include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -82,13 +88,146 @@ QFont plainFont(const QFont& f) {
     return out;
 }
 
+// Text is recorded a character at a time, each at its own place. Played
+// one by one, every character would be shaped again and reach the target
+// as an item of its own: a merged sheet of cards has thousands. Instead
+// each distinct character is shaped once per font, and the characters that
+// follow one another with nothing else between them go to the target as one
+// run of glyphs at their recorded places. The glyphs and places are those
+// the painter's own text drawing gives.
+struct Shaped {
+    bool ok = false; // one run in one face: else drawn as text
+    QRawFont font;
+    QList<quint32> glyphs;
+    QList<QPointF> offsets; // from the text's baseline origin
+};
+
+struct FontShapes {
+    QFont font;
+    QHash<QString, Shaped> byText;
+};
+
 } // namespace
 
-void TPageRecording::play(QPainter& p, int recordDpiY) const {
+class TPageRecording::TextShapes {
+public:
+    // The shapes for a target: kept while its kind and resolution stay.
+    std::vector<FontShapes>& forTarget(const QPaintDevice* d) {
+        const int type = d ? d->devType() : 0, dx = d ? d->logicalDpiX() : 0,
+                  dy = d ? d->logicalDpiY() : 0;
+        if (type != type_ || dx != dpiX_ || dy != dpiY_) {
+            fonts_.clear();
+            type_ = type;
+            dpiX_ = dx;
+            dpiY_ = dy;
+        }
+        return fonts_;
+    }
+
+private:
+    std::vector<FontShapes> fonts_;
+    int type_ = -1, dpiX_ = 0, dpiY_ = 0;
+};
+
+namespace {
+
+class TextPlayer {
+public:
+    TextPlayer(QPainter& p, std::vector<FontShapes>& fonts) : p_(p), fonts_(fonts) {}
+    TextPlayer(const TextPlayer&) = delete;
+    TextPlayer& operator=(const TextPlayer&) = delete;
+
+    // The font in which the following texts are drawn (already scaled).
+    void setFont(const QFont& f) {
+        for (size_t i = 0; i < fonts_.size(); ++i)
+            if (fonts_[i].font == f) {
+                current_ = i;
+                return;
+            }
+        flush();
+        // A page has a handful of fonts; a damaged or odd one with very
+        // many does not keep them all.
+        if (fonts_.size() >= 64) fonts_.clear();
+        fonts_.push_back({f, {}});
+        current_ = fonts_.size() - 1;
+    }
+
+    void draw(QPointF at, const QString& text) {
+        const Shaped& s = shaped(text);
+        if (!s.ok) {
+            flush();
+            p_.setFont(fonts_[current_].font);
+            p_.drawText(at, text);
+            return;
+        }
+        if (!glyphs_.isEmpty() && !(rawFont_ == s.font)) flush();
+        rawFont_ = s.font;
+        for (qsizetype i = 0; i < s.glyphs.size(); ++i) {
+            glyphs_.append(s.glyphs[i]);
+            positions_.append(at + s.offsets[i]);
+        }
+    }
+
+    // Hands the gathered glyphs over; anything else drawn or changed on the
+    // painter comes after them.
+    void flush() {
+        if (glyphs_.isEmpty()) return;
+        QGlyphRun run;
+        run.setRawFont(rawFont_);
+        run.setGlyphIndexes(glyphs_);
+        run.setPositions(positions_);
+        p_.drawGlyphRun(QPointF(0, 0), run);
+        glyphs_.clear();
+        positions_.clear();
+    }
+
+private:
+    const Shaped& shaped(const QString& text) {
+        FontShapes& f = fonts_[current_];
+        auto it = f.byText.constFind(text);
+        if (it != f.byText.constEnd()) return *it;
+        if (f.byText.size() >= 8192) f.byText.clear();
+        Shaped s;
+        QTextLayout layout(text, f.font, p_.device());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        if (line.isValid() && runs.size() == 1 && line.textLength() == text.size()) {
+            s.ok = true;
+            s.font = runs[0].rawFont();
+            s.glyphs = runs[0].glyphIndexes();
+            const QPointF origin(0, line.ascent());
+            for (const QPointF& pos : runs[0].positions())
+                s.offsets.append(pos - origin);
+        }
+        return *f.byText.insert(text, std::move(s));
+    }
+
+    QPainter& p_;
+    std::vector<FontShapes>& fonts_;
+    size_t current_ = 0;
+    QRawFont rawFont_;
+    QList<quint32> glyphs_;
+    QList<QPointF> positions_;
+};
+
+} // namespace
+
+std::shared_ptr<TPageRecording::TextShapes> TPageRecording::newTextShapes() {
+    return std::make_shared<TextShapes>();
+}
+
+void TPageRecording::play(QPainter& p, int recordDpiY, TextShapes* shapes) const {
     const QTransform base = p.transform();
     const int targetDpi = p.device() ? p.device()->logicalDpiY() : recordDpiY;
     const qreal fontScale = targetDpi > 0 && recordDpiY > 0 ? qreal(recordDpiY) / targetDpi : 1.0;
+    QFont lastFont;
+    bool haveFont = false;
+    TextShapes ownShapes;
+    TextPlayer text(p, (shapes ? *shapes : ownShapes).forTarget(p.device()));
     for (const Op& o : ops_) {
+        if (o.kind != Op::Text) text.flush();
         switch (o.kind) {
         case Op::Pen:
             p.setPen(o.pen);
@@ -129,6 +268,9 @@ void TPageRecording::play(QPainter& p, int recordDpiY) const {
         case Op::Opacity:
             p.setOpacity(o.value);
             break;
+        // Rectangle by rectangle: PDF viewers set a lone rectangle on whole
+        // pixels, so a barcode's bars stay sharp at any zoom, where one path
+        // of all the bars is smoothed into grey.
         case Op::Rects:
             for (int i = 0; i + 1 < o.points.size(); i += 2)
                 p.drawRect(QRectF(o.points[i], o.points[i + 1]));
@@ -172,16 +314,22 @@ void TPageRecording::play(QPainter& p, int recordDpiY) const {
             p.drawImage(o.rect, o.image, o.source, Qt::ImageConversionFlags(o.mode));
             break;
         case Op::Text: {
-            QFont f = o.font;
-            if (f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() * fontScale);
-            p.setFont(f);
-            p.drawText(o.point, o.text);
+            // Glyph after glyph in one font: the scaled font is made once.
+            if (!haveFont || !(lastFont == o.font)) {
+                lastFont = o.font;
+                QFont f = o.font;
+                if (f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() * fontScale);
+                text.setFont(f);
+                haveFont = true;
+            }
+            text.draw(o.point, o.text);
             break;
         }
         case Op::KindCount:
             break;
         }
     }
+    text.flush();
 }
 
 // ------------------------------------------------------------------ engine
@@ -262,6 +410,7 @@ void TRecordingEngine::drawPath(const QPainterPath& path) {
 }
 
 void TRecordingEngine::drawPoints(const QPointF* points, int count) {
+    if (swallowPoints_) return;
     Op& o = pushOp(rec_, Op::Points);
     for (int i = 0; i < count; ++i)
         o.points << points[i];
@@ -316,10 +465,42 @@ void TRecordingEngine::drawTextItem(const QPointF& p, const QTextItem& ti) {
         QPaintEngine::drawTextItem(p, ti);
         return;
     }
+    pushText(p, ti.text(), ti.font());
+}
+
+void TRecordingEngine::pushText(const QPointF& p, const QString& text, const QFont& font) {
     Op& o = pushOp(rec_, Op::Text);
     o.point = p;
-    o.text = ti.text();
-    o.font = plainFont(ti.font());
+    o.text = text;
+    // Text comes glyph by glyph: one plain copy per font, shared by them all.
+    if (!haveFont_ || !(font == lastFont_)) {
+        lastFont_ = font;
+        lastPlainFont_ = plainFont(lastFont_);
+        haveFont_ = true;
+    }
+    o.font = lastPlainFont_;
+}
+
+bool TRecordingEngine::keepText(QPainter& painter, const QPointF& baseline, const QString& text) {
+    if (painter.paintEngine() != this || !painter.isActive()) return false;
+    const QFont& font = painter.font();
+    // The painter draws decorations as lines of their own, and parts a
+    // longer text into pieces by script: those go through the painter.
+    const bool oneCharacter =
+        text.size() == 1 || (text.size() == 2 && text[0].isHighSurrogate());
+    if (!oneCharacter || font.underline() || font.overline() || font.strikeOut()) return false;
+    // What the painter's drawText leaves out.
+    if (text.isEmpty() || painter.pen().style() == Qt::NoPen) return true;
+    // The painter hands over its changed state before it draws anything; a
+    // point drawn for that purpose is not kept.
+    swallowPoints_ = true;
+    const QPointF none;
+    painter.drawPoints(&none, 1);
+    swallowPoints_ = false;
+    // The painter places text on 1/64 pixel along the line, cutting off
+    // what is finer.
+    pushText(QPointF(std::trunc(baseline.x() * 64) / 64, baseline.y()), text, font);
+    return true;
 }
 
 // ------------------------------------------------------------------ files
@@ -355,22 +536,65 @@ bool pictureFits(const QImage& image) {
     return qint64(image.width()) * image.height() <= limits::kMaxPicturePixels;
 }
 
+// Coordinates go in and out as one block of bytes each, in the stream's
+// own encoding of doubles (big-endian): a sheet of cards holds hundreds of
+// thousands of them, and the stream's call per number costs more than the
+// rest of the work.
+void putDouble(char* at, double v) {
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    qToBigEndian(bits, at);
+}
+
+double getDouble(const char* at) {
+    const quint64 bits = qFromBigEndian<quint64>(at);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+void writePoint(QDataStream& s, const QPointF& p) {
+    char b[16];
+    putDouble(b, p.x());
+    putDouble(b + 8, p.y());
+    s.writeRawData(b, sizeof b);
+}
+
+bool readPoint(QDataStream& s, QPointF& p) {
+    char b[16];
+    if (s.readRawData(b, sizeof b) != int(sizeof b)) {
+        s.setStatus(QDataStream::ReadPastEnd);
+        return false;
+    }
+    p = QPointF(getDouble(b), getDouble(b + 8));
+    return true;
+}
+
 void writePoints(QDataStream& s, const QPolygonF& points) {
     s << quint32(points.size());
-    for (const QPointF& p : points)
-        s << p.x() << p.y();
+    QByteArray block(points.size() * 16, Qt::Uninitialized);
+    char* at = block.data();
+    for (const QPointF& p : points) {
+        putDouble(at, p.x());
+        putDouble(at + 8, p.y());
+        at += 16;
+    }
+    s.writeRawData(block.constData(), int(block.size()));
 }
 
 bool readPoints(QDataStream& s, QPolygonF& points) {
     quint32 n = 0;
     if (!readCount(s, n, 16, std::numeric_limits<quint32>::max())) return false;
+    // The count was checked against the bytes that follow.
+    QByteArray block(qsizetype(n) * 16, Qt::Uninitialized);
+    if (s.readRawData(block.data(), int(block.size())) != int(block.size())) {
+        s.setStatus(QDataStream::ReadPastEnd);
+        return false;
+    }
     QPolygonF out;
     out.reserve(qsizetype(n));
-    for (quint32 i = 0; i < n; ++i) {
-        double x = 0, y = 0;
-        s >> x >> y;
-        out << QPointF(x, y);
-    }
+    for (const char* at = block.constData(); at < block.constData() + block.size(); at += 16)
+        out << QPointF(getDouble(at), getDouble(at + 8));
     points = std::move(out);
     return s.status() == QDataStream::Ok;
 }
@@ -582,50 +806,98 @@ bool readShortString(QDataStream& s, QString& text, qint64 maxChars) {
     return s.status() == QDataStream::Ok;
 }
 
-void writeFont(QDataStream& s, const QFont& f) {
+// Text is recorded glyph by glyph, and a card's few fonts take turns many
+// times over: the fonts met last are kept with their descriptions, so a
+// font written or read again is neither described nor parsed again (Qt's
+// description printer and parser, and finding a new font's engine, are the
+// dearest part of a sheet file otherwise).
+struct FontMemo {
+    struct Key {
+        QString description;
+        QStringList families;
+        bool kerning = true;
+        qint32 hinting = 0, pixelSize = 0, spacingType = 0;
+        double pointSize = 0, letterSpacing = 0, wordSpacing = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct Entry {
+        QFont font;
+        Key key;
+    };
+    static constexpr size_t kEntries = 16;
+    std::vector<Entry> entries;
+    size_t next = 0; // the entry replaced when all are taken
+
+    Entry& add(Entry e) {
+        if (entries.size() < kEntries) {
+            entries.push_back(std::move(e));
+            return entries.back();
+        }
+        Entry& slot = entries[next];
+        next = (next + 1) % kEntries;
+        slot = std::move(e);
+        return slot;
+    }
+};
+
+void writeFont(QDataStream& s, const QFont& f, FontMemo& memo) {
     // The description Qt itself parses back, what it leaves out, and the
     // sizes and spacings exactly (the description rounds them).
-    writeString(s, f.toString());
-    const QStringList families = f.families();
-    s << quint32(families.size());
-    for (const QString& family : families)
+    const FontMemo::Entry* e = nullptr;
+    for (const FontMemo::Entry& m : memo.entries)
+        if (m.font == f) {
+            e = &m;
+            break;
+        }
+    if (!e) {
+        FontMemo::Key k;
+        k.description = f.toString();
+        k.families = f.families();
+        e = &memo.add({f, std::move(k)});
+    }
+    writeString(s, e->key.description);
+    s << quint32(e->key.families.size());
+    for (const QString& family : e->key.families)
         writeString(s, family);
     s << f.kerning() << qint32(f.hintingPreference()) << double(f.pointSizeF())
       << qint32(f.pixelSize()) << qint32(f.letterSpacingType()) << double(f.letterSpacing())
       << double(f.wordSpacing());
 }
 
-bool readFont(QDataStream& s, QFont& f) {
-    QString description;
+bool readFont(QDataStream& s, QFont& f, FontMemo& memo) {
+    FontMemo::Key k;
     quint32 n = 0;
-    if (!readShortString(s, description, kMaxFontText) || !readCount(s, n, 4, kMaxFamilies))
+    if (!readShortString(s, k.description, kMaxFontText) || !readCount(s, n, 4, kMaxFamilies))
         return false;
-    QStringList families;
     for (quint32 i = 0; i < n; ++i) {
         QString family;
         if (!readShortString(s, family, kMaxFontText)) return false;
-        families << family;
+        k.families << family;
     }
-    bool kerning = true;
-    qint32 hinting = 0, pixelSize = 0, spacingType = 0;
-    double pointSize = 0, letterSpacing = 0, wordSpacing = 0;
-    s >> kerning >> hinting >> pointSize >> pixelSize >> spacingType >> letterSpacing >>
-        wordSpacing;
-    QFont out;
-    if (s.status() != QDataStream::Ok || hinting < QFont::PreferDefaultHinting ||
-        hinting > QFont::PreferFullHinting || spacingType < QFont::PercentageSpacing ||
-        spacingType > QFont::AbsoluteSpacing || !out.fromString(description))
+    s >> k.kerning >> k.hinting >> k.pointSize >> k.pixelSize >> k.spacingType >>
+        k.letterSpacing >> k.wordSpacing;
+    if (s.status() != QDataStream::Ok || k.hinting < QFont::PreferDefaultHinting ||
+        k.hinting > QFont::PreferFullHinting || k.spacingType < QFont::PercentageSpacing ||
+        k.spacingType > QFont::AbsoluteSpacing)
         return false;
-    if (!families.isEmpty()) out.setFamilies(families);
-    out.setKerning(kerning);
-    out.setHintingPreference(QFont::HintingPreference(hinting));
-    if (pixelSize > 0 && pixelSize <= limits::kMaxViewSide)
-        out.setPixelSize(pixelSize);
-    else if (pointSize > 0 && pointSize <= 1e5)
-        out.setPointSizeF(pointSize);
-    if (std::isfinite(letterSpacing))
-        out.setLetterSpacing(QFont::SpacingType(spacingType), letterSpacing);
-    if (std::isfinite(wordSpacing)) out.setWordSpacing(wordSpacing);
+    for (const FontMemo::Entry& m : memo.entries)
+        if (m.key == k) {
+            f = m.font;
+            return true;
+        }
+    QFont out;
+    if (!out.fromString(k.description)) return false;
+    if (!k.families.isEmpty()) out.setFamilies(k.families);
+    out.setKerning(k.kerning);
+    out.setHintingPreference(QFont::HintingPreference(k.hinting));
+    if (k.pixelSize > 0 && k.pixelSize <= limits::kMaxViewSide)
+        out.setPixelSize(k.pixelSize);
+    else if (k.pointSize > 0 && k.pointSize <= 1e5)
+        out.setPointSizeF(k.pointSize);
+    if (std::isfinite(k.letterSpacing))
+        out.setLetterSpacing(QFont::SpacingType(k.spacingType), k.letterSpacing);
+    if (std::isfinite(k.wordSpacing)) out.setWordSpacing(k.wordSpacing);
+    memo.add({out, std::move(k)});
     f = out;
     return true;
 }
@@ -675,6 +947,8 @@ void TPageRecording::write(QDataStream& s) const {
                 "TPageRecording.write: a page of more than %1 drawing commands cannot be kept")
                 .arg(kMaxOps));
     s << quint32(ops_.size());
+    FontMemo fonts;
+    std::vector<QFont> written;
     for (const Op& o : ops_) {
         // A region of very many pieces, or far off, goes as the path of its
         // outline, which has no such bounds.
@@ -697,7 +971,7 @@ void TPageRecording::write(QDataStream& s) const {
             s << o.mode;
             break;
         case Op::Font:
-            writeFont(s, o.font);
+            writeFont(s, o.font, fonts);
             break;
         case Op::Transform:
             s << o.transform;
@@ -745,22 +1019,41 @@ void TPageRecording::write(QDataStream& s) const {
         case Op::Image:
             s << o.rect << o.image << o.source << o.mode;
             break;
-        case Op::Text:
-            s << o.point;
+        case Op::Text: {
+            writePoint(s, o.point);
             writeString(s, o.text);
-            writeFont(s, o.font);
+            // The sheet's fonts are numbered in the order they first appear;
+            // a text names its font by number after the first time.
+            qint32 ref = -1;
+            for (size_t i = 0; i < written.size(); ++i)
+                if (written[i] == o.font) {
+                    ref = qint32(i);
+                    break;
+                }
+            s << ref;
+            if (ref < 0) {
+                writeFont(s, o.font, fonts);
+                written.push_back(o.font);
+            }
             break;
+        }
         case Op::KindCount:
             break;
         }
     }
 }
 
-bool TPageRecording::read(QDataStream& s) {
+bool TPageRecording::read(QDataStream& s, quint32 version) {
+    if (version != kFormatInlineFonts && version != kFormat) return false;
     // Every command takes at least its kind byte.
     quint32 count = 0;
     if (!readCount(s, count, 1, kMaxOps)) return false;
     std::vector<Op> ops;
+    // Room for what a page of cards holds at once, not for what a damaged
+    // count claims.
+    ops.reserve(std::min<quint32>(count, 1u << 16));
+    FontMemo fonts;
+    std::vector<QFont> table; // fonts by number
     for (quint32 i = 0; i < count; ++i) {
         quint8 kind = 0;
         s >> kind;
@@ -785,7 +1078,7 @@ bool TPageRecording::read(QDataStream& s) {
             s >> o.mode;
             break;
         case Op::Font:
-            ok = readFont(s, o.font);
+            ok = readFont(s, o.font, fonts);
             break;
         case Op::Transform:
             s >> o.transform;
@@ -831,10 +1124,26 @@ bool TPageRecording::read(QDataStream& s) {
             s >> o.rect >> o.image >> o.source >> o.mode;
             ok = pictureFits(o.image);
             break;
-        case Op::Text:
-            s >> o.point;
-            ok = readShortString(s, o.text, std::numeric_limits<int>::max()) && readFont(s, o.font);
+        case Op::Text: {
+            ok = readPoint(s, o.point) &&
+                 readShortString(s, o.text, std::numeric_limits<int>::max());
+            if (!ok) break;
+            if (version == kFormatInlineFonts) {
+                ok = readFont(s, o.font, fonts);
+                break;
+            }
+            qint32 ref = 0;
+            s >> ref;
+            if (ref < 0) {
+                // Every new font takes at least its description's length.
+                ok = table.size() < kMaxOps && readFont(s, o.font, fonts);
+                if (ok) table.push_back(o.font);
+            } else {
+                ok = size_t(ref) < table.size();
+                if (ok) o.font = table[size_t(ref)];
+            }
             break;
+        }
         case Op::KindCount:
             break;
         }

@@ -9,7 +9,10 @@
 #include <QPolygonF>
 #include <QRegion>
 #include <QTransform>
+#include <memory>
 #include <vector>
+
+#include "objects/DrawUtils.h"
 
 class QDataStream;
 
@@ -31,12 +34,20 @@ public:
     // Plays the commands on a painter whose transform places the page; fonts
     // were measured at recordDpiY and are resized for the target's
     // resolution so the text keeps its size in page pixels.
-    void play(QPainter& target, int recordDpiY) const;
+    // Characters are shaped once per font and target resolution; the
+    // shapes may be kept from page to page in a cache the caller holds.
+    class TextShapes;
+    static std::shared_ptr<TextShapes> newTextShapes();
+    void play(QPainter& target, int recordDpiY, TextShapes* shapes = nullptr) const;
 
     // The commands in a stream (pictures as PNG). Reading checks every count
-    // and kind and fails on anything else.
+    // and kind and fails on anything else. Writing gives kFormat, in which
+    // a text names an earlier font by number; reading also takes the older
+    // form in which every text carries its font.
+    static constexpr quint32 kFormatInlineFonts = 3;
+    static constexpr quint32 kFormat = 4;
     void write(QDataStream& s) const;
-    bool read(QDataStream& s);
+    bool read(QDataStream& s, quint32 version = kFormat);
 
     std::vector<Op>& ops() { return ops_; }
 
@@ -46,7 +57,7 @@ private:
 
 // The paint engine that fills a recording; a device returns it from
 // paintEngine() and answers its resolution through metric().
-class TRecordingEngine : public QPaintEngine {
+class TRecordingEngine : public QPaintEngine, public TTextKeeper {
 public:
     explicit TRecordingEngine(TPageRecording& target);
     bool begin(QPaintDevice*) override { return true; }
@@ -70,7 +81,12 @@ public:
     void drawImage(const QRectF& r, const QImage& image, const QRectF& sr,
                    Qt::ImageConversionFlags flags) override;
     void drawTextItem(const QPointF& p, const QTextItem& textItem) override;
+    bool keepText(QPainter& painter, const QPointF& baseline, const QString& text) override;
 
 private:
+    void pushText(const QPointF& p, const QString& text, const QFont& font);
+    bool swallowPoints_ = false;
     TPageRecording& rec_;
+    QFont lastFont_, lastPlainFont_;
+    bool haveFont_ = false;
 };

@@ -268,16 +268,16 @@ void TPrintComposer::PrintBackground(QPainter& target, const QRect& cell, const 
 }
 
 void TPrintComposer::drawPage(QPainter& canvas, TMetafileEx& page, QPoint at,
-                              const TPrinterInfo& job) {
+                              const TPrinterInfo& job, TPageRecording::TextShapes* shapes) {
     if (page.DpiX() == job.DpiX && page.DpiY() == job.DpiY) {
-        page.DrawAt(canvas, at);
+        page.DrawAt(canvas, at, shapes);
         return;
     }
     // Composed for another resolution (the preview, then a different
     // quality): the page keeps its size on paper.
     const QSize s(truncToInt(double(page.PixelSize().width()) * job.DpiX / page.DpiX()),
                   truncToInt(double(page.PixelSize().height()) * job.DpiY / page.DpiY()));
-    page.Draw(canvas, QRect(at, s));
+    page.Draw(canvas, QRect(at, s), shapes);
 }
 
 QString TPrintComposer::JobTitle() const {
@@ -291,6 +291,8 @@ bool TPrintComposer::Playback(TQzPrinter& printer, const TPrintRequest& req) {
     printer.GetPrinterInfo(info);
     const QPoint at = PlaybackOffset(doc_.PrintPaper(), info, req.RightOffsetMm, req.DownOffsetMm);
     const QString title = JobTitle();
+    // Characters are shaped once for the whole job, not once per sheet.
+    const auto shapes = TPageRecording::newTextShapes();
     auto range = [&req](int count, int& first, int& last) {
         first = req.AllPages ? 1 : req.FirstPage;
         last = req.AllPages ? count : std::min(req.LastPage, count);
@@ -301,7 +303,7 @@ bool TPrintComposer::Playback(TQzPrinter& printer, const TPrintRequest& req) {
         if (!printer.BeginDoc(title)) return false;
         try {
             for (int p = first; p <= last; ++p) {
-                drawPage(*printer.Canvas(), *store_.GetPage(p - 1), at, info);
+                drawPage(*printer.Canvas(), *store_.GetPage(p - 1), at, info, shapes.get());
                 if (p != last) printer.NewPage();
             }
             printer.EndDoc();
@@ -330,7 +332,7 @@ bool TPrintComposer::Playback(TQzPrinter& printer, const TPrintRequest& req) {
             store_.GetPage(0)->LoadFromFile(file);
             if (!firstPage) printer.NewPage();
             firstPage = false;
-            drawPage(*printer.Canvas(), *store_.GetPage(0), at, info);
+            drawPage(*printer.Canvas(), *store_.GetPage(0), at, info, shapes.get());
             QFile::remove(file);
         }
         printer.EndDoc();

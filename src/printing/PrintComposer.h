@@ -189,7 +189,10 @@ private:
     int startColumn_ = 1, startRow_ = 1;
     TPrintData data_;
     QString lastError_;
-    void drawPage(QPainter& canvas, TMetafileEx& page, QPoint at, const TPrinterInfo& job);
+    // The message for the exception being handled.
+    static QString failureText();
+    void drawPage(QPainter& canvas, TMetafileEx& page, QPoint at, const TPrinterInfo& job,
+                  TPageRecording::TextShapes* shapes = nullptr);
 
     DocumentCore& doc_;
     TPrintPreview& store_;

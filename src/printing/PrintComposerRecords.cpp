@@ -8,6 +8,7 @@
 #include "objects/PriField.h"
 #include "objects/PriShape.h"
 #include "platform/AppFolder.h"
+#include "printing/PrinterErrors.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -27,6 +28,21 @@ QString noRecordsMessage() {
 
 } // namespace
 
+QString TPrintComposer::failureText() {
+    // Called in a handler: the exception in flight says why.
+    try {
+        throw;
+    } catch (const EPrintPreviewError& e) {
+        // A parked sheet that cannot be written: a full or failing disk.
+        return QStringLiteral("印刷用の一時ファイルを書き込めませんでした\n%1").arg(e.message());
+    } catch (const Exception& e) {
+        // A picture that cannot be decoded, a limit: its own reason.
+        return e.message();
+    } catch (...) {
+        return FailureMessage();
+    }
+}
+
 int TPrintComposer::SubPages(int lines, int rows) {
     rows = std::max(1, rows);
     lines = std::max(0, lines);
@@ -42,7 +58,7 @@ void TPrintComposer::beginStore(const TPrinterInfo& info) {
 void TPrintComposer::parkSheet() {
     store_.EndDoc();
     const QString file = NextTempFile();
-    store_.GetPage(0)->SaveToFile(file);
+    store_.GetPage(0)->SaveToFile(file, TMetafileEx::Scratch);
     store_.BeginDoc();
 }
 
@@ -145,7 +161,7 @@ bool TPrintComposer::ComposeRecordPages(const TPrinterInfo& info, int w, int h) 
         }
         ok = true;
     } catch (const std::exception&) {
-        lastError_ = FailureMessage();
+        lastError_ = failureText();
     }
     if (store_.Printing()) store_.EndDoc();
     return ok;
@@ -184,7 +200,7 @@ bool TPrintComposer::ComposeRecordSheets(const TPrinterInfo& info, int w, int h,
         }
         ok = !cancelled;
     } catch (const std::exception&) {
-        lastError_ = FailureMessage();
+        lastError_ = failureText();
     }
     if (progress) progress->finish();
     if (store_.Printing()) store_.EndDoc();
@@ -239,7 +255,7 @@ bool TPrintComposer::ComposeRecordCells(const TPrinterInfo& info, int w, int h, 
         }
         ok = !cancelled;
     } catch (const std::exception&) {
-        lastError_ = FailureMessage();
+        lastError_ = failureText();
     }
     if (progress) progress->finish();
     if (store_.Printing()) store_.EndDoc();
@@ -279,7 +295,7 @@ bool TPrintComposer::ComposeRecordCellDetails(const TPrinterInfo& info, int w, i
         }
         ok = true;
     } catch (const std::exception&) {
-        lastError_ = FailureMessage();
+        lastError_ = failureText();
     }
     if (store_.Printing()) store_.EndDoc();
     return ok;

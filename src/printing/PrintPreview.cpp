@@ -12,8 +12,8 @@ TMetafileEx::TMetafileEx(int dpiX, int dpiY, QSize pixels)
 
 TMetafileEx::~TMetafileEx() = default;
 
-void TMetafileEx::play(QPainter& canvas) const {
-    recording_.play(canvas, dpiY_);
+void TMetafileEx::play(QPainter& canvas, TPageRecording::TextShapes* shapes) const {
+    recording_.play(canvas, dpiY_, shapes);
 }
 
 int TMetafileEx::metric(PaintDeviceMetric m) const {
@@ -43,22 +43,24 @@ int TMetafileEx::metric(PaintDeviceMetric m) const {
     }
 }
 
-void TMetafileEx::Draw(QPainter& canvas, const QRect& target) const {
+void TMetafileEx::Draw(QPainter& canvas, const QRect& target,
+                       TPageRecording::TextShapes* shapes) const {
     if (pixels_.isEmpty()) return;
     canvas.save();
     canvas.setClipping(false);
     canvas.translate(target.topLeft());
     canvas.scale(double(target.width()) / pixels_.width(),
                  double(target.height()) / pixels_.height());
-    play(canvas);
+    play(canvas, shapes);
     canvas.restore();
 }
 
-void TMetafileEx::DrawAt(QPainter& canvas, QPoint topLeft) const {
+void TMetafileEx::DrawAt(QPainter& canvas, QPoint topLeft,
+                         TPageRecording::TextShapes* shapes) const {
     canvas.save();
     canvas.setClipping(false);
     canvas.translate(topLeft);
-    play(canvas);
+    play(canvas, shapes);
     canvas.restore();
 }
 
@@ -66,11 +68,12 @@ namespace {
 // A sheet file: our mark, the page's resolution and size, then the
 // recorded commands.
 constexpr char kSheetMagic[8] = {'V', 'L', 'M', 'S', 'H', 'E', 'E', 'T'};
-constexpr quint32 kSheetVersion = 3;
+constexpr quint32 kSheetVersion = TPageRecording::kFormat;
 } // namespace
 
-void TMetafileEx::SaveToFile(const QString& fileName) const {
+void TMetafileEx::SaveToFile(const QString& fileName, SaveMode mode) const {
     QByteArray data;
+    data.reserve(lastSheetBytes_);
     {
         QDataStream s(&data, QIODevice::WriteOnly);
         s.writeRawData(kSheetMagic, sizeof kSheetMagic);
@@ -78,7 +81,19 @@ void TMetafileEx::SaveToFile(const QString& fileName) const {
           << qint32(pixels_.height());
         recording_.write(s);
     }
+    lastSheetBytes_ = data.size();
     QString why;
+    if (mode == Scratch) {
+        QFile f(fileName);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            f.write(data) != data.size() || !f.flush() || (f.close(), f.error() != QFile::NoError)) {
+            why = QStringLiteral("%1: %2").arg(fileName, f.errorString());
+            f.close();
+            f.remove();
+            throw EPrintPreviewError(QStringLiteral("TMetafileEx.SaveToFile: %1").arg(why));
+        }
+        return;
+    }
     if (!writeOutputFile(fileName, data, &why))
         throw EPrintPreviewError(QStringLiteral("TMetafileEx.SaveToFile: %1").arg(why));
 }
@@ -99,12 +114,12 @@ void TMetafileEx::LoadFromBytes(const QByteArray& data, const QString& fileName)
     const bool headOk = s.readRawData(magic, sizeof magic) == int(sizeof magic) &&
                         std::equal(magic, magic + sizeof magic, kSheetMagic);
     if (headOk) s >> version >> dx >> dy >> w >> h;
-    if (!headOk || s.status() != QDataStream::Ok || version != kSheetVersion || dx <= 0 ||
+    if (!headOk || s.status() != QDataStream::Ok || (version != kSheetVersion && version != TPageRecording::kFormatInlineFonts) || dx <= 0 ||
         dy <= 0 || dx > 9600 || dy > 9600 || w <= 0 || h <= 0 || w > 200000 || h > 200000)
         throw EPrintPreviewError(
             QStringLiteral("TMetafileEx.LoadFromFile: %1 is not a sheet file").arg(fileName));
     TPageRecording loaded;
-    if (!loaded.read(s) || !s.atEnd())
+    if (!loaded.read(s, version) || !s.atEnd())
         throw EPrintPreviewError(
             QStringLiteral("TMetafileEx.LoadFromFile: %1 is damaged").arg(fileName));
     recording_ = std::move(loaded);

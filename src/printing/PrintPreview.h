@@ -25,12 +25,20 @@ public:
     QSize PixelSize() const { return pixels_; }
     // Draws the page stretched into a rectangle. Whatever clip the target
     // carries from earlier drawing is lifted for the page and put back.
-    void Draw(QPainter& canvas, const QRect& target) const;
+    // A job drawing many pages onto one target passes one cache of text
+    // shapes for all of them.
+    void Draw(QPainter& canvas, const QRect& target,
+              TPageRecording::TextShapes* shapes = nullptr) const;
     // Draws the page 1:1 with its top-left at a point.
-    void DrawAt(QPainter& canvas, QPoint topLeft) const;
+    void DrawAt(QPainter& canvas, QPoint topLeft,
+                TPageRecording::TextShapes* shapes = nullptr) const;
     // Saves in the picture's own format, replacing the file atomically;
-    // loads it back, refusing anything that is not such a file.
-    void SaveToFile(const QString& fileName) const;
+    // loads it back, refusing anything that is not such a file. A scratch
+    // file (a sheet parked in the job's private folder, read back and
+    // deleted within the same run) is written straight, without the sync
+    // and rename that keep a user's file whole: it has nothing to keep.
+    enum SaveMode { Durable, Scratch };
+    void SaveToFile(const QString& fileName, SaveMode mode = Durable) const;
     void LoadFromFile(const QString& fileName);
     // The same from the bytes of such a file; the name is for messages.
     void LoadFromBytes(const QByteArray& data, const QString& fileName);
@@ -41,10 +49,13 @@ protected:
 private:
     // Plays the page with the target already placed: page pixel (0, 0) at
     // the painter's origin.
-    void play(QPainter& canvas) const;
+    void play(QPainter& canvas, TPageRecording::TextShapes* shapes) const;
 
     int dpiX_, dpiY_;
     QSize pixels_;
+    // Sheets of one job are alike in size: the next one's buffer is made
+    // that big at once instead of growing through many copies.
+    mutable qsizetype lastSheetBytes_ = 0;
     TPageRecording recording_;
     std::unique_ptr<TRecordingEngine> engine_;
 };

@@ -1,5 +1,6 @@
 // velmora-tool: the document core on the command line, without the GUI.
 
+#include "platform/Allocator.h"
 #include "document/DocumentBuild.h"
 #include "document/DocumentCore.h"
 #include "document/DocumentInfo.h"
@@ -784,6 +785,7 @@ int history(const QStringList& args) {
 }
 
 int main(int argc, char** argv) {
+    platform::tuneAllocator();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("VELMORA_DEBUG")) qInstallMessageHandler(quietQtMessages);
     QGuiApplication app(argc, argv);

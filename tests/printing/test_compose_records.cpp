@@ -5,11 +5,13 @@
 #include "PrintFakes.h"
 #include "objects/PriField.h"
 #include "objects/PriShape.h"
+#include "platform/Exception.h"
 #include "printing/PrintService.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <new>
 
 namespace {
 
@@ -350,4 +352,43 @@ TEST(ComposeRecords, APrinterErrorAbortsTheJobAndRemovesTheSheets) {
     EXPECT_EQ(j.out.aborted, 1);
     EXPECT_TRUE(j.out.jobs.empty());
     EXPECT_TRUE(j.composer.TempFiles().isEmpty());
+}
+
+namespace {
+
+// A field whose drawing fails as a damaged picture or a lack of memory would.
+class FailingField : public TPriField {
+public:
+    explicit FailingField(bool memory) : memory_(memory) {}
+    void PrintTo(QPainter&, const QRect&, const QRect&, const TMargins&, QPoint, bool) override {
+        if (memory_) throw std::bad_alloc();
+        throw Exception(QStringLiteral("写真を読めません: photo.jpg"));
+    }
+
+private:
+    bool memory_;
+};
+
+} // namespace
+
+// A job stopped by a picture that cannot be read says so; only a real lack
+// of memory is told as one. No sheet file stays behind either way.
+TEST(ComposeRecords, AFailedJobGivesTheReasonOfWhatStoppedIt) {
+    Records main({1, 1, 1});
+    for (int mode : {1, 2, 3, 5}) {
+        for (bool memory : {false, true}) {
+            Job j(2, 2);
+            auto f = std::make_unique<FailingField>(memory);
+            f->SetMmWidth(100);
+            f->SetMmHeight(20);
+            j.doc.AppendObject(std::move(f));
+            const TPrintResult r = j.print(mode, &main);
+            EXPECT_EQ(r.status, TPrintResult::Failed) << mode;
+            EXPECT_EQ(r.message, memory ? TPrintComposer::FailureMessage()
+                                        : QStringLiteral("写真を読めません: photo.jpg"))
+                << mode;
+            EXPECT_TRUE(j.out.jobs.empty()) << mode;
+            EXPECT_TRUE(j.composer.TempFiles().isEmpty()) << mode;
+        }
+    }
 }

@@ -1,6 +1,7 @@
 // The page store: its two states and their errors, pages carried over,
 // drawing that ignores a clip, and sheet files.
 
+#include "objects/DrawUtils.h"
 #include "printing/PrintPreview.h"
 #include "printing/PrinterErrors.h"
 
@@ -403,5 +404,86 @@ TEST(PageStore, HandWrittenSheetsAreReadAndHostileOnesRefused) {
         drawn += img.pixel(60, y) != qRgb(255, 255, 255);
     EXPECT_GT(drawn, 0);
     EXPECT_EQ(img.pixel(60, 35), qRgb(255, 255, 255)); // inside: no brush yet
+}
+// The objects hand characters straight to a page being recorded. What is
+// kept must be exactly what the painter's own drawText would have handed
+// over — places, fonts and the state around them — so the sheet files are
+// the same byte for byte, whatever the transform, clip, pen or font.
+TEST(PageStore, TextKeptDirectlyIsWhatThePainterWouldHaveHandedOver) {
+    auto record = [](bool direct) {
+        TPrintPreview store;
+        store.SetReference(300, 300, {800, 600});
+        store.BeginDoc();
+        QPainter& p = *store.GetCanvas();
+        auto text = [&](QPointF at, const QString& s) {
+            if (direct)
+                drawPlainText(p, at, s);
+            else
+                p.drawText(at, s);
+        };
+        QFont f(QStringLiteral("IPAGothic"));
+        f.setPixelSize(37);
+        p.setFont(f);
+        p.setPen(Qt::darkRed);
+        text({10.3, 50.71}, QStringLiteral("山"));
+        text({47.77, 50.71}, QStringLiteral("a"));
+        text({10.995, 80.2}, QStringLiteral("b"));
+        text({-2.995, 80.2}, QStringLiteral("c"));
+        text({-3.117, 50.71}, QStringLiteral("年月 Ab"));
+        p.save();
+        p.translate(300.5, 20.25);
+        p.rotate(90);
+        text({0, 33.1}, QStringLiteral("ー"));
+        p.restore();
+        f.setPixelSize(21);
+        f.setBold(true);
+        p.setFont(f);
+        p.setClipRect(QRect(5, 5, 400, 300));
+        p.setOpacity(0.5);
+        p.setPen(QColor(0, 0, 200));
+        text({12.5, 120.05}, QStringLiteral("日"));
+        p.setPen(Qt::NoPen);
+        text({1, 1}, QStringLiteral("x")); // the painter draws nothing
+        f.setUnderline(true);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        text({20, 200.5}, QStringLiteral("下線"));
+        p.drawRect(30, 30, 10, 10);
+        store.EndDoc();
+        QTemporaryDir dir;
+        store.GetPage(0)->SaveToFile(dir.filePath("sheet"));
+        QFile file(dir.filePath("sheet"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray painted = record(false);
+    ASSERT_GT(painted.size(), 100);
+    EXPECT_EQ(record(true), painted);
+}
+
+// A text names an earlier font of its sheet by number: a number no font
+// has been given is refused.
+TEST(PageStore, ASheetNamingAFontItHasNotGivenIsRefused) {
+    QByteArray good;
+    {
+        TPrintPreview store;
+        store.SetReference(300, 300, {100, 100});
+        store.BeginDoc();
+        store.GetCanvas()->drawText(QPointF(10, 20), QStringLiteral("a"));
+        store.GetCanvas()->drawText(QPointF(30, 20), QStringLiteral("b"));
+        store.EndDoc();
+        QTemporaryDir dir;
+        store.GetPage(0)->SaveToFile(dir.filePath("sheet"));
+        QFile file(dir.filePath("sheet"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        good = file.readAll();
+    }
+    // The second text's font number is the last four bytes of the file.
+    ASSERT_EQ(good.right(4), QByteArray("\0\0\0\0", 4));
+    TMetafileEx page(300, 300, QSize(100, 100));
+    EXPECT_NO_THROW(page.LoadFromBytes(good, QStringLiteral("good")));
+    for (const char* ref : {"\0\0\0\1", "\x7f\xff\xff\xff"}) {
+        const QByteArray bad = good.left(good.size() - 4) + QByteArray(ref, 4);
+        EXPECT_THROW(page.LoadFromBytes(bad, QStringLiteral("bad")), EPrintPreviewError);
+    }
 }
 } // namespace
