@@ -126,6 +126,14 @@ def main():
     head = b'VLMSHEET' + struct.pack('>Iiiii', 3, 300, 300, 2480, 3508)
     write('fuzz_sheet', 'empty.sheet', head + struct.pack('>I', 0))
     write('fuzz_sheet', 'shapes.sheet', head + struct.pack('>I', len(ops)) + b''.join(ops))
+    # The current form: a text gives its font once (number -1), later texts
+    # name it by number.
+    v4 = ops[:-1] + [bytes([22]) + r.be_d(5, 40) + struct.pack('>I', len(text)) + text +
+                     struct.pack('>i', -1) + font,
+                     bytes([22]) + r.be_d(30, 40) + struct.pack('>I', len(text)) + text +
+                     struct.pack('>i', 0)]
+    head4 = b'VLMSHEET' + struct.pack('>Iiiii', 4, 300, 300, 2480, 3508)
+    write('fuzz_sheet', 'shapes-v4.sheet', head4 + struct.pack('>I', len(v4)) + b''.join(v4))
 
     ini = '[MainForm]\r\nLeft=10\r\nTop=0x20\r\nToolBar=1\r\n; note\r\n\r\n[Font]\r\nName=ＭＳ 明朝\r\n'
     write('fuzz_settings_ini', 'settings.ini', ini.encode('cp932'))

@@ -392,6 +392,10 @@ TEST(PageStore, HandWrittenSheetsAreReadAndHostileOnesRefused) {
     ASSERT_NO_THROW(page.LoadFromFile(
         QStringLiteral(VELMORA_SOURCE_DIR "/fuzz/corpus/fuzz_sheet/shapes.sheet")));
     EXPECT_EQ(page.PixelSize(), QSize(2480, 3508));
+    // The same in the current form, whose second text names the first's font.
+    TMetafileEx current(300, 300, QSize(100, 100));
+    EXPECT_NO_THROW(current.LoadFromFile(
+        QStringLiteral(VELMORA_SOURCE_DIR "/fuzz/corpus/fuzz_sheet/shapes-v4.sheet")));
     QImage img(200, 200, QImage::Format_RGB32);
     img.fill(Qt::white);
     {
