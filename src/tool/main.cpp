@@ -13,6 +13,7 @@
 #include "objects/HolidayList.h"
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
+#include "platform/FileBytes.h"
 #include "platform/Limits.h"
 #include "platform/OutputFile.h"
 #include "platform/Paths.h"
@@ -103,14 +104,17 @@ void printError(const QString& s) {
 // Reads a document in whatever save form its file says, so any document can
 // be inspected. Prints the reason and returns false when it cannot.
 bool loadDocument(const QString& path, DocumentCore& doc, int& version, int& form) {
-    QByteArray data;
     QString why;
-    if (!limits::readWholeFile(path, limits::kMaxDocumentFileBytes, data, &why)) {
+    // Mapped: opening touches only the pages the headers need, so a
+    // document of many photos costs little until its pictures are drawn.
+    std::shared_ptr<const FileBytes> file =
+        filebytes::open(path, limits::kMaxDocumentFileBytes, true, &why);
+    if (!file) {
         printError(QStringLiteral("cannot open %1").arg(why));
         return false;
     }
     try {
-        BinaryReader head(data);
+        BinaryReader head(file->bytes());
         head.readI32();
         version = head.readI32();
         form = head.readI32() & 0xFF;
@@ -118,7 +122,7 @@ bool loadDocument(const QString& path, DocumentCore& doc, int& version, int& for
         printError(QStringLiteral("%1: not a document file (too short)").arg(path));
         return false;
     }
-    if (!doc.LoadFromBytes(data, form)) {
+    if (!doc.LoadFromFileBytes(std::move(file), form)) {
         printError(QStringLiteral("%1: %2").arg(path, doc.lastError()));
         return false;
     }
