@@ -17,6 +17,7 @@
 #include "platform/Limits.h"
 #include "platform/OutputFile.h"
 #include "platform/Paths.h"
+#include "platform/PixelBuffer.h"
 #include "platform/Rounding.h"
 #include "platform/codecs/Codecs.h"
 #include "printing/CardPaperList.h"
@@ -162,7 +163,7 @@ bool printedPage(DocumentCore& doc, int dpi, QImage& image, const QString& comma
                        .arg(limits::kMaxPicturePixels));
         return false;
     }
-    image = QImage(size, QImage::Format_RGB32);
+    image = pixelbuffer::make(size, QImage::Format_RGB32);
     const int dpm = qRound(dpi / 0.0254);
     image.setDotsPerMeterX(dpm);
     image.setDotsPerMeterY(dpm);
