@@ -9,6 +9,7 @@
 #include <new>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace {
@@ -29,6 +30,29 @@ struct Shift {
         : up(uint32_t(std::clamp(shift, 0, 255))), down(uint32_t(std::clamp(-shift, 0, 255))) {}
     uint32_t up, down;
 };
+
+#ifdef __SSE2__
+// Four RGB32 pixels at a time, packed into R, G, B bytes with one byte
+// shuffle, where the processor has it (checked once, at run time).
+__attribute__((target("ssse3"))) int shiftRow32Ssse3(const QRgb* s, int width, __m128i up,
+                                                     __m128i down, uchar* d) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 4 <= width; x += 4, d += 12) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+        v = _mm_shuffle_epi8(_mm_subs_epu8(_mm_adds_epu8(v, up), down), order);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), v);
+        const uint32_t tail = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+        std::memcpy(d + 8, &tail, 4);
+    }
+    return x;
+}
+
+bool hasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
 
 } // namespace
 
@@ -74,6 +98,10 @@ void shiftChannelsInto(const QImage& picture, int red, int green, int blue, QIma
             // R, G, B bytes (bswap puts red first, the shift drops alpha).
             const __m128i up = _mm_set1_epi32(int((sr.up << 16) | (sg.up << 8) | sb.up));
             const __m128i down = _mm_set1_epi32(int((sr.down << 16) | (sg.down << 8) | sb.down));
+            if (hasSsse3()) {
+                x = shiftRow32Ssse3(s, width, up, down, d);
+                d += 3 * x;
+            }
             for (; x + 4 <= width; x += 4, d += 12) {
                 __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
                 v = _mm_subs_epu8(_mm_adds_epu8(v, up), down);
