@@ -24,7 +24,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <chrono>
-#include <malloc.h>
 #include <cstdio>
 #include <vector>
 
@@ -64,34 +63,75 @@ QJsonObject spec(const QStringList& files) {
 
 } // namespace
 
+// The photos and the in-process renders run in child processes of their
+// own: a child's peak memory starts at the peak of the process that starts
+// it, so this one must never hold a decoded photo or a document.
+int makePhotos(const QString& dir) {
+    const QByteArray jpeg = photoJpeg(11);
+    const auto td = Clock::now();
+    const QImage decoded = codec::decodeJpeg(jpeg);
+    const double decodeMs = msSince(td);
+    for (int i = 0; i < 50; ++i) {
+        QFile out(QDir(dir).filePath(QStringLiteral("photo%1.jpg").arg(i)));
+        if (!out.open(QIODevice::WriteOnly) || out.write(variant(jpeg, i)) <= 0) return 1;
+    }
+    QFile facts(QDir(dir).filePath("photo.txt"));
+    if (!facts.open(QIODevice::WriteOnly)) return 1;
+    facts.write(QByteArray::number(jpeg.size()) + " " + QByteArray::number(decoded.sizeInBytes()) +
+                " " + QByteArray::number(decodeMs));
+    return 0;
+}
+
+// Inside one process, as the canvas does it: the first render decodes each
+// photo at its size on screen, a repeat finds the copies ready.
+int renderInProcess(const QString& doc, int n) {
+    DocumentCore core;
+    if (!core.LoadTempLateFile(doc, 0)) return 1;
+    const auto t0 = Clock::now();
+    core.BltSizeCheck = bsNormal;
+    core.FitToView(0, 0, 1000, 700);
+    core.SetVisibleRect(0, 0, core.CanvasSize().width(), core.CanvasSize().height());
+    core.RenderPage(nullptr, true);
+    const double first = msSince(t0);
+    const auto t1 = Clock::now();
+    core.RenderPage(nullptr, true);
+    const double repeat = msSince(t1);
+    std::printf("%-8d %-14s %9.1f %9s %12.2f\n%-8d %-14s %9.1f %9s %12.2f\n\n", n,
+                "in-process 1st", first, "", first / n, n, "in-process 2nd", repeat, "",
+                repeat / n);
+    std::fflush(stdout);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == "--make-photos") return makePhotos(args[2]);
+    if (args.size() == 4 && args[1] == "--in-process") return renderInProcess(args[2], args[3].toInt());
+
+    const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
     const QByteArray tool = (QCoreApplication::applicationDirPath() + "/velmora-tool").toLocal8Bit();
     QTemporaryDir dir;
-    QByteArray jpeg = photoJpeg(11);
-    const auto td = Clock::now();
-    QImage decoded = codec::decodeJpeg(jpeg);
-    const double decodeMs = msSince(td);
-    const double decodedMb = decoded.sizeInBytes() / 1048576.0;
-    const double fileMb = jpeg.size() / 1048576.0;
+    std::fflush(stdout);
+    if (runChild({self, "--make-photos", dir.path().toLocal8Bit()}).status != 0) return 1;
+    QFile factsFile(dir.filePath("photo.txt"));
+    if (!factsFile.open(QIODevice::ReadOnly)) return 1;
+    const QList<QByteArray> facts = factsFile.readAll().split(' ');
+    if (facts.size() != 3) return 1;
+    const double fileMb = facts[0].toDouble() / 1048576.0;
+    const double decodedMb = facts[1].toDouble() / 1048576.0;
+    const double decodeMs = facts[2].toDouble();
     const double pageMb = 4960.0 * 7016 * 4 / 1048576.0;
     std::printf("photo 6000 x 4000: file %.1f MB, decoded %.1f MB in %.0f ms; A4 page at 600 dpi "
-                "%.0f MB\n\n",
+                "%.0f MB\n",
                 fileMb, decodedMb, decodeMs, pageMb);
-
     QStringList files;
-    for (int i = 0; i < 50; ++i) {
-        const QString f = dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
-        QFile out(f);
-        if (!out.open(QIODevice::WriteOnly) || out.write(variant(jpeg, i)) <= 0) return 1;
-        files << f;
-    }
-    // A child started by posix_spawn begins with this process's resident
-    // size as its peak: hold as little as possible while measuring.
-    decoded = QImage();
-    jpeg = QByteArray();
-    malloc_trim(0);
+    for (int i = 0; i < 50; ++i) files << dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
+    // What any child reports at least: the peak of this process when it
+    // starts one (a child that does nothing shows it).
+    const ChildRun floor = runChild({"/bin/true"});
+    std::printf("peak memory floor (a child doing nothing): %.1f MB\n\n", floor.peakKb / 1024.0);
 
     bool allMet = true;
     std::printf("%-8s %-14s %9s %9s %12s\n", "photos", "step", "ms", "peak MB", "ms/photo");
@@ -148,22 +188,9 @@ int main(int argc, char** argv) {
             allMet = allMet && pictures == n;
         }
 
-        // Inside one process, as the canvas does it: the first render decodes
-        // each photo at its size on screen, a repeat finds the copies ready.
-        DocumentCore core;
-        if (!core.LoadTempLateFile(doc, 0)) return 1;
-        const auto t0 = Clock::now();
-        core.BltSizeCheck = bsNormal;
-        core.FitToView(0, 0, 1000, 700);
-        core.SetVisibleRect(0, 0, core.CanvasSize().width(), core.CanvasSize().height());
-        core.RenderPage(nullptr, true);
-        const double first = msSince(t0);
-        const auto t1 = Clock::now();
-        core.RenderPage(nullptr, true);
-        const double repeat = msSince(t1);
-        std::printf("%-8d %-14s %9.1f %9s %12.2f\n%-8d %-14s %9.1f %9s %12.2f\n\n", n,
-                    "in-process 1st", first, "", first / n, n, "in-process 2nd", repeat, "",
-                    repeat / n);
+        std::fflush(stdout);
+        if (runChild({self, "--in-process", doc.toLocal8Bit(), QByteArray::number(n)}).status != 0)
+            return 1;
     }
     std::printf("targets %s\n", allMet ? "met" : "NOT met");
     return 0;

@@ -8,6 +8,7 @@
 #include "objects/PriImage.h"
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
+#include "platform/FileBytes.h"
 #include "platform/Paths.h"
 #include "platform/Limits.h"
 #include "platform/OutputFile.h"
@@ -305,11 +306,13 @@ bool DocumentCore::LoadTempLateFile(const QString& fileName, int saveForm) {
         return fail(QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, f.errorString()),
                     false, true);
     f.close();
-    QByteArray data;
     QString why;
-    if (!limits::readWholeFile(fileName, limits::kMaxDocumentFileBytes, data, &why))
-        return fail(QStringLiteral("Cannot read file %1").arg(why), false, true);
-    return LoadFromBytes(data, saveForm);
+    // Read, not mapped: the window keeps a document open for hours, and a
+    // mapped file cut short meanwhile by another program would end it.
+    std::shared_ptr<const FileBytes> file =
+        filebytes::open(fileName, limits::kMaxDocumentFileBytes, false, &why);
+    if (!file) return fail(QStringLiteral("Cannot read file %1").arg(why), false, true);
+    return LoadFromFileBytes(std::move(file), saveForm);
 }
 
 void DocumentCore::readObjects(BinaryReader& s, int version, TObjectList& into) {
@@ -335,13 +338,22 @@ void DocumentCore::readObjects(BinaryReader& s, int version, TObjectList& into) 
 }
 
 bool DocumentCore::LoadFromBytes(QByteArrayView data, int saveForm) {
+    return load(BinaryReader(data), saveForm);
+}
+
+bool DocumentCore::LoadFromFileBytes(std::shared_ptr<const FileBytes> file, int saveForm) {
+    if (!file) return LoadFromBytes(QByteArrayView(), saveForm);
+    const QByteArrayView data = file->bytes();
+    return load(BinaryReader(data, std::move(file)), saveForm);
+}
+
+bool DocumentCore::load(BinaryReader s, int saveForm) {
     lastError_.clear();
     const QSize previousPixelSize = pagePixelSize_;
     Staged st;
     int version = 0;
     try {
         limits::PixelBudget pixels;
-        BinaryReader s(data);
         if (s.readI32() != kMagic)
             return fail(QStringLiteral("Not a document file (wrong magic number)"), false, false);
         version = s.readI32();
@@ -460,6 +472,9 @@ bool DocumentCore::SaveToBytes(QByteArray& out, int saveForm, int version) {
         // Records before version 10 cannot hold every text setting; those
         // follow the end marker.
         if (version < 10) textsettings::write(s, written);
+        // What the readers would refuse is not written.
+        if (s.size() > limits::kMaxDocumentFileBytes)
+            return fail(limits::documentFileTooLarge(s.size()), false, true);
         out = s.take();
     } catch (const Exception& e) {
         return fail(e.message(), false, true);

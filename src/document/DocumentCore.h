@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+class FileBytes;
+
 #include "document/PriBackImage.h"
 #include "document/PriPaper.h"
 #include "objects/ObjectKinds.h"
@@ -102,6 +104,9 @@ public:
     // The same, on memory. SaveToBytes can write older versions for tests
     // and conversions; the program always writes the current one.
     bool LoadFromBytes(QByteArrayView data, int saveForm);
+    // A whole file's bytes: the pictures keep referring into them instead
+    // of copying their parts.
+    bool LoadFromFileBytes(std::shared_ptr<const FileBytes> file, int saveForm);
     bool SaveToBytes(QByteArray& out, int saveForm, int version = kWriteVersion);
 
     void ClearObjects();
@@ -250,6 +255,7 @@ private:
     template <typename Change> bool changeImages(const QString& text, Change change);
     bool fail(const QString& reason, bool userMessage, bool fileError);
     void readObjects(BinaryReader& s, int version, TObjectList& into);
+    bool load(BinaryReader s, int saveForm);
     // Writes the records of the list's saved objects and hands back which
     // objects those were, in record order.
     bool writeObjects(BinaryWriter& s, const TObjectList& list, int saveForm, int version,

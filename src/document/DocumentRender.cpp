@@ -8,6 +8,7 @@
 #include "platform/AppFolder.h"
 #include "platform/Limits.h"
 #include "platform/Rounding.h"
+#include "platform/PixelBuffer.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -81,7 +82,7 @@ QRect DocumentCore::FitToView(int ox, int oy, int aw, int ah) {
         height = int(height * f);
     }
     if (width > 0 && height > 0 && QSize(width, height) != pageBitmap_.size()) {
-        pageBitmap_ = QImage(width, height, QImage::Format_RGB32);
+        pageBitmap_ = pixelbuffer::make(width, height, QImage::Format_RGB32);
         pageBitmap_.fill(Qt::white);
     }
     const QSize canvas = pageBitmap_.size();

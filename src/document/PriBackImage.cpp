@@ -87,7 +87,7 @@ bool TPriBackImage::ReadBackBlock(BinaryReader& s, int side, int version) {
     // The header only; the pixels are decoded when first drawn. A version 1
     // bitmap is the exception: the next save must turn it into a JPEG, so a
     // bitmap that cannot be decoded is refused now, with the document.
-    target = EncodedPicture::fromBytes(version == 1 ? imBmp : imJpg, bytes.toByteArray());
+    target = EncodedPicture::fromFile(version == 1 ? imBmp : imJpg, bytes, s.owner());
     if (version == 1) target.decoded();
     return true;
 }

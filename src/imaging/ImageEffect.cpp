@@ -4,7 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <new>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#endif
 
 namespace {
 
@@ -16,6 +22,37 @@ Table shiftTable(int shift) {
         t[size_t(v)] = uchar(std::clamp(v + shift, 0, 255));
     return t;
 }
+
+// A shift as a saturating add followed by a saturating subtraction, which
+// is clamp(v + shift, 0, 255) for every byte v.
+struct Shift {
+    explicit Shift(int shift)
+        : up(uint32_t(std::clamp(shift, 0, 255))), down(uint32_t(std::clamp(-shift, 0, 255))) {}
+    uint32_t up, down;
+};
+
+#ifdef __SSE2__
+// Four RGB32 pixels at a time, packed into R, G, B bytes with one byte
+// shuffle, where the processor has it (checked once, at run time).
+__attribute__((target("ssse3"))) int shiftRow32Ssse3(const QRgb* s, int width, __m128i up,
+                                                     __m128i down, uchar* d) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 4 <= width; x += 4, d += 12) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+        v = _mm_shuffle_epi8(_mm_subs_epu8(_mm_adds_epu8(v, up), down), order);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), v);
+        const uint32_t tail = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+        std::memcpy(d + 8, &tail, 4);
+    }
+    return x;
+}
+
+bool hasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
 
 } // namespace
 
@@ -46,14 +83,37 @@ void shiftChannelsInto(const QImage& picture, int red, int green, int blue, QIma
     out.setDotsPerMeterX(picture.dotsPerMeterX());
     out.setDotsPerMeterY(picture.dotsPerMeterY());
 
+    const Shift sr(red), sg(green), sb(blue);
     const Table r = shiftTable(red), g = shiftTable(green), b = shiftTable(blue);
     const int width = source.width();
     for (int y = 0; y < source.height(); ++y) {
         uchar* d = out.scanLine(y);
+        int x = 0;
         if (direct32) {
             // 0xAARRGGBB in native order: blue is the lowest byte.
             const auto* s = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-            for (int x = 0; x < width; ++x, d += 3) {
+#ifdef __SSE2__
+            // Four pixels at a time: saturating adds and subtractions in
+            // the channels' byte lanes, then packed into three words of
+            // R, G, B bytes (bswap puts red first, the shift drops alpha).
+            const __m128i up = _mm_set1_epi32(int((sr.up << 16) | (sg.up << 8) | sb.up));
+            const __m128i down = _mm_set1_epi32(int((sr.down << 16) | (sg.down << 8) | sb.down));
+            if (hasSsse3()) {
+                x = shiftRow32Ssse3(s, width, up, down, d);
+                d += 3 * x;
+            }
+            for (; x + 4 <= width; x += 4, d += 12) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+                v = _mm_subs_epu8(_mm_adds_epu8(v, up), down);
+                uint32_t p[4];
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+                const uint32_t q0 = __builtin_bswap32(p[0]) >> 8, q1 = __builtin_bswap32(p[1]) >> 8,
+                               q2 = __builtin_bswap32(p[2]) >> 8, q3 = __builtin_bswap32(p[3]) >> 8;
+                const uint32_t w[3] = {q0 | (q1 << 24), (q1 >> 8) | (q2 << 16), (q2 >> 16) | (q3 << 8)};
+                std::memcpy(d, w, sizeof w);
+            }
+#endif
+            for (; x < width; ++x, d += 3) {
                 const QRgb p = s[x];
                 d[0] = r[(p >> 16) & 0xFF];
                 d[1] = g[(p >> 8) & 0xFF];
@@ -61,7 +121,28 @@ void shiftChannelsInto(const QImage& picture, int red, int green, int blue, QIma
             }
         } else {
             const uchar* s = source.constScanLine(y);
-            for (int x = 0; x < width; ++x, s += 3, d += 3) {
+#ifdef __SSE2__
+            // 48 bytes (16 pixels) at a time: three vectors, each starting
+            // one channel further on in the R, G, B cycle.
+            uchar lanes[2][48];
+            for (int i = 0; i < 48; i += 3) {
+                lanes[0][i] = uchar(sr.up), lanes[0][i + 1] = uchar(sg.up), lanes[0][i + 2] = uchar(sb.up);
+                lanes[1][i] = uchar(sr.down), lanes[1][i + 1] = uchar(sg.down), lanes[1][i + 2] = uchar(sb.down);
+            }
+            __m128i up[3], down[3];
+            for (int k = 0; k < 3; ++k) {
+                up[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes[0] + 16 * k));
+                down[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes[1] + 16 * k));
+            }
+            for (; x + 16 <= width; x += 16, s += 48, d += 48) {
+                for (int k = 0; k < 3; ++k) {
+                    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
+                    v = _mm_subs_epu8(_mm_adds_epu8(v, up[k]), down[k]);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * k), v);
+                }
+            }
+#endif
+            for (; x < width; ++x, s += 3, d += 3) {
                 d[0] = r[s[0]];
                 d[1] = g[s[1]];
                 d[2] = b[s[2]];

@@ -2,6 +2,7 @@
 
 #include "imaging/BmpCodec.h"
 #include "objects/RenderStats.h"
+#include "platform/FileBytes.h"
 #include "platform/Limits.h"
 #include "platform/codecs/Codecs.h"
 
@@ -124,6 +125,8 @@ const char* typeLabel(TImageType t) {
 struct EncodedPicture::Data {
     TImageType type = imBmp;
     QByteArray bytes;
+    // The file the bytes lie in, when they were not copied out of it.
+    std::shared_ptr<const FileBytes> file;
     QSize size;
     uint64_t key = nextKey++;
     // Pixels not yet encoded (a picture made from pixels).
@@ -134,11 +137,26 @@ struct EncodedPicture::Data {
     ~Data() { cache().drop(key); }
 };
 
+EncodedPicture EncodedPicture::fromFile(TImageType type, QByteArrayView view,
+                                        std::shared_ptr<const FileBytes> owner) {
+    if (!owner) return fromBytes(type, view.toByteArray());
+    if (view.isEmpty()) return {};
+    auto d = std::make_shared<Data>();
+    d->bytes = QByteArray::fromRawData(view.data(), view.size());
+    d->file = std::move(owner);
+    return fromData(std::move(d), type);
+}
+
 EncodedPicture EncodedPicture::fromBytes(TImageType type, const QByteArray& bytes) {
     if (bytes.isEmpty()) return {};
     auto d = std::make_shared<Data>();
-    d->type = type;
     d->bytes = bytes;
+    return fromData(std::move(d), type);
+}
+
+EncodedPicture EncodedPicture::fromData(std::shared_ptr<Data> d, TImageType type) {
+    d->type = type;
+    const QByteArray& bytes = d->bytes;
     switch (type) {
     case imJpg: {
         const QSize s = codec::jpegSize(bytes);
@@ -246,6 +264,10 @@ QImage EncodedPicture::decoded(QSize atLeast, bool keep) const {
                         .arg(e.message());
         throw ECodecError(d_->error);
     }
+    // The encoded bytes are not needed again until the next decode; a mapped
+    // document gives their pages back, so printing many photos does not
+    // gather the whole file in memory.
+    if (d_->file) d_->file->release(d_->bytes);
     if (keep) cache().insert(d_->key, image, image.size() == full);
     return image;
 }

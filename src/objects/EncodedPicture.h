@@ -10,6 +10,8 @@
 
 #include "objects/Picture.h"
 
+class FileBytes;
+
 // A picture as its file holds it: the encoded bytes are what a document
 // keeps, saves and copies; pixels are decoded only when something draws,
 // prints or edits them, at the scale that needs, into one cache shared by
@@ -27,6 +29,11 @@ public:
     // for a bad header; a broken scan further in is found when first drawn.
     // Charges the open pixel budget with the picture's size.
     static EncodedPicture fromBytes(TImageType type, const QByteArray& bytes);
+    // The same for bytes inside a whole file's buffer (a document being
+    // read): the picture refers to them there and keeps the buffer alive,
+    // instead of copying them. Without an owner the bytes are copied.
+    static EncodedPicture fromFile(TImageType type, QByteArrayView bytes,
+                                   std::shared_ptr<const FileBytes> owner);
     // A picture that was made from pixels, to be stored in `type`. It is
     // encoded once, on the first call that needs the bytes.
     static EncodedPicture fromImage(TImageType type, const QImage& image);
@@ -42,7 +49,9 @@ public:
     bool sharesWith(const EncodedPicture& other) const { return d_ == other.d_; }
 
     // The encoded bytes (encoding a picture made from pixels the first time;
-    // throws when that fails, e.g. beyond the limits).
+    // throws when that fails, e.g. beyond the limits). For a picture read
+    // from a file they may refer into the file's buffer: a copy of the
+    // array is good only while this picture (or a copy of it) lives.
     const QByteArray& bytes() const;
     // The same picture in another encoding: itself when it already is one;
     // otherwise decoded and encoded once, and the result remembered.
@@ -61,6 +70,8 @@ public:
 
 private:
     struct Data;
+    // Reads the header of d's bytes.
+    static EncodedPicture fromData(std::shared_ptr<Data> d, TImageType type);
     std::shared_ptr<Data> d_;
 };
 

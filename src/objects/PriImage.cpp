@@ -112,7 +112,7 @@ bool TPriImage::LoadFromStream(BinaryReader& s, int version) {
             QStringLiteral("TPriImage.LoadFromStream: unknown picture type %1").arg(type));
     // Only the header is read here; the pixels are decoded when drawn.
     const EncodedPicture pic =
-        EncodedPicture::fromBytes(static_cast<TImageType>(type), bytes.toByteArray());
+        EncodedPicture::fromFile(static_cast<TImageType>(type), bytes, s.owner());
     if (pic.isNull()) return false;
     imageType_ = static_cast<TImageType>(type);
     base_ = pic;

@@ -4,8 +4,11 @@
 #include <QByteArrayView>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 #include "platform/Exception.h"
+
+class FileBytes;
 
 // Little-endian reading and writing of the document file's building blocks:
 // 32- and 64-bit integers, 8-byte colours (stored sign-extended, read by
@@ -20,6 +23,10 @@ class BinaryReader {
 public:
     BinaryReader() = default;
     explicit BinaryReader(QByteArrayView data) : data_(data) {}
+    // A reader over (part of) a whole file's bytes: what it reads may keep
+    // referring to them through owner() instead of copying.
+    BinaryReader(QByteArrayView data, std::shared_ptr<const FileBytes> owner)
+        : data_(data), owner_(std::move(owner)) {}
     // The reader only views its bytes: a temporary array would be gone
     // before the first read.
     explicit BinaryReader(QByteArray&&) = delete;
@@ -41,7 +48,10 @@ public:
     void skip(int64_t n) { (void)readView(n); }
     // A reader over the next n bytes, which this reader then skips: a record
     // read through it cannot disturb what follows, however it is malformed.
-    BinaryReader sub(int64_t n) { return BinaryReader(readView(n)); }
+    BinaryReader sub(int64_t n) { return BinaryReader(readView(n), owner_); }
+    // What keeps the bytes alive, when they belong to a whole file; null for
+    // bytes the reader only views (read from those must be copied).
+    const std::shared_ptr<const FileBytes>& owner() const { return owner_; }
 
     qsizetype pos() const { return pos_; }
     void seek(qsizetype p);
@@ -54,6 +64,7 @@ private:
     const char* take(qsizetype n);
     QByteArrayView data_;
     qsizetype pos_ = 0;
+    std::shared_ptr<const FileBytes> owner_;
 };
 
 class BinaryWriter {

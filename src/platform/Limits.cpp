@@ -72,6 +72,13 @@ void checkRange(int64_t value, int64_t lo, int64_t hi, const char* what) {
                               .arg(hi));
 }
 
+QString documentFileTooLarge(int64_t bytes) {
+    return QStringLiteral("The document would be a file of %1 MiB, larger than the limit of %2 "
+                          "MiB for a document file")
+        .arg((bytes + (1 << 20) - 1) >> 20)
+        .arg(kMaxDocumentFileBytes >> 20);
+}
+
 bool readWholeFile(const QString& path, int64_t maxBytes, QByteArray& out, QString* error) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {

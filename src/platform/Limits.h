@@ -41,7 +41,11 @@ constexpr int64_t kMaxDataFileBytes = int64_t(16) << 20;
 // a few dozen.
 constexpr int64_t kMaxAliasFileBytes = int64_t(1) << 20;
 constexpr int64_t kMaxPictureFileBytes = int64_t(256) << 20;
-constexpr int64_t kMaxDocumentFileBytes = int64_t(256) << 20;
+// A document holds its pictures as their files came: a year calendar of
+// camera photos at 5-10 MB each is some 100-500 MB, and 2 GiB leaves room
+// for a hundred or more. Reading a document keeps one buffer (or mapping)
+// of the file that its pictures share, never a copy per picture.
+constexpr int64_t kMaxDocumentFileBytes = int64_t(2) << 30;
 
 // Input beyond one of the limits above. The message names the limit.
 class ELimitError : public Exception {
@@ -92,6 +96,9 @@ private:
 // A length on paper (0.1 mm) within [lo, hi]; throws ELimitError naming
 // `what` otherwise.
 void checkRange(int64_t value, int64_t lo, int64_t hi, const char* what);
+
+// Why a document of `bytes` is not written: it names the limit.
+QString documentFileTooLarge(int64_t bytes);
 
 // Reads a whole file of at most maxBytes. False with a reason (naming the
 // file, and the limit when it is the size) otherwise.

@@ -14,9 +14,11 @@
 #include "objects/HolidayList.h"
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
+#include "platform/FileBytes.h"
 #include "platform/Limits.h"
 #include "platform/OutputFile.h"
 #include "platform/Paths.h"
+#include "platform/PixelBuffer.h"
 #include "platform/Rounding.h"
 #include "platform/codecs/Codecs.h"
 #include "printing/CardPaperList.h"
@@ -104,14 +106,17 @@ void printError(const QString& s) {
 // Reads a document in whatever save form its file says, so any document can
 // be inspected. Prints the reason and returns false when it cannot.
 bool loadDocument(const QString& path, DocumentCore& doc, int& version, int& form) {
-    QByteArray data;
     QString why;
-    if (!limits::readWholeFile(path, limits::kMaxDocumentFileBytes, data, &why)) {
+    // Mapped: opening touches only the pages the headers need, so a
+    // document of many photos costs little until its pictures are drawn.
+    std::shared_ptr<const FileBytes> file =
+        filebytes::open(path, limits::kMaxDocumentFileBytes, true, &why);
+    if (!file) {
         printError(QStringLiteral("cannot open %1").arg(why));
         return false;
     }
     try {
-        BinaryReader head(data);
+        BinaryReader head(file->bytes());
         head.readI32();
         version = head.readI32();
         form = head.readI32() & 0xFF;
@@ -119,7 +124,7 @@ bool loadDocument(const QString& path, DocumentCore& doc, int& version, int& for
         printError(QStringLiteral("%1: not a document file (too short)").arg(path));
         return false;
     }
-    if (!doc.LoadFromBytes(data, form)) {
+    if (!doc.LoadFromFileBytes(std::move(file), form)) {
         printError(QStringLiteral("%1: %2").arg(path, doc.lastError()));
         return false;
     }
@@ -159,7 +164,7 @@ bool printedPage(DocumentCore& doc, int dpi, QImage& image, const QString& comma
                        .arg(limits::kMaxPicturePixels));
         return false;
     }
-    image = QImage(size, QImage::Format_RGB32);
+    image = pixelbuffer::make(size, QImage::Format_RGB32);
     const int dpm = qRound(dpi / 0.0254);
     image.setDotsPerMeterX(dpm);
     image.setDotsPerMeterY(dpm);

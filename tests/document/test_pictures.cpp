@@ -8,6 +8,8 @@
 #include "document/commands/DocCommands.h"
 #include "objects/EncodedPicture.h"
 #include "objects/RenderStats.h"
+#include "platform/FileBytes.h"
+#include "platform/Limits.h"
 #include "platform/codecs/Codecs.h"
 
 #include <QFile>
@@ -241,4 +243,86 @@ TEST(LazyPictures, UndoAndClipboardWorkOnPicturesNotYetDecoded) {
     EXPECT_EQ(restored->MmLeft(), 100);
     EXPECT_EQ(RenderStats::counters().pictureDecodes, 0u);
     EXPECT_GE(saved(read).indexOf(photo), 0);
+}
+
+// A document read from its file keeps one buffer of it: every picture refers
+// to its part of that buffer (a document of camera photos would otherwise
+// cost its size once more per copy), in memory and mapped alike, and the
+// pictures stay whole after the document and the reader's handle are gone.
+TEST(LazyPictures, PicturesReadFromAFileShareItsBuffer) {
+    QTemporaryDir dir;
+    const QByteArray photo = codec::encodeJpeg(gradientPicture(320, 240), 80);
+    const QByteArray back = codec::encodeJpeg(gradientPicture(200, 150), 70);
+    DocumentCore doc;
+    addImage(doc, writeFile(dir, "p.jpg", photo), 100);
+    addImage(doc, writeFile(dir, "q.png", codec::encodePng(gradientPicture(90, 60))), 600);
+    ASSERT_TRUE(doc.BackObject().LoadBackFile(writeFile(dir, "b.jpg", back)));
+    const QString path = dir.filePath("doc.tda");
+    ASSERT_TRUE(doc.SaveTempLateFile(path, 0));
+    const QByteArray onDisk = saved(doc);
+
+    for (const bool map : {false, true}) {
+        SCOPED_TRACE(map ? "mapped" : "read");
+        pictureCache::clear();
+        std::shared_ptr<const FileBytes> file =
+            filebytes::open(path, limits::kMaxDocumentFileBytes, map, nullptr);
+        ASSERT_TRUE(file);
+        const QByteArrayView whole = file->bytes();
+        const auto inside = [&](const EncodedPicture& p) {
+            const char* b = p.bytes().constData();
+            return b >= whole.data() && b + p.bytes().size() <= whole.data() + whole.size();
+        };
+        std::vector<EncodedPicture> kept;
+        {
+            DocumentCore read;
+            ASSERT_TRUE(read.LoadFromFileBytes(file, 0)) << read.lastError().toStdString();
+            int images = 0;
+            for (auto& o : read.ObjectList())
+                if (auto* i = dynamic_cast<TPriImage*>(o.get())) {
+                    EXPECT_TRUE(inside(i->BasePicture()));
+                    kept.push_back(i->BasePicture());
+                    ++images;
+                }
+            EXPECT_EQ(images, 2);
+            EXPECT_TRUE(inside(read.BackObject().BackTopPicture()));
+            EXPECT_EQ(read.BackObject().BackTopPicture().bytes(), back);
+            kept.push_back(read.BackObject().BackTopPicture());
+            EXPECT_EQ(saved(read), onDisk);
+        }
+        file.reset();
+        // The pictures outlive the document (undo, the clipboard) and keep
+        // the buffer they refer to; decoded twice, since decoding gives a
+        // mapped file's pages back.
+        EXPECT_EQ(kept[0].bytes(), photo);
+        for (int round = 0; round < 2; ++round) {
+            pictureCache::clear();
+            EXPECT_EQ(kept[0].decoded().convertToFormat(QImage::Format_RGB32),
+                      codec::decodeJpeg(photo).convertToFormat(QImage::Format_RGB32));
+            EXPECT_EQ(kept[1].decoded().size(), QSize(90, 60));
+            EXPECT_EQ(kept[2].decoded().size(), QSize(200, 150));
+        }
+    }
+}
+
+// A document file beyond the limit is refused before anything is read, and
+// the reason names the limit (a sparse file: its size costs no disk).
+TEST(LazyPictures, ADocumentFileOverTheLimitIsRefusedNamingIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("huge.tda");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(limits::kMaxDocumentFileBytes + 1));
+    }
+    const QString limit = QStringLiteral("limit of %1 MiB").arg(limits::kMaxDocumentFileBytes >> 20);
+    for (const bool map : {false, true}) {
+        QString why;
+        EXPECT_FALSE(filebytes::open(path, limits::kMaxDocumentFileBytes, map, &why));
+        EXPECT_TRUE(why.contains(limit)) << why.toStdString();
+    }
+    DocumentCore doc;
+    EXPECT_FALSE(doc.LoadTempLateFile(path, 0));
+    EXPECT_TRUE(doc.lastError().contains(limit)) << doc.lastError().toStdString();
+    // The writer keeps to the same number and says so.
+    EXPECT_TRUE(limits::documentFileTooLarge(limits::kMaxDocumentFileBytes + 1).contains(limit));
 }

@@ -3,7 +3,10 @@
 // of a dragged rectangle back onto the picture.
 
 #include <QImage>
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <random>
 #include <gtest/gtest.h>
 
 #include "imaging/ImageEffect.h"
@@ -166,4 +169,80 @@ TEST(ImagingImageEffect, MapsADraggedRectangleOntoThePicture) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(cropRectFromPreview(c.picture, c.preview, c.l, c.t, c.r, c.b), c.crop) << c.what;
+}
+
+namespace {
+
+// The level shift as it was before it ran on whole words: one table lookup
+// per byte. Kept here as the reference the fast shift must match exactly.
+QImage referenceShift(const QImage& picture, int red, int green, int blue) {
+    const auto table = [](int shift) {
+        std::array<uchar, 256> t{};
+        for (int v = 0; v < 256; ++v)
+            t[size_t(v)] = uchar(std::clamp(v + shift, 0, 255));
+        return t;
+    };
+    const bool direct32 = picture.format() == QImage::Format_RGB32;
+    const QImage source = direct32 || picture.format() == QImage::Format_RGB888
+                              ? picture
+                              : picture.convertToFormat(QImage::Format_RGB888);
+    QImage out(source.size(), QImage::Format_RGB888);
+    const auto r = table(red), g = table(green), b = table(blue);
+    for (int y = 0; y < source.height(); ++y) {
+        uchar* d = out.scanLine(y);
+        if (direct32) {
+            const auto* s = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+            for (int x = 0; x < source.width(); ++x, d += 3) {
+                d[0] = r[(s[x] >> 16) & 0xFF];
+                d[1] = g[(s[x] >> 8) & 0xFF];
+                d[2] = b[s[x] & 0xFF];
+            }
+        } else {
+            const uchar* s = source.constScanLine(y);
+            for (int x = 0; x < source.width(); ++x, s += 3, d += 3) {
+                d[0] = r[s[0]];
+                d[1] = g[s[1]];
+                d[2] = b[s[2]];
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Random pictures of odd sizes (narrower than one block of the fast path,
+// and with every remainder after it), in every format a decoded or pasted
+// picture comes in, with random and extreme shifts: the result is the
+// reference's, byte for byte, into a fresh and into a kept result.
+TEST(ImagingImageEffect, TheFastShiftMatchesTheTableShiftExactly) {
+    std::mt19937 rng(20261213);
+    const QImage::Format formats[] = {
+        QImage::Format_RGB32,  QImage::Format_RGB888,   QImage::Format_ARGB32,
+        QImage::Format_ARGB32_Premultiplied, QImage::Format_Indexed8, QImage::Format_Grayscale8,
+        QImage::Format_Mono,   QImage::Format_RGB16};
+    const QSize sizes[] = {{1, 1}, {3, 2}, {5, 7}, {15, 3}, {17, 5}, {33, 4}, {47, 9}, {130, 11}};
+    const int extremes[][3] = {{255, -255, 0}, {300, -300, 1}, {-1, 254, -254}, {0, 0, 0}};
+    QImage kept;
+    for (QImage::Format f : formats)
+        for (QSize size : sizes) {
+            QImage base(size, QImage::Format_ARGB32);
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    base.setPixel(x, y, rng());
+            base = base.convertToFormat(f);
+            for (int round = 0; round < 6; ++round) {
+                int s[3];
+                for (int& v : s)
+                    v = int(rng() % 201) - 100;
+                if (round < 4) std::copy(extremes[round], extremes[round] + 3, s);
+                SCOPED_TRACE(testing::Message() << "format " << f << " size " << size.width() << "x"
+                                                << size.height() << " shift " << s[0] << "," << s[1]
+                                                << "," << s[2]);
+                const QImage expected = referenceShift(base, s[0], s[1], s[2]);
+                EXPECT_EQ(shiftChannels(base, s[0], s[1], s[2]), expected);
+                shiftChannelsInto(base, s[0], s[1], s[2], kept);
+                EXPECT_EQ(kept, expected);
+            }
+        }
 }

@@ -1,7 +1,9 @@
 #include "platform/BinaryStream.h"
 #include "platform/Cp932.h"
+#include "platform/PixelBuffer.h"
 #include "platform/Rounding.h"
 
+#include <QColor>
 #include <gtest/gtest.h>
 
 TEST(PlatformRounding, HalvesGoToTheEvenNeighbour) {
@@ -144,4 +146,40 @@ TEST(PlatformBinaryStream, ShortReadsAndBadLengthsThrowInsteadOfOverrunning) {
         EXPECT_THROW(sub.readI32(), EStreamError);
         EXPECT_EQ(r.readI32(), 0x38373635);
     }
+}
+
+// Large pixel buffers are ordinary pictures to everyone who uses them: the
+// layout QImage would choose, writable, copied and detached as usual; the
+// large ones start on a 2 MiB boundary, where huge pages can back them.
+TEST(PlatformPixelBuffer, LargeAndSmallPicturesKeepQImagesLayout) {
+    const struct {
+        int width, height;
+        QImage::Format format;
+        bool large;
+    } cases[] = {{1201, 1001, QImage::Format_RGB32, true},
+                 {1601, 999, QImage::Format_RGB888, true},
+                 {1201, 1001, QImage::Format_ARGB32_Premultiplied, true},
+                 {33, 17, QImage::Format_RGB32, false},
+                 {3001, 1500, QImage::Format_Indexed8, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " format " << c.format);
+        QImage image = pixelbuffer::make(c.width, c.height, c.format);
+        const QImage plain(c.width, c.height, c.format);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), plain.size());
+        EXPECT_EQ(image.format(), c.format);
+        EXPECT_EQ(image.bytesPerLine(), plain.bytesPerLine());
+        const uintptr_t start = uintptr_t(image.constBits());
+        EXPECT_EQ(start % (uintptr_t(2) << 20) == 0, c.large);
+        if (c.format == QImage::Format_Indexed8) continue;
+        image.fill(Qt::white);
+        image.setPixel(c.width - 1, c.height - 1, qRgb(10, 20, 30));
+        const QImage copy = image;
+        image.setPixel(0, 0, qRgb(1, 2, 3));
+        // The copy detached: it still has the white corner.
+        EXPECT_EQ(QColor(copy.pixel(0, 0)), QColor(Qt::white));
+        EXPECT_EQ(copy.pixel(c.width - 1, c.height - 1), qRgb(10, 20, 30));
+        EXPECT_EQ(image.pixel(0, 0), qRgb(1, 2, 3));
+    }
+    EXPECT_TRUE(pixelbuffer::make(0, 10, QImage::Format_RGB32).isNull());
 }

@@ -1,6 +1,7 @@
 #include "platform/codecs/Codecs.h"
 
 #include "platform/Limits.h"
+#include "platform/PixelBuffer.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -240,7 +241,7 @@ QImage decode(QByteArrayView data, QSize atLeast) {
     if ((grey && components != 1) || (!grey && components != 4))
         fail("decode", "unexpected number of colour components");
 
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image = pixelbuffer::make(width, height, QImage::Format_RGB32);
     if (image.isNull()) fail("decode", "out of memory");
     uchar* bits = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();
