@@ -305,7 +305,9 @@ Handlers kindHandlers(const TObjectKindInfo& kind) {
         groups.erase(name);
     }
     for (const auto& [name, inner] : groups)
-        handlers[name] = [inner](TPriBase& o, const QJsonValue& v, const QString& p) {
+        // Captured by an initialiser: older compilers cannot capture a
+        // structured binding itself.
+        handlers[name] = [inner = inner](TPriBase& o, const QJsonValue& v, const QString& p) {
             return QJsonValue(applyAll(o, readObject(v, p), inner, p));
         };
     return handlers;
