@@ -178,13 +178,10 @@ EncodedPicture EncodedPicture::fromData(std::shared_ptr<Data> d, TImageType type
         break;
     }
     case imGif: {
-        // A GIF's size depends on its first frame, found only by walking its
-        // blocks; GIFs are small beside camera JPEGs, so one is decoded once
-        // here and the pixels go to the cache.
-        const QImage image = picture::decode(type, bytes);
-        if (image.isNull()) return {};
-        d->size = image.size();
-        cache().insert(d->key, image, true);
+        // The size depends on the first frame's place, found by walking the
+        // records before its pixels: a few bytes may promise a screen of
+        // many megapixels, which is filled only when drawn.
+        d->size = codec::gifSize(bytes);
         break;
     }
     }

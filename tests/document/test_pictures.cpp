@@ -70,9 +70,19 @@ TEST(LazyPictures, ReadingADocumentDecodesNoPixelsYetKnowsEverySize) {
     QTemporaryDir dir;
     const QString photo = writeFile(dir, "photo.jpg", codec::encodeJpeg(gradientPicture(640, 480), 85));
     const QString wide = writeFile(dir, "wide.png", codec::encodePng(gradientPicture(300, 100)));
+    // A GIF of one pixel placed at (400, 300) on a screen of no size: its
+    // size, 401 x 301, comes from the records before the pixels.
+    const QString placed = writeFile(
+        dir, "placed.gif",
+        QByteArray("GIF89a\0\0\0\0\x80\0\0"
+                   "\0\0\0\xff\xff\xff"
+                   "\x2c\x90\x01\x2c\x01\x01\0\x01\0\0"
+                   "\x02\x02\x44\x01\0\x3b",
+                   35));
     DocumentCore doc;
     addImage(doc, photo, 100);
     addImage(doc, wide, 600);
+    addImage(doc, placed, 1000);
     ASSERT_TRUE(doc.BackObject().LoadBackFile(photo));
     const QByteArray bytes = saved(doc);
 
@@ -82,9 +92,11 @@ TEST(LazyPictures, ReadingADocumentDecodesNoPixelsYetKnowsEverySize) {
     const QJsonObject info = documentInfo(read, 6, 0);
     EXPECT_EQ(RenderStats::counters().pictureDecodes, 0u);
     const QJsonArray objects = info["front"].toObject()["objects"].toArray();
-    ASSERT_EQ(objects.size(), 2);
+    ASSERT_EQ(objects.size(), 3);
     EXPECT_EQ(objects[0].toObject()["BaseBmp"].toObject()["width"].toInt(), 640);
     EXPECT_EQ(objects[1].toObject()["BaseBmp"].toObject()["height"].toInt(), 100);
+    EXPECT_EQ(objects[2].toObject()["BaseBmp"].toObject()["width"].toInt(), 401);
+    EXPECT_EQ(objects[2].toObject()["BaseBmp"].toObject()["height"].toInt(), 301);
     EXPECT_EQ(info["front"].toObject()["background"].toObject()["width"].toInt(), 640);
 }
 

@@ -42,6 +42,9 @@ QByteArray encodePngFast(const QImage& image, int level = 1);
 
 // giflib. The first frame; the transparent index shows white.
 QImage decodeGif(QByteArrayView data);
+// The size decodeGif gives, from the records before the first frame's
+// pixels; throws what decodeGif throws for them.
+QSize gifSize(QByteArrayView data);
 // Pictures with more than 256 colours are reduced by a real quantiser
 // (median cut on the colour histogram, nearest-colour mapping).
 QByteArray encodeGif(const QImage& image);

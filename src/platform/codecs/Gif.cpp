@@ -78,8 +78,9 @@ struct Frame {
 };
 
 // Reads records up to the first image, keeping the graphics control
-// extension that belongs to it; later frames are never touched.
-Frame readFirstFrame(GifFileType* gif) {
+// extension that belongs to it; later frames are never touched. Without
+// `pixels` it stops after the image's descriptor.
+Frame readFirstFrame(GifFileType* gif, bool pixels = true) {
     int transparent = NO_TRANSPARENT_COLOR;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
@@ -117,7 +118,7 @@ Frame readFirstFrame(GifFileType* gif) {
     if (!frame.colours) fail("decode", "the picture has no colour table");
     if (frame.width < 0 || frame.height < 0) fail("decode", "bad frame size");
     limits::checkPictureSize(frame.width, frame.height, "GIF decode");
-    if (frame.width == 0 || frame.height == 0) return frame;
+    if (!pixels || frame.width == 0 || frame.height == 0) return frame;
 
     frame.pixels.resize(size_t(frame.width) * size_t(frame.height));
     for (int y : rowOrder(frame.height, desc.Interlace)) {
@@ -453,9 +454,28 @@ Indexed indexedFromTable(const QImage& indexed8) {
     return out;
 }
 
+// A frame sticking out of its logical screen (or a screen of 0 x 0, which
+// some writers leave) widens the screen rather than losing pixels.
+QSize screenOf(const GifFileType* gif, const Frame& frame) {
+    const qint64 width = std::max<qint64>(gif->SWidth, qint64(frame.left) + frame.width);
+    const qint64 height = std::max<qint64>(gif->SHeight, qint64(frame.top) + frame.height);
+    if (width <= 0 || height <= 0) fail("decode", "the picture has no pixels");
+    limits::checkPicture(width, height, "GIF decode");
+    return QSize(int(width), int(height));
+}
+
 } // namespace
 
 namespace codec {
+
+QSize gifSize(QByteArrayView data) {
+    if (data.isEmpty()) fail("decode", "no data");
+    Input input{reinterpret_cast<const GifByteType*>(data.data()), size_t(data.size()), 0};
+    int error = 0;
+    DecoderHandle gif(DGifOpen(&input, readInput, &error));
+    if (!gif) failGiflib("decode", error);
+    return screenOf(gif.get(), readFirstFrame(gif.get(), false));
+}
 
 QImage decodeGif(QByteArrayView data) {
     if (data.isEmpty()) fail("decode", "no data");
@@ -465,13 +485,8 @@ QImage decodeGif(QByteArrayView data) {
     if (!gif) failGiflib("decode", error);
 
     const Frame frame = readFirstFrame(gif.get());
-
-    // A frame sticking out of its logical screen (or a screen of 0 x 0, which
-    // some writers leave) widens the screen rather than losing pixels.
-    const qint64 screenWidth = std::max<qint64>(gif->SWidth, qint64(frame.left) + frame.width);
-    const qint64 screenHeight = std::max<qint64>(gif->SHeight, qint64(frame.top) + frame.height);
-    if (screenWidth <= 0 || screenHeight <= 0) fail("decode", "the picture has no pixels");
-    limits::checkPicture(screenWidth, screenHeight, "GIF decode");
+    const QSize screen = screenOf(gif.get(), frame);
+    const qint64 screenWidth = screen.width(), screenHeight = screen.height();
 
     const bool covers = frame.left == 0 && frame.top == 0 && frame.width == screenWidth &&
                         frame.height == screenHeight;
