@@ -806,98 +806,50 @@ bool readShortString(QDataStream& s, QString& text, qint64 maxChars) {
     return s.status() == QDataStream::Ok;
 }
 
-// Text is recorded glyph by glyph, and a card's few fonts take turns many
-// times over: the fonts met last are kept with their descriptions, so a
-// font written or read again is neither described nor parsed again (Qt's
-// description printer and parser, and finding a new font's engine, are the
-// dearest part of a sheet file otherwise).
-struct FontMemo {
-    struct Key {
-        QString description;
-        QStringList families;
-        bool kerning = true;
-        qint32 hinting = 0, pixelSize = 0, spacingType = 0;
-        double pointSize = 0, letterSpacing = 0, wordSpacing = 0;
-        bool operator==(const Key&) const = default;
-    };
-    struct Entry {
-        QFont font;
-        Key key;
-    };
-    static constexpr size_t kEntries = 16;
-    std::vector<Entry> entries;
-    size_t next = 0; // the entry replaced when all are taken
-
-    Entry& add(Entry e) {
-        if (entries.size() < kEntries) {
-            entries.push_back(std::move(e));
-            return entries.back();
-        }
-        Entry& slot = entries[next];
-        next = (next + 1) % kEntries;
-        slot = std::move(e);
-        return slot;
-    }
-};
-
-void writeFont(QDataStream& s, const QFont& f, FontMemo& memo) {
+void writeFont(QDataStream& s, const QFont& f) {
     // The description Qt itself parses back, what it leaves out, and the
     // sizes and spacings exactly (the description rounds them).
-    const FontMemo::Entry* e = nullptr;
-    for (const FontMemo::Entry& m : memo.entries)
-        if (m.font == f) {
-            e = &m;
-            break;
-        }
-    if (!e) {
-        FontMemo::Key k;
-        k.description = f.toString();
-        k.families = f.families();
-        e = &memo.add({f, std::move(k)});
-    }
-    writeString(s, e->key.description);
-    s << quint32(e->key.families.size());
-    for (const QString& family : e->key.families)
+    writeString(s, f.toString());
+    const QStringList families = f.families();
+    s << quint32(families.size());
+    for (const QString& family : families)
         writeString(s, family);
     s << f.kerning() << qint32(f.hintingPreference()) << double(f.pointSizeF())
       << qint32(f.pixelSize()) << qint32(f.letterSpacingType()) << double(f.letterSpacing())
       << double(f.wordSpacing());
 }
 
-bool readFont(QDataStream& s, QFont& f, FontMemo& memo) {
-    FontMemo::Key k;
+bool readFont(QDataStream& s, QFont& f) {
+    QString description;
     quint32 n = 0;
-    if (!readShortString(s, k.description, kMaxFontText) || !readCount(s, n, 4, kMaxFamilies))
+    if (!readShortString(s, description, kMaxFontText) || !readCount(s, n, 4, kMaxFamilies))
         return false;
+    QStringList families;
     for (quint32 i = 0; i < n; ++i) {
         QString family;
         if (!readShortString(s, family, kMaxFontText)) return false;
-        k.families << family;
+        families << family;
     }
-    s >> k.kerning >> k.hinting >> k.pointSize >> k.pixelSize >> k.spacingType >>
-        k.letterSpacing >> k.wordSpacing;
-    if (s.status() != QDataStream::Ok || k.hinting < QFont::PreferDefaultHinting ||
-        k.hinting > QFont::PreferFullHinting || k.spacingType < QFont::PercentageSpacing ||
-        k.spacingType > QFont::AbsoluteSpacing)
-        return false;
-    for (const FontMemo::Entry& m : memo.entries)
-        if (m.key == k) {
-            f = m.font;
-            return true;
-        }
+    bool kerning = true;
+    qint32 hinting = 0, pixelSize = 0, spacingType = 0;
+    double pointSize = 0, letterSpacing = 0, wordSpacing = 0;
+    s >> kerning >> hinting >> pointSize >> pixelSize >> spacingType >> letterSpacing >>
+        wordSpacing;
     QFont out;
-    if (!out.fromString(k.description)) return false;
-    if (!k.families.isEmpty()) out.setFamilies(k.families);
-    out.setKerning(k.kerning);
-    out.setHintingPreference(QFont::HintingPreference(k.hinting));
-    if (k.pixelSize > 0 && k.pixelSize <= limits::kMaxViewSide)
-        out.setPixelSize(k.pixelSize);
-    else if (k.pointSize > 0 && k.pointSize <= 1e5)
-        out.setPointSizeF(k.pointSize);
-    if (std::isfinite(k.letterSpacing))
-        out.setLetterSpacing(QFont::SpacingType(k.spacingType), k.letterSpacing);
-    if (std::isfinite(k.wordSpacing)) out.setWordSpacing(k.wordSpacing);
-    memo.add({out, std::move(k)});
+    if (s.status() != QDataStream::Ok || hinting < QFont::PreferDefaultHinting ||
+        hinting > QFont::PreferFullHinting || spacingType < QFont::PercentageSpacing ||
+        spacingType > QFont::AbsoluteSpacing || !out.fromString(description))
+        return false;
+    if (!families.isEmpty()) out.setFamilies(families);
+    out.setKerning(kerning);
+    out.setHintingPreference(QFont::HintingPreference(hinting));
+    if (pixelSize > 0 && pixelSize <= limits::kMaxViewSide)
+        out.setPixelSize(pixelSize);
+    else if (pointSize > 0 && pointSize <= 1e5)
+        out.setPointSizeF(pointSize);
+    if (std::isfinite(letterSpacing))
+        out.setLetterSpacing(QFont::SpacingType(spacingType), letterSpacing);
+    if (std::isfinite(wordSpacing)) out.setWordSpacing(wordSpacing);
     f = out;
     return true;
 }
@@ -947,7 +899,6 @@ void TPageRecording::write(QDataStream& s) const {
                 "TPageRecording.write: a page of more than %1 drawing commands cannot be kept")
                 .arg(kMaxOps));
     s << quint32(ops_.size());
-    FontMemo fonts;
     std::vector<QFont> written;
     for (const Op& o : ops_) {
         // A region of very many pieces, or far off, goes as the path of its
@@ -971,7 +922,7 @@ void TPageRecording::write(QDataStream& s) const {
             s << o.mode;
             break;
         case Op::Font:
-            writeFont(s, o.font, fonts);
+            writeFont(s, o.font);
             break;
         case Op::Transform:
             s << o.transform;
@@ -1032,7 +983,7 @@ void TPageRecording::write(QDataStream& s) const {
                 }
             s << ref;
             if (ref < 0) {
-                writeFont(s, o.font, fonts);
+                writeFont(s, o.font);
                 written.push_back(o.font);
             }
             break;
@@ -1052,7 +1003,6 @@ bool TPageRecording::read(QDataStream& s, quint32 version) {
     // Room for what a page of cards holds at once, not for what a damaged
     // count claims.
     ops.reserve(std::min<quint32>(count, 1u << 16));
-    FontMemo fonts;
     std::vector<QFont> table; // fonts by number
     for (quint32 i = 0; i < count; ++i) {
         quint8 kind = 0;
@@ -1078,7 +1028,7 @@ bool TPageRecording::read(QDataStream& s, quint32 version) {
             s >> o.mode;
             break;
         case Op::Font:
-            ok = readFont(s, o.font, fonts);
+            ok = readFont(s, o.font);
             break;
         case Op::Transform:
             s >> o.transform;
@@ -1129,14 +1079,14 @@ bool TPageRecording::read(QDataStream& s, quint32 version) {
                  readShortString(s, o.text, std::numeric_limits<int>::max());
             if (!ok) break;
             if (version == kFormatInlineFonts) {
-                ok = readFont(s, o.font, fonts);
+                ok = readFont(s, o.font);
                 break;
             }
             qint32 ref = 0;
             s >> ref;
             if (ref < 0) {
                 // Every new font takes at least its description's length.
-                ok = table.size() < kMaxOps && readFont(s, o.font, fonts);
+                ok = table.size() < kMaxOps && readFont(s, o.font);
                 if (ok) table.push_back(o.font);
             } else {
                 ok = size_t(ref) < table.size();
