@@ -1,12 +1,13 @@
 #include "app/SingleInstance.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QTimer>
 #include <QWidget>
 
 SingleInstance::SingleInstance(const QString& name, const QString& lockPath)
-    : name_(name), lock_(lockPath) {
+    : name_(name), lockPath_(lockPath), lock_(lockPath) {
     // Only a lock whose process is gone is stale, however old it is.
     lock_.setStaleLockTime(0);
 }
@@ -16,6 +17,11 @@ SingleInstance::~SingleInstance() = default;
 bool SingleInstance::claim(const QString& file) {
     if (!lock_.tryLock(0)) {
         lockError_ = lock_.error();
+        // A folder (or a device) where the lock file goes reads to the lock
+        // as a lock another process holds; it is one that can never be made.
+        const QFileInfo where(lockPath_);
+        if (lockError_ == QLockFile::LockFailedError && where.exists() && !where.isFile())
+            lockError_ = QLockFile::PermissionError;
         if (lockError_ == QLockFile::LockFailedError) {
             QLocalSocket socket;
             socket.connectToServer(name_);

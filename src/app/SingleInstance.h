@@ -39,6 +39,7 @@ public:
 
 private:
     QString name_;
+    QString lockPath_;
     QLockFile lock_;
     QLockFile::LockError lockError_ = QLockFile::NoError;
     std::unique_ptr<QLocalServer> server_;

@@ -10,8 +10,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
@@ -355,4 +357,30 @@ TEST(AppInstance, ASecondStartHandsItsFileToTheFirst) {
     while (opened.isEmpty() && t.elapsed() < 1500)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(opened, QStringList{file});
+}
+
+// A lock file that cannot be made costs only the one-instance check: the
+// program starts (claim is true) and knows why, so it can say so.
+TEST(AppInstance, ALockThatCannotBeMadeStillStartsAndSaysWhy) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("lock-is-a-folder")));
+    const struct {
+        const char* what;
+        QString lockPath;
+    } cases[] = {
+        {"a folder where the lock goes", dir.filePath(QStringLiteral("lock-is-a-folder"))},
+        {"a runtime folder that is gone", dir.filePath(QStringLiteral("gone/velmora.lock"))},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("velmora-test-nolock-%1-%2")
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(n++);
+        SingleInstance instance(name, c.lockPath);
+        EXPECT_TRUE(instance.claim());
+        EXPECT_NE(instance.lockError(), QLockFile::NoError);
+        EXPECT_NE(instance.lockError(), QLockFile::LockFailedError);
+        EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("lock-is-a-folder"))).isDir());
+    }
 }
