@@ -1,6 +1,7 @@
 #include "objects/PriLabel.h"
 
 #include "platform/BinaryStream.h"
+#include "platform/Limits.h"
 
 TPriLabel::TPriLabel() : TPriLabel(okText) {}
 
@@ -45,6 +46,8 @@ void TPriLabel::AssignFrom(const TPriBase& source, bool geometryOnly) {
 
 bool TPriLabel::LoadTextBody(BinaryReader& s, int version, QString& text) {
     charSpace_ = s.readI32();
+    limits::checkRange(charSpace_, -limits::kMaxCharSpaceMm, limits::kMaxCharSpaceMm,
+                       "A text's character spacing (mm)");
     bltAngle_ = s.readI32();
     longPos_ = static_cast<TLongPos>(s.readEnum());
     sidePos_ = static_cast<TSidePos>(s.readEnum());

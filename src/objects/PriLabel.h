@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QStringList>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "objects/PriBase.h"
 #include "objects/TextMeasure.h"
+#include "platform/Limits.h"
 
 enum TFontAngle : uint8_t { faSide, faLong };
 enum TLongSpace : uint8_t { lsNormal, lsSmallWide, lsWide };
@@ -38,7 +40,10 @@ public:
     int SameFSize() const { return sameFSize_; }
     void SetSameFSize(int v) { sameFSize_ = v; }
     int CharSpace() const { return charSpace_; }
-    void SetCharSpace(int v) { charSpace_ = v; }
+    // Kept within what a document may store, so a save always reads back.
+    void SetCharSpace(int v) {
+        charSpace_ = std::clamp(v, -limits::kMaxCharSpaceMm, limits::kMaxCharSpaceMm);
+    }
     bool SmallCheck() const { return smallCheck_; }
     void SetSmallCheck(bool v) { smallCheck_ = v; }
     const TFont& Font() const { return font_; }

@@ -3,6 +3,7 @@
 #include "objects/DrawUtils.h"
 #include "objects/EnumNames.h"
 #include "platform/BinaryStream.h"
+#include "platform/Limits.h"
 #include "platform/Rounding.h"
 
 #include <QPainter>
@@ -21,6 +22,14 @@ TPenStyle readPenStyle(BinaryReader& s) {
 }
 TBrushStyle readBrushStyle(BinaryReader& s) {
     return static_cast<TBrushStyle>(s.readEnum() & 0x7F);
+}
+
+// Checked where the numbers enter, so corner and pen arithmetic never meets
+// the ends of int.
+int readStroke(BinaryReader& s, const char* what) {
+    const int v = s.readI32();
+    limits::checkRange(v, -limits::kMaxStrokePixels, limits::kMaxStrokePixels, what);
+    return v;
 }
 
 void readPen(BinaryReader& s, TPen& pen) {
@@ -233,10 +242,10 @@ bool TPriShape::LoadFromStream(BinaryReader& s, int version) {
     TPriBase::LoadFromStream(s, version);
     shape_ = static_cast<TBltShape>(s.readEnum());
     readPen(s, pen_);
-    samePSize_ = s.readI32();
+    samePSize_ = readStroke(s, "A shape's pen width (pixels)");
     brush_.Color = s.readColor();
     brush_.Style = readBrushStyle(s);
-    if (version >= 5) roundNum_ = s.readI32();
+    if (version >= 5) roundNum_ = readStroke(s, "A shape's corner size (pixels)");
     return true;
 }
 
@@ -425,7 +434,7 @@ bool TPriLine::LoadFromStream(BinaryReader& s, int version) {
     end_.setX(s.readI32());
     end_.setY(s.readI32());
     readPen(s, pen_);
-    samePSize_ = s.readI32();
+    samePSize_ = readStroke(s, "A line's pen width (pixels)");
     return true;
 }
 
@@ -591,10 +600,13 @@ void TPriPortal::ApplyDrag() {
 bool TPriPortal::LoadFromStream(BinaryReader& s, int version) {
     TPriBase::LoadFromStream(s, version);
     objHeight_ = s.readI32();
+    limits::checkRange(objHeight_, -limits::kMaxStrokePixels, limits::kMaxStrokePixels,
+                       "A portal's row height (pixels)");
     rows_ = s.readI32();
+    limits::checkRange(rows_, -limits::kMaxPortalRows, limits::kMaxPortalRows, "A portal's rows");
     dataname_ = s.readString();
     readPen(s, pen_);
-    samePSize_ = s.readI32();
+    samePSize_ = readStroke(s, "A portal's pen width (pixels)");
     brush_.Color = s.readColor();
     brush_.Style = readBrushStyle(s);
     return true;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "objects/PriBase.h"
+#include "platform/Limits.h"
 
 #include <QRect>
+#include <algorithm>
 #include <utility>
 
 enum TBltShape : uint8_t { nothing, RectAngle, RoundRect, Ellipse, Eraser };
@@ -23,9 +25,13 @@ public:
     const TBrush& Brush() const { return brush_; }
     TBrush& Brush() { return brush_; }
     int SamePSize() const { return samePSize_; }
-    void SetSamePSize(int v) { samePSize_ = v; }
+    void SetSamePSize(int v) {
+        samePSize_ = std::clamp(v, -limits::kMaxStrokePixels, limits::kMaxStrokePixels);
+    }
     int RoundNum() const { return roundNum_; }
-    void SetRoundNum(int v) { roundNum_ = v; }
+    void SetRoundNum(int v) {
+        roundNum_ = std::clamp(v, -limits::kMaxStrokePixels, limits::kMaxStrokePixels);
+    }
     int PrintPenSize() const { return printPenSize_; }
     // Corner size of a rounded rectangle on the current output device.
     int PrintRoundSize() const { return printRoundSize_; }
@@ -76,7 +82,9 @@ public:
     const TPen& Pen() const { return pen_; }
     TPen& Pen() { return pen_; }
     int SamePSize() const { return samePSize_; }
-    void SetSamePSize(int v) { samePSize_ = v; }
+    void SetSamePSize(int v) {
+        samePSize_ = std::clamp(v, -limits::kMaxStrokePixels, limits::kMaxStrokePixels);
+    }
     // End points in screen pixels.
     QPoint StartPoint() const { return start_; }
     QPoint EndPoint() const { return end_; }
@@ -132,9 +140,11 @@ public:
     const char* ClassName() const override { return "TPriPortal"; }
 
     int Rows() const { return rows_; }
-    void SetRows(int v) { rows_ = v; }
+    void SetRows(int v) { rows_ = std::clamp(v, -limits::kMaxPortalRows, limits::kMaxPortalRows); }
     int ObjHeight() const { return objHeight_; }
-    void SetObjHeight(int v) { objHeight_ = v; }
+    void SetObjHeight(int v) {
+        objHeight_ = std::clamp(v, -limits::kMaxStrokePixels, limits::kMaxStrokePixels);
+    }
     const QString& Dataname() const { return dataname_; }
     void SetDataname(const QString& v) { dataname_ = v; }
     const TPen& Pen() const { return pen_; }
@@ -142,7 +152,9 @@ public:
     const TBrush& Brush() const { return brush_; }
     TBrush& Brush() { return brush_; }
     int SamePSize() const { return samePSize_; }
-    void SetSamePSize(int v) { samePSize_ = v; }
+    void SetSamePSize(int v) {
+        samePSize_ = std::clamp(v, -limits::kMaxStrokePixels, limits::kMaxStrokePixels);
+    }
 
     // Draws the frame and its row lines `rowHeight` apart into `rect`; the
     // layout mode hatches the rows after the first.

@@ -3,7 +3,10 @@
 #include "objects/Fonts.h"
 #include "objects/VerticalGlyphs.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include <QHash>
 #include <mutex>
@@ -125,9 +128,10 @@ int TextMeasure::charWidth(char32_t c) {
 }
 
 int TextMeasure::textWidth(std::u32string_view s) {
-    int w = 0;
+    // In 64 bits: a long text with wide spacing may pass the end of int.
+    int64_t w = 0;
     for (char32_t c : s) w += charWidth(c);
-    return w;
+    return int(std::clamp<int64_t>(w, INT_MIN, INT_MAX));
 }
 
 std::u32string TextMeasure::toU32(const QString& s) {

@@ -28,6 +28,18 @@ constexpr int kMaxPaperSide = 20000;
 constexpr int kMaxObjectSide = kMaxPaperSide;
 constexpr int kMaxObjectPosition = 2 * kMaxPaperSide;
 
+// Pen widths and corner sizes of shapes, lines and portals, in pixels of
+// the page at 100 % (96 per inch): no wider than the widest paper.
+constexpr int kMaxStrokePixels = kMaxPaperSide * 96 / 254;
+
+// Rows a table portal shows: a row of less than a fifth of a millimetre
+// on the tallest paper shows nothing.
+constexpr int kMaxPortalRows = 10000;
+
+// The space a text puts between its characters, in whole millimetres: no
+// wider than the widest object.
+constexpr int kMaxCharSpaceMm = kMaxObjectSide / 10;
+
 // Cards or labels on one sheet.
 constexpr int kMaxCellsPerSheet = 400;
 

@@ -46,6 +46,8 @@ TEST(HostileDocument, EveryReproducerIsRefusedNamingTheLimit) {
         {"sheet-100x100-cells.tda", "cells on a sheet"},
         {"picture-type-200.tda", "unknown picture type 200"},
         {"picture-type-255.tda", "unknown picture type 255"},
+        {"text-intmax-char-space.tda", "A text's character spacing"},
+        {"shape-corner-near-intmin.tda", "A shape's"},
     };
     for (const auto& c : cases) {
         DocumentCore doc;
