@@ -16,6 +16,7 @@
 #include "platform/codecs/Codecs.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -66,18 +68,15 @@ int embeddedPictures(const QByteArray& pdf, int* jpegs) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const QString tool = QCoreApplication::applicationDirPath() + "/velmora-tool";
-    QTemporaryDir dir;
-    const QString photo = dir.filePath("photo.jpg");
+// The photo and the baseline are made in a child process of their own: a
+// child's peak memory starts at the peak of the process that starts it, so
+// this one must never hold a decoded photo.
+int makePhoto(const QString& photo, const QString& factsPath) {
     const QByteArray jpeg = photoJpeg(7);
     {
         QFile f(photo);
-        f.open(QIODevice::WriteOnly);
-        f.write(jpeg);
+        if (!f.open(QIODevice::WriteOnly) || f.write(jpeg) != jpeg.size()) return 1;
     }
-
     // The baseline: the photo decoded and encoded once.
     const auto t0 = Clock::now();
     const QImage decoded = codec::decodeJpeg(jpeg);
@@ -85,11 +84,43 @@ int main(int argc, char** argv) {
     const auto t1 = Clock::now();
     const QByteArray again = codec::encodeJpeg(decoded, 90);
     const double encodeMs = msSince(t1);
+    if (again.isEmpty()) return 1;
+    QFile facts(factsPath);
+    if (!facts.open(QIODevice::WriteOnly)) return 1;
+    facts.write(QByteArray::number(decoded.sizeInBytes()) + " " + QByteArray::number(decodeMs) +
+                " " + QByteArray::number(encodeMs));
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == "--make-photo") return makePhoto(args[2], args[3]);
+    const QString tool = QCoreApplication::applicationDirPath() + "/velmora-tool";
+    QTemporaryDir dir;
+    const QString photo = dir.filePath("photo.jpg");
+    const QString factsPath = dir.filePath("photo.txt");
+    std::fflush(stdout);
+    if (runChild({QCoreApplication::applicationFilePath().toLocal8Bit(), "--make-photo",
+                  photo.toLocal8Bit(), factsPath.toLocal8Bit()})
+            .status != 0)
+        return 1;
+    QFile factsFile(factsPath);
+    QFile photoFile(photo);
+    if (!factsFile.open(QIODevice::ReadOnly) || !photoFile.open(QIODevice::ReadOnly)) return 1;
+    const QList<QByteArray> facts = factsFile.readAll().split(' ');
+    if (facts.size() != 3) return 1;
+    const qint64 jpegBytes = photoFile.size();
+    const double decodedMb = facts[0].toDouble() / 1048576.0;
+    const double decodeMs = facts[1].toDouble(), encodeMs = facts[2].toDouble();
     const double baseline = decodeMs + encodeMs;
-    const double decodedMb = decoded.sizeInBytes() / 1048576.0;
     std::printf("photo 6000 x 4000: file %.1f MB, decoded %.1f MB; decode %.0f ms + encode %.0f ms "
                 "= %.0f ms\n",
-                jpeg.size() / 1048576.0, decodedMb, decodeMs, encodeMs, baseline);
+                jpegBytes / 1048576.0, decodedMb, decodeMs, encodeMs, baseline);
+    // What any child reports at least: the peak of this process when it
+    // starts one (a child that does nothing shows it).
+    const ChildRun floor = runChild({"/bin/true"});
+    std::printf("peak memory floor (a child doing nothing): %.1f MB\n", floor.peakKb / 1024.0);
 
     struct Job {
         const char* name;
@@ -149,7 +180,7 @@ int main(int argc, char** argv) {
         const QByteArray bytes = out.readAll();
         int jpegs = 0;
         const int pictures = embeddedPictures(bytes, &jpegs);
-        const double sizeRatio = double(bytes.size()) / jpeg.size();
+        const double sizeRatio = double(bytes.size()) / jpegBytes;
         const double timeRatio = r.ms / baseline;
         const double memRatio = r.peakKb / 1024.0 / decodedMb;
         std::printf("%-17s %6.0f ms (%.2f x baseline)   peak %6.1f MB (%.2f x decoded photo)   "
@@ -157,10 +188,12 @@ int main(int argc, char** argv) {
                     job.name, r.ms, timeRatio, r.peakKb / 1024.0, memRatio,
                     bytes.size() / 1048576.0, sizeRatio, pictures, jpegs);
         allMet = allMet && timeRatio <= 2.0 && memRatio < 4.0 && pictures == 1 && jpegs == 1;
-        if (job.spec["paper"].toObject()["XCount"].toInt() == 1)
-            allMet = allMet && sizeRatio <= 1.3;
+        // The size target is the photo page's, whose photo is printed
+        // smaller than it is. A background stretched over a page taller
+        // than the photo embeds the whole photo, encoded again, and has
+        // no size target.
+        if (std::string(job.name) == "A4 photo page") allMet = allMet && sizeRatio <= 1.3;
     }
     std::printf("targets %s\n", allMet ? "met" : "NOT met");
-    (void)again;
     return 0;
 }

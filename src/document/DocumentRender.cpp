@@ -2,6 +2,7 @@
 
 #include "document/DocumentCore.h"
 #include "objects/EncodedPicture.h"
+#include "objects/PriImage.h"
 
 #include "objects/DrawUtils.h"
 #include "objects/RenderStats.h"
@@ -86,6 +87,17 @@ QRect DocumentCore::FitToView(int ox, int oy, int aw, int ah) {
         pageBitmap_.fill(Qt::white);
     }
     const QSize canvas = pageBitmap_.size();
+    // The pictures' screen copies are decoded together first, over all
+    // cores: placing the objects then only scales ready copies.
+    std::vector<std::pair<EncodedPicture, QSize>> wanted;
+    for (auto& o : ObjectList())
+        if (auto* image = dynamic_cast<TPriImage*>(o.get()))
+            image->WantLight(canvas, pagePixelSize_, screenDpi(), wanted);
+    const EncodedPicture& back = back_.BackPicture();
+    if (!back.isNull() && back_.BltBackCheck() &&
+        (backScaled_.size() != canvas || backScaledKey_ != back.key()))
+        wanted.emplace_back(back, canvas);
+    picture::decodeAhead(wanted);
     for (auto& o : ObjectList()) {
         o->SetBackImage(&pageBitmap_);
         o->MmToScreen(canvas, pagePixelSize_, screenDpi());
@@ -127,7 +139,6 @@ void DocumentCore::RenderPage(TPriBase* extra, bool whole) {
         if (backScaled_.size() != pageBitmap_.size() || backScaledKey_ != back.key()) {
             ++RenderStats::counters().pictureRescales;
             backScaledKey_ = back.key();
-            const bool failedBefore = back.failed();
             try {
                 backScaled_ = back.decoded(pageBitmap_.size())
                                   .convertToFormat(QImage::Format_RGB32)
@@ -136,7 +147,7 @@ void DocumentCore::RenderPage(TPriBase* extra, bool whole) {
             } catch (const Exception& e) {
                 backScaled_ = QImage(pageBitmap_.size(), QImage::Format_RGB32);
                 backScaled_.fill(QColor(224, 224, 224));
-                if (!failedBefore) picture::reportDrawError(e.message());
+                if (back.takeFailureReport()) picture::reportDrawError(e.message());
             }
         }
         p.drawImage(target.topLeft(), backScaled_, target);

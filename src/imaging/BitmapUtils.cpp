@@ -1,5 +1,7 @@
 #include "imaging/BitmapUtils.h"
 
+#include "platform/PixelBuffer.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -8,7 +10,9 @@
 namespace {
 
 QImage makeLike(const QImage& src, int width, int height) {
-    QImage dst(width, height, src.format());
+    // A turned or flipped photo is as large as the photo: taken in huge
+    // pages, its first touch does not cost more than the turn itself.
+    QImage dst = pixelbuffer::make(width, height, src.format());
     if (dst.isNull()) throw std::bad_alloc();
     if (src.colorCount() > 0) dst.setColorTable(src.colorTable());
     dst.setDotsPerMeterX(src.dotsPerMeterX());

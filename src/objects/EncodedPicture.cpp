@@ -11,6 +11,9 @@
 #include <atomic>
 #include <list>
 #include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -132,6 +135,7 @@ struct EncodedPicture::Data {
     // Pixels not yet encoded (a picture made from pixels).
     QImage pending;
     QString error;
+    bool errorReported = false;
     std::array<std::shared_ptr<Data>, 4> other;
 
     ~Data() { cache().drop(key); }
@@ -205,6 +209,11 @@ TImageType EncodedPicture::type() const { return d_ ? d_->type : imBmp; }
 QSize EncodedPicture::size() const { return d_ ? d_->size : QSize(0, 0); }
 uint64_t EncodedPicture::key() const { return d_ ? d_->key : 0; }
 bool EncodedPicture::failed() const { return d_ && !d_->error.isEmpty(); }
+bool EncodedPicture::takeFailureReport() const {
+    if (!failed() || d_->errorReported) return false;
+    d_->errorReported = true;
+    return true;
+}
 
 const QByteArray& EncodedPicture::bytes() const {
     static const QByteArray none;
@@ -248,7 +257,8 @@ QImage EncodedPicture::decoded(QSize atLeast, bool keep) const {
         if (whole) {
             image = picture::decode(d_->type, d_->bytes);
         } else {
-            ++RenderStats::counters().pictureDecodes;
+            std::atomic_ref(RenderStats::counters().pictureDecodes)
+                .fetch_add(1, std::memory_order_relaxed);
             image = codec::decodeJpegScaled(d_->bytes, atLeast);
         }
         if (image.isNull()) throw ECodecError(QStringLiteral("the picture has no pixels"));
@@ -281,6 +291,40 @@ namespace picture {
 
 void setDrawErrorReporter(std::function<void(const QString&)> reporter) {
     drawErrorReporter() = std::move(reporter);
+}
+
+void decodeAhead(const std::vector<std::pair<EncodedPicture, QSize>>& wanted) {
+    // One job per picture: two objects showing the same picture must not
+    // decode it side by side (it remembers its failure in itself).
+    std::vector<std::pair<EncodedPicture, QSize>> jobs;
+    std::set<uint64_t> seen;
+    for (const auto& [pic, size] : wanted) {
+        if (pic.isNull() || pic.failed() || !seen.insert(pic.key()).second) continue;
+        jobs.emplace_back(pic, size);
+    }
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min<size_t>(cores, jobs.size());
+    if (threads <= 1) return; // the draws decode one by one anyway
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+            try {
+                jobs[i].first.decoded(jobs[i].second);
+            } catch (const Exception&) {
+                // Remembered by the picture; said when it is drawn.
+            } catch (const std::bad_alloc&) {
+                // Left to the draw, which decodes it alone.
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No more threads to be had: fewer hands do the same jobs.
+    }
+    work();
+    for (auto& t : pool) t.join();
 }
 
 void reportDrawError(const QString& message) {

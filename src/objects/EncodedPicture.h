@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "objects/Picture.h"
 
@@ -67,6 +69,9 @@ public:
     QImage decoded(QSize atLeast = QSize(), bool keep = true) const;
     // True once a decode of this picture has failed.
     bool failed() const;
+    // True the first time it is asked after a decode failed, wherever that
+    // decode ran: the screen says a picture is damaged once, not per draw.
+    bool takeFailureReport() const;
 
 private:
     struct Data;
@@ -90,6 +95,13 @@ void clear();
 } // namespace pictureCache
 
 namespace picture {
+
+// Decodes each picture at (at least) its size into the cache, spread over
+// the processor's cores, so that the draws that follow find their copies
+// ready: a page of many photos is bound by decoding, one picture per core.
+// A picture that fails is remembered as failed and reports when drawn.
+// Call from one thread; the pictures must not be decoded elsewhere meanwhile.
+void decodeAhead(const std::vector<std::pair<EncodedPicture, QSize>>& wanted);
 
 // Called once for each picture whose decode fails while it is shown on
 // screen (the screen shows a stand-in instead); the program shows the

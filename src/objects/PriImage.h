@@ -82,6 +82,12 @@ public:
     // Fits the displayed picture into the screen bounds and keeps a copy at
     // exactly that size for repaints; does nothing when nothing changed.
     void RebuildLight();
+    // Places the object for a page bitmap of `current` pixels (as
+    // MmToScreen does) without rebuilding the screen copy, and adds to
+    // `wanted` the picture and size that rebuild will decode, when it
+    // will: the page decodes all of them at once before placing objects.
+    void WantLight(QSize current, QSize base, int dpi,
+                   std::vector<std::pair<EncodedPicture, QSize>>& wanted);
     // Draws the picture into a rectangle (x, y, w, h): on screen the ready
     // copy, in print the displayed picture stretched; key-colour pixels of
     // a transparent picture are left out.
@@ -104,6 +110,10 @@ public:
     void DescribeProperties(QJsonObject& out) const override;
 
 protected:
+    // The size of the screen copy for the present geometry; empty when
+    // there is nothing to show.
+    QSize LightSize() const;
+
     QImage lightImage_;
     // What the screen copy was made from, to skip needless rebuilds.
     uint64_t lightSource_ = 0;

@@ -50,14 +50,9 @@ QImage standIn(QSize size) {
 
 } // namespace
 
-void TPriImage::RebuildLight() {
+QSize TPriImage::LightSize() const {
     const QRect fit = FitRect(TRect{Left(), Top(), Left() + Width(), Top() + Height()});
-    if (blt_.isNull() || fit.width() <= 0 || fit.height() <= 0) {
-        lightImage_ = QImage();
-        lightMasked_ = QImage();
-        lightSource_ = 0;
-        return;
-    }
+    if (blt_.isNull() || fit.width() <= 0 || fit.height() <= 0) return QSize();
     // A screen copy never holds more pixels than a picture may: an object
     // larger than that on screen (a huge object at a high zoom) shows a
     // copy stretched when drawn.
@@ -68,18 +63,37 @@ void TPriImage::RebuildLight() {
         lightSize = QSize(std::max(1, int(lightSize.width() * f)),
                           std::max(1, int(lightSize.height() * f)));
     }
+    return lightSize;
+}
+
+void TPriImage::WantLight(QSize current, QSize base, int dpi,
+                          std::vector<std::pair<EncodedPicture, QSize>>& wanted) {
+    TPriBase::MmToScreen(current, base, dpi);
+    const QSize lightSize = LightSize();
+    if (lightSize.isEmpty() || (lightSource_ == blt_.key() && lightImage_.size() == lightSize))
+        return;
+    wanted.emplace_back(blt_, lightSize);
+}
+
+void TPriImage::RebuildLight() {
+    const QSize lightSize = LightSize();
+    if (lightSize.isEmpty()) {
+        lightImage_ = QImage();
+        lightMasked_ = QImage();
+        lightSource_ = 0;
+        return;
+    }
     if (lightSource_ == blt_.key() && lightImage_.size() == lightSize) return;
     ++RenderStats::counters().pictureRescales;
     lightMasked_ = QImage();
     lightSource_ = blt_.key();
-    const bool failedBefore = blt_.failed();
     QImage source;
     try {
         // A JPEG shown small is decoded straight at a reduced scale.
         source = blt_.decoded(lightSize);
     } catch (const Exception& e) {
         lightImage_ = standIn(lightSize);
-        if (!failedBefore) picture::reportDrawError(e.message());
+        if (blt_.takeFailureReport()) picture::reportDrawError(e.message());
         return;
     }
     lightImage_ = source.size() == lightSize

@@ -222,6 +222,53 @@ TEST(LazyPictures, ABrokenPictureOpensAndFailsClearlyWhenDrawnOrPrinted) {
     EXPECT_GE(saved(read).indexOf(brokenJpeg()), 0);
 }
 
+// A page of several pictures decodes them side by side before placing the
+// objects; what it shows must be what drawing them one at a time shows, and
+// a broken one among them is still said once.
+TEST(LazyPictures, APageOfPicturesDecodedTogetherDrawsAsOneByOne) {
+    QTemporaryDir dir;
+    QStringList files;
+    for (int i = 0; i < 5; ++i) {
+        const QImage pic = gradientPicture(480 + 40 * i, 360).mirrored(i & 1, i & 2);
+        files << writeFile(dir, QStringLiteral("photo%1.jpg").arg(i), codec::encodeJpeg(pic, 85));
+    }
+    files << writeFile(dir, "drawing.png", codec::encodePng(gradientPicture(200, 150).mirrored(true, true)));
+    files << writeFile(dir, "broken.jpg", brokenJpeg());
+    const auto render = [](DocumentCore& doc) {
+        doc.FitToView(0, 0, 800, 600);
+        doc.SetVisibleRect(0, 0, doc.CanvasSize().width(), doc.CanvasSize().height());
+        doc.RenderPage(nullptr, true);
+    };
+    const auto place = [](int i) { return 100 + 450 * i; };
+
+    pictureCache::clear();
+    QStringList reports;
+    picture::setDrawErrorReporter([&reports](const QString& m) { reports << m; });
+    DocumentCore all;
+    for (int i = 0; i < files.size(); ++i)
+        addImage(all, files[i], place(i) % 1800)->SetMmTop(100 + 350 * (place(i) / 1800));
+    render(all);
+    render(all);
+    EXPECT_EQ(reports.size(), 1) << reports.join(u'\n').toStdString();
+
+    for (int i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].toStdString());
+        pictureCache::clear();
+        DocumentCore one;
+        TPriImage* image = addImage(one, files[i], place(i) % 1800);
+        image->SetMmTop(100 + 350 * (place(i) / 1800));
+        render(one);
+        const QRect r = image->FitRect(TRect{image->Left(), image->Top(),
+                                             image->Left() + image->Width(),
+                                             image->Top() + image->Height()});
+        ASSERT_FALSE(r.isEmpty());
+        EXPECT_EQ(all.PageBitmap().copy(r), one.PageBitmap().copy(r));
+    }
+    picture::setDrawErrorReporter({});
+    // Drawing the broken one alone said so again: one report per picture.
+    EXPECT_EQ(reports.size(), 2);
+}
+
 TEST(LazyPictures, UndoAndClipboardWorkOnPicturesNotYetDecoded) {
     QTemporaryDir dir;
     const QByteArray photo = codec::encodeJpeg(gradientPicture(240, 180), 75);
