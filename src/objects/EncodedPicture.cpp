@@ -312,8 +312,9 @@ void decodeAhead(const std::vector<std::pair<EncodedPicture, QSize>>& wanted) {
                 jobs[i].first.decoded(jobs[i].second);
             } catch (const Exception&) {
                 // Remembered by the picture; said when it is drawn.
-            } catch (const std::bad_alloc&) {
-                // Left to the draw, which decodes it alone.
+            } catch (...) {
+                // Anything else (no memory) is left to the draw, which
+                // decodes the picture again on its own and says why.
             }
         }
     };
