@@ -3,6 +3,7 @@
 #include "objects/EnumNames.h"
 
 #include "document/DocumentCore.h"
+#include "platform/FileBytes.h"
 #include "document/DocumentInfo.h"
 #include "objects/FieldPlusStyle.h"
 #include "objects/ObjectKinds.h"
@@ -616,8 +617,10 @@ QByteArray buildDocumentFile(const QJsonObject& spec, const QString& baseFolder)
     if (!doc.SaveToBytes(bytes, form.saveForm, form.version))
         throw EDocumentSpec(
             QStringLiteral("the document cannot be written: %1").arg(doc.lastError()));
+    // Read back from the very buffer: its pictures refer into it instead of
+    // each copying its bytes (a year of photos is hundreds of megabytes).
     DocumentCore check;
-    if (!check.LoadFromBytes(bytes, form.saveForm))
+    if (!check.LoadFromFileBytes(filebytes::hold(bytes), form.saveForm))
         throw EDocumentSpec(
             QStringLiteral("the built document does not read back: %1").arg(check.lastError()));
     requireKept(expected, documentInfo(check, form.version, form.saveForm), QString());
@@ -628,7 +631,7 @@ void buildDocument(const QJsonObject& spec, const QString& baseFolder, DocumentC
     const QByteArray bytes = buildDocumentFile(spec, baseFolder);
     // The save form is the low byte of the third header word.
     const int saveForm = static_cast<uint8_t>(bytes.at(8));
-    if (!doc.LoadFromBytes(bytes, saveForm))
+    if (!doc.LoadFromFileBytes(filebytes::hold(bytes), saveForm))
         throw EDocumentSpec(
             QStringLiteral("the built document does not read back: %1").arg(doc.lastError()));
 }

@@ -436,14 +436,38 @@ bool DocumentCore::writeObjects(BinaryWriter& s, const TObjectList& list, int sa
         // A document keeps the edited picture, so the displayed picture
         // becomes the one that is stored.
         if (auto* img = dynamic_cast<TPriImage*>(o.get())) img->SetBasePicture(img->BltPicture());
-        BinaryWriter body;
-        if (!o->SaveToStream(body, version)) return false;
+        // Written in place, its length filled in after: a photo's bytes
+        // are copied into the file once, not once more through a buffer
+        // of the object's own.
         s.writeI32(o->ObjectNum());
-        s.writeI64(body.size());
-        s.writeBytes(body.buffer());
+        const qsizetype length = s.placeI64();
+        const qsizetype start = s.size();
+        if (!o->SaveToStream(s, version)) return false;
+        s.patchI64(length, s.size() - start);
         written.push_back(o.get());
     }
     return true;
+}
+
+qsizetype DocumentCore::estimatedFileBytes() const {
+    // The pictures are nearly all of a document with photos; the rest is a
+    // few kilobytes per object.
+    int64_t bytes = int64_t(64) << 10;
+    const auto add = [&bytes](const EncodedPicture& p) {
+        try {
+            if (!p.isNull()) bytes += p.bytes().size();
+        } catch (const Exception&) {
+            // Said by the writing itself, if the picture is written at all.
+        }
+    };
+    add(back_.BackTopPicture());
+    add(back_.BackBackPicture());
+    for (const TObjectList* list : {&top_, &backList_})
+        for (const auto& o : *list) {
+            bytes += 4096;
+            if (const auto* img = dynamic_cast<const TPriImage*>(o.get())) add(img->BltPicture());
+        }
+    return qsizetype(std::min(bytes, limits::kMaxDocumentFileBytes + 1));
 }
 
 bool DocumentCore::SaveToBytes(QByteArray& out, int saveForm, int version) {
@@ -452,6 +476,7 @@ bool DocumentCore::SaveToBytes(QByteArray& out, int saveForm, int version) {
         // The same budget the reader keeps to: what is written opens again.
         limits::PixelBudget pixels;
         BinaryWriter s;
+        s.reserve(estimatedFileBytes());
         s.writeI32(kMagic);
         s.writeI32(version);
         s.writeI32(saveForm);

@@ -258,6 +258,8 @@ private:
     bool load(BinaryReader s, int saveForm);
     // Writes the records of the list's saved objects and hands back which
     // objects those were, in record order.
+    // About the size of the saved file, for the writer to make room once.
+    qsizetype estimatedFileBytes() const;
     bool writeObjects(BinaryWriter& s, const TObjectList& list, int saveForm, int version,
                       std::vector<TPriBase*>& written);
     QString messageText(int number) const;

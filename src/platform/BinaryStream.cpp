@@ -70,6 +70,11 @@ void BinaryWriter::writeI64(int64_t v) {
     buf_.append(b, 8);
 }
 
+void BinaryWriter::patchI64(qsizetype at, int64_t v) {
+    Q_ASSERT(at >= 0 && at + 8 <= buf_.size());
+    qToLittleEndian(v, buf_.data() + at);
+}
+
 void BinaryWriter::writeRawString(QByteArrayView bytes) {
     writeI32(static_cast<int32_t>(bytes.size()));
     buf_.append(bytes);

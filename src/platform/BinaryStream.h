@@ -81,6 +81,17 @@ public:
     void writeRawString(QByteArrayView bytes);
     void writeString(const QString& s);
     void writeBytes(QByteArrayView bytes) { buf_.append(bytes); }
+    // Room for this many bytes in all, so a large file is not copied each
+    // time the buffer grows.
+    void reserve(qsizetype bytes) { buf_.reserve(bytes); }
+    // A 64-bit length that is known only after what it measures has been
+    // written: placeI64 leaves room and says where, patchI64 fills it in.
+    qsizetype placeI64() {
+        const qsizetype at = buf_.size();
+        writeI64(0);
+        return at;
+    }
+    void patchI64(qsizetype at, int64_t v);
 
     const QByteArray& buffer() const { return buf_; }
     QByteArray take() { return std::move(buf_); }
