@@ -10,13 +10,12 @@
 #include <optional>
 #include <vector>
 
-class FileBytes;
-
 #include "document/PriBackImage.h"
 #include "document/PriPaper.h"
 #include "objects/ObjectKinds.h"
 #include "objects/PriBase.h"
 
+class FileBytes;
 class TOutMessage;
 class TDocCommand;
 class TMacroCommand;
@@ -256,10 +255,10 @@ private:
     bool fail(const QString& reason, bool userMessage, bool fileError);
     void readObjects(BinaryReader& s, int version, TObjectList& into);
     bool load(BinaryReader s, int saveForm);
-    // Writes the records of the list's saved objects and hands back which
-    // objects those were, in record order.
     // About the size of the saved file, for the writer to make room once.
     qsizetype estimatedFileBytes() const;
+    // Writes the records of the list's saved objects and hands back which
+    // objects those were, in record order.
     bool writeObjects(BinaryWriter& s, const TObjectList& list, int saveForm, int version,
                       std::vector<TPriBase*>& written);
     QString messageText(int number) const;
@@ -288,6 +287,10 @@ private:
     // The background scaled to the canvas, made once per zoom or picture.
     QImage backScaled_;
     uint64_t backScaledKey_ = 0;
+    // True when backScaled_ is not `back` stretched over the page bitmap.
+    bool backScaledStale(const EncodedPicture& back) const {
+        return backScaled_.size() != pageBitmap_.size() || backScaledKey_ != back.key();
+    }
     TOutMessage* outMess_ = nullptr;
     std::function<void(const QString&)> showMessage_;
     std::function<void(const QString&)> showError_;

@@ -94,8 +94,7 @@ QRect DocumentCore::FitToView(int ox, int oy, int aw, int ah) {
         if (auto* image = dynamic_cast<TPriImage*>(o.get()))
             image->WantLight(canvas, pagePixelSize_, screenDpi(), wanted);
     const EncodedPicture& back = back_.BackPicture();
-    if (!back.isNull() && back_.BltBackCheck() &&
-        (backScaled_.size() != canvas || backScaledKey_ != back.key()))
+    if (!back.isNull() && back_.BltBackCheck() && backScaledStale(back))
         wanted.emplace_back(back, canvas);
     picture::decodeAhead(wanted);
     for (auto& o : ObjectList()) {
@@ -136,7 +135,7 @@ void DocumentCore::RenderPage(TPriBase* extra, bool whole) {
         // The background is stretched over the page once per zoom or picture
         // change (decoded at about that size); every redraw then copies from
         // that, whole or in part.
-        if (backScaled_.size() != pageBitmap_.size() || backScaledKey_ != back.key()) {
+        if (backScaledStale(back)) {
             ++RenderStats::counters().pictureRescales;
             backScaledKey_ = back.key();
             try {

@@ -86,6 +86,23 @@ void shiftChannelsInto(const QImage& picture, int red, int green, int blue, QIma
     const Shift sr(red), sg(green), sb(blue);
     const Table r = shiftTable(red), g = shiftTable(green), b = shiftTable(blue);
     const int width = source.width();
+#ifdef __SSE2__
+    // The shifts in the channels' byte lanes: one word per RGB32 pixel, and
+    // for packed RGB three vectors, each starting one channel further on in
+    // the R, G, B cycle of 16 pixels.
+    const __m128i up32 = _mm_set1_epi32(int((sr.up << 16) | (sg.up << 8) | sb.up));
+    const __m128i down32 = _mm_set1_epi32(int((sr.down << 16) | (sg.down << 8) | sb.down));
+    uchar lanes[2][48];
+    for (int i = 0; i < 48; i += 3) {
+        lanes[0][i] = uchar(sr.up), lanes[0][i + 1] = uchar(sg.up), lanes[0][i + 2] = uchar(sb.up);
+        lanes[1][i] = uchar(sr.down), lanes[1][i + 1] = uchar(sg.down), lanes[1][i + 2] = uchar(sb.down);
+    }
+    __m128i up24[3], down24[3];
+    for (int k = 0; k < 3; ++k) {
+        up24[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes[0] + 16 * k));
+        down24[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes[1] + 16 * k));
+    }
+#endif
     for (int y = 0; y < source.height(); ++y) {
         uchar* d = out.scanLine(y);
         int x = 0;
@@ -93,18 +110,16 @@ void shiftChannelsInto(const QImage& picture, int red, int green, int blue, QIma
             // 0xAARRGGBB in native order: blue is the lowest byte.
             const auto* s = reinterpret_cast<const QRgb*>(source.constScanLine(y));
 #ifdef __SSE2__
-            // Four pixels at a time: saturating adds and subtractions in
-            // the channels' byte lanes, then packed into three words of
-            // R, G, B bytes (bswap puts red first, the shift drops alpha).
-            const __m128i up = _mm_set1_epi32(int((sr.up << 16) | (sg.up << 8) | sb.up));
-            const __m128i down = _mm_set1_epi32(int((sr.down << 16) | (sg.down << 8) | sb.down));
+            // Four pixels at a time: saturating adds and subtractions, then
+            // packed into three words of R, G, B bytes (bswap puts red
+            // first, the shift drops alpha).
             if (hasSsse3()) {
-                x = shiftRow32Ssse3(s, width, up, down, d);
+                x = shiftRow32Ssse3(s, width, up32, down32, d);
                 d += 3 * x;
             }
             for (; x + 4 <= width; x += 4, d += 12) {
                 __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-                v = _mm_subs_epu8(_mm_adds_epu8(v, up), down);
+                v = _mm_subs_epu8(_mm_adds_epu8(v, up32), down32);
                 uint32_t p[4];
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
                 const uint32_t q0 = __builtin_bswap32(p[0]) >> 8, q1 = __builtin_bswap32(p[1]) >> 8,
@@ -122,22 +137,11 @@ void shiftChannelsInto(const QImage& picture, int red, int green, int blue, QIma
         } else {
             const uchar* s = source.constScanLine(y);
 #ifdef __SSE2__
-            // 48 bytes (16 pixels) at a time: three vectors, each starting
-            // one channel further on in the R, G, B cycle.
-            uchar lanes[2][48];
-            for (int i = 0; i < 48; i += 3) {
-                lanes[0][i] = uchar(sr.up), lanes[0][i + 1] = uchar(sg.up), lanes[0][i + 2] = uchar(sb.up);
-                lanes[1][i] = uchar(sr.down), lanes[1][i + 1] = uchar(sg.down), lanes[1][i + 2] = uchar(sb.down);
-            }
-            __m128i up[3], down[3];
-            for (int k = 0; k < 3; ++k) {
-                up[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes[0] + 16 * k));
-                down[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes[1] + 16 * k));
-            }
+            // 48 bytes (16 pixels) at a time.
             for (; x + 16 <= width; x += 16, s += 48, d += 48) {
                 for (int k = 0; k < 3; ++k) {
                     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
-                    v = _mm_subs_epu8(_mm_adds_epu8(v, up[k]), down[k]);
+                    v = _mm_subs_epu8(_mm_adds_epu8(v, up24[k]), down24[k]);
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * k), v);
                 }
             }

@@ -113,6 +113,10 @@ protected:
     // The size of the screen copy for the present geometry; empty when
     // there is nothing to show.
     QSize LightSize() const;
+    // True when the screen copy is the displayed picture at that size.
+    bool LightIsCurrent(QSize size) const {
+        return lightSource_ == blt_.key() && lightImage_.size() == size;
+    }
 
     QImage lightImage_;
     // What the screen copy was made from, to skip needless rebuilds.

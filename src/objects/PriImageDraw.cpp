@@ -70,9 +70,7 @@ void TPriImage::WantLight(QSize current, QSize base, int dpi,
                           std::vector<std::pair<EncodedPicture, QSize>>& wanted) {
     TPriBase::MmToScreen(current, base, dpi);
     const QSize lightSize = LightSize();
-    if (lightSize.isEmpty() || (lightSource_ == blt_.key() && lightImage_.size() == lightSize))
-        return;
-    wanted.emplace_back(blt_, lightSize);
+    if (!lightSize.isEmpty() && !LightIsCurrent(lightSize)) wanted.emplace_back(blt_, lightSize);
 }
 
 void TPriImage::RebuildLight() {
@@ -83,7 +81,7 @@ void TPriImage::RebuildLight() {
         lightSource_ = 0;
         return;
     }
-    if (lightSource_ == blt_.key() && lightImage_.size() == lightSize) return;
+    if (LightIsCurrent(lightSize)) return;
     ++RenderStats::counters().pictureRescales;
     lightMasked_ = QImage();
     lightSource_ = blt_.key();

@@ -9,6 +9,12 @@
 
 enum TBltShape : uint8_t { nothing, RectAngle, RoundRect, Ellipse, Eraser };
 
+// A pen width, corner size or row height kept within what a document may
+// store, so a save always reads back.
+inline int strokeInLimits(int v) {
+    return std::clamp(v, -limits::kMaxStrokePixels, limits::kMaxStrokePixels);
+}
+
 QString bltShapeName(int v);
 
 // A rectangle, rounded rectangle or ellipse filling its bounds, or a white
@@ -25,13 +31,9 @@ public:
     const TBrush& Brush() const { return brush_; }
     TBrush& Brush() { return brush_; }
     int SamePSize() const { return samePSize_; }
-    void SetSamePSize(int v) {
-        samePSize_ = std::clamp(v, -limits::kMaxStrokePixels, limits::kMaxStrokePixels);
-    }
+    void SetSamePSize(int v) { samePSize_ = strokeInLimits(v); }
     int RoundNum() const { return roundNum_; }
-    void SetRoundNum(int v) {
-        roundNum_ = std::clamp(v, -limits::kMaxStrokePixels, limits::kMaxStrokePixels);
-    }
+    void SetRoundNum(int v) { roundNum_ = strokeInLimits(v); }
     int PrintPenSize() const { return printPenSize_; }
     // Corner size of a rounded rectangle on the current output device.
     int PrintRoundSize() const { return printRoundSize_; }
@@ -82,9 +84,7 @@ public:
     const TPen& Pen() const { return pen_; }
     TPen& Pen() { return pen_; }
     int SamePSize() const { return samePSize_; }
-    void SetSamePSize(int v) {
-        samePSize_ = std::clamp(v, -limits::kMaxStrokePixels, limits::kMaxStrokePixels);
-    }
+    void SetSamePSize(int v) { samePSize_ = strokeInLimits(v); }
     // End points in screen pixels.
     QPoint StartPoint() const { return start_; }
     QPoint EndPoint() const { return end_; }
@@ -142,9 +142,7 @@ public:
     int Rows() const { return rows_; }
     void SetRows(int v) { rows_ = std::clamp(v, -limits::kMaxPortalRows, limits::kMaxPortalRows); }
     int ObjHeight() const { return objHeight_; }
-    void SetObjHeight(int v) {
-        objHeight_ = std::clamp(v, -limits::kMaxStrokePixels, limits::kMaxStrokePixels);
-    }
+    void SetObjHeight(int v) { objHeight_ = strokeInLimits(v); }
     const QString& Dataname() const { return dataname_; }
     void SetDataname(const QString& v) { dataname_ = v; }
     const TPen& Pen() const { return pen_; }
@@ -152,9 +150,7 @@ public:
     const TBrush& Brush() const { return brush_; }
     TBrush& Brush() { return brush_; }
     int SamePSize() const { return samePSize_; }
-    void SetSamePSize(int v) {
-        samePSize_ = std::clamp(v, -limits::kMaxStrokePixels, limits::kMaxStrokePixels);
-    }
+    void SetSamePSize(int v) { samePSize_ = strokeInLimits(v); }
 
     // Draws the frame and its row lines `rowHeight` apart into `rect`; the
     // layout mode hatches the rows after the first.
