@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
@@ -29,11 +30,6 @@
 #include <QWidget>
 
 namespace {
-
-// The name the running instance listens under, per user.
-QString instanceName() {
-    return QStringLiteral("velmora-") + QString::number(qulonglong(getuid()));
-}
 
 const char* const kHelp = "usage: velmora [FILE.tda]\n"
                           "\n"
@@ -163,17 +159,19 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(&qtTranslator);
 
     // One instance: a lock file, and a local socket the running instance
-    // listens on so a second start can bring it to the front.
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    QDir().mkpath(runtime);
-    const QString lockPath = runtime + QStringLiteral("/velmora.lock");
-    SingleInstance instance(instanceName(), lockPath);
+    // listens on so a second start can bring it to the front; both in the
+    // user's private runtime folder (Qt makes it, mode 0700, when the
+    // session has none).
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty() && !QFileInfo::exists(runtime))
+        ::mkdir(QFile::encodeName(runtime).constData(), 0700);
+    SingleInstance instance(runtime + QStringLiteral("/velmora.socket"),
+                            runtime + QStringLiteral("/velmora.lock"));
     if (!instance.claim(file)) return 0;
-    if (instance.lockError() != QLockFile::NoError && instance.lockError() != QLockFile::LockFailedError)
+    if (!instance.problem().isEmpty())
         QMessageBox::warning(nullptr, QStringLiteral("Velmora"),
-                             QStringLiteral("起動中の確認に使うファイル %1 を作れません。"
-                                            "二重起動の確認をせずに起動します。")
-                                 .arg(QDir::toNativeSeparators(lockPath)));
+                             QStringLiteral("%1。二重起動の確認をせずに起動します。")
+                                 .arg(instance.problem()));
 
     if (!args.contains(QStringLiteral("--no-splash"))) showSplash();
     std::unique_ptr<StartupProbe> probe;
@@ -191,7 +189,6 @@ int main(int argc, char** argv) {
 
     TPrintMainForm window;
     instance.setWindow(&window);
-    instance.setOpenHandler([&window](const QString& path) { window.OpenHandedFile(path); });
     // A file on the command line opens as a saved document, without the
     // start choice.
     TPrintMainForm::StartOptions options;
@@ -212,6 +209,9 @@ int main(int argc, char** argv) {
     if (!saveAndQuit.isEmpty() && window.Canvas() && window.Canvas()->TempLatePath().isEmpty())
         return 1;
     window.show();
+    // Files a later start handed over meanwhile (during the splash and the
+    // start questions) open now that there is a page to open them in.
+    instance.setOpenHandler([&window](const QString& path) { window.OpenHandedFile(path); });
     if (!saveAndQuit.isEmpty())
         QTimer::singleShot(0, &window, [&] {
             if (!window.SaveAsName(saveAndQuit)) status = 1;

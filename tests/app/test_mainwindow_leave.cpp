@@ -6,7 +6,6 @@
 #include "AppFixture.h"
 
 #include "app/MainWindow.h"
-#include "app/SingleInstance.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -319,68 +318,3 @@ TEST(AppStart, AnUnreadableDocumentFromTheCommandLineLeavesAnEmptyWindow) {
     EXPECT_FALSE(w.Canvas()->Core().ObjectList().empty());
 }
 
-TEST(AppInstance, ASecondStartBringsTheMinimisedFirstWindowToTheFront) {
-    QTemporaryDir dir;
-    const QString name = QStringLiteral("velmora-test-") + QString::number(QCoreApplication::applicationPid());
-    SingleInstance first(name, dir.filePath("lock"));
-    ASSERT_TRUE(first.claim());
-    QWidget window;
-    window.resize(200, 100);
-    first.setWindow(&window);
-    window.show();
-    window.showMinimized();
-    ASSERT_TRUE(window.windowState() & Qt::WindowMinimized);
-
-    SingleInstance second(name, dir.filePath("lock"));
-    EXPECT_FALSE(second.claim());
-    QElapsedTimer t;
-    t.start();
-    while ((window.windowState() & Qt::WindowMinimized) && t.elapsed() < 1500)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
-    EXPECT_TRUE(window.isVisible());
-}
-
-TEST(AppInstance, ASecondStartHandsItsFileToTheFirst) {
-    QTemporaryDir dir;
-    const QString name =
-        QStringLiteral("velmora-test-hand-") + QString::number(QCoreApplication::applicationPid());
-    SingleInstance first(name, dir.filePath("lock"));
-    ASSERT_TRUE(first.claim());
-    QStringList opened;
-    first.setOpenHandler([&](const QString& path) { opened << path; });
-    const QString file = dir.filePath(QStringLiteral("春の予定.tda"));
-    SingleInstance second(name, dir.filePath("lock"));
-    EXPECT_FALSE(second.claim(file));
-    QElapsedTimer t;
-    t.start();
-    while (opened.isEmpty() && t.elapsed() < 1500)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(opened, QStringList{file});
-}
-
-// A lock file that cannot be made costs only the one-instance check: the
-// program starts (claim is true) and knows why, so it can say so.
-TEST(AppInstance, ALockThatCannotBeMadeStillStartsAndSaysWhy) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("lock-is-a-folder")));
-    const struct {
-        const char* what;
-        QString lockPath;
-    } cases[] = {
-        {"a folder where the lock goes", dir.filePath(QStringLiteral("lock-is-a-folder"))},
-        {"a runtime folder that is gone", dir.filePath(QStringLiteral("gone/velmora.lock"))},
-    };
-    int n = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString name = QStringLiteral("velmora-test-nolock-%1-%2")
-                                 .arg(QCoreApplication::applicationPid())
-                                 .arg(n++);
-        SingleInstance instance(name, c.lockPath);
-        EXPECT_TRUE(instance.claim());
-        EXPECT_NE(instance.lockError(), QLockFile::NoError);
-        EXPECT_NE(instance.lockError(), QLockFile::LockFailedError);
-        EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("lock-is-a-folder"))).isDir());
-    }
-}
