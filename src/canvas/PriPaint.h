@@ -85,6 +85,10 @@ public:
     // Which record file the print mode reads and how many records it
     // holds, for the print dialog; empty for a print without records.
     QString RecordNote() const;
+    // Asks the user, once per document, before a print or preview in `mode`
+    // (and a run of `months`) reads files it names outside the document's
+    // folder and the user's own folders; false when the answer is no.
+    bool AllowNamedFiles(int mode, int months);
     TPrintPreview& Preview() { return preview_; }
     TPrintComposer& Composer() { return composer_; }
     // "連続する月を印刷" for print and preview: 0 the page as it is, else

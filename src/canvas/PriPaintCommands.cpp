@@ -5,6 +5,7 @@
 #include "canvas/PriPaint.h"
 
 #include "canvas/MonthlyPicturesDlg.h"
+#include "document/NamedFiles.h"
 #include "canvas/PositionSizeDlg.h"
 
 #include "art/Icons.h"
@@ -474,6 +475,13 @@ bool TPriPaint::EditMonthlyPictures() {
     if (dialog.exec() != QDialog::Accepted) return false;
     auto command = std::make_unique<TChangePropertiesCommand>(core_, std::vector<TPriBase*>{image},
                                                               undotext::Picture());
+    // What the user chose here is not asked about again when printing;
+    // what the document brought along still is.
+    const QString base = core_.TempLatePath();
+    for (const QString& f : dialog.Pictures())
+        if (!image->MonthlyPictures().contains(f)) core_.AllowNamed(namedfiles::resolve(f, base));
+    if (!dialog.Folder().isEmpty() && dialog.Folder() != image->MonthlyFolder())
+        core_.AllowNamed(namedfiles::resolve(dialog.Folder(), base));
     image->SetMonthlyCheck(dialog.Marked());
     image->SetMonthlyPictures(dialog.Pictures());
     image->SetMonthlyFolder(dialog.Folder());

@@ -4,6 +4,7 @@
 
 #include "canvas/PriPaint.h"
 
+#include "document/MonthSeries.h"
 #include "merge/PrintRecords.h"
 #include "platform/AppFolder.h"
 #include "platform/ModuleLoader.h"
@@ -15,6 +16,7 @@
 #include "prtpack/PrtPackApi.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 
 namespace {
@@ -104,7 +106,10 @@ bool TPriPaint::PrintPages(bool alreadyComposed) {
         settings.StartRow = dialog.StartSeatPosY();
     }
     TPrintRecordFiles files;
-    if (!alreadyComposed && !loadRecords(window(), core_, mode, files)) return false;
+    if (!alreadyComposed &&
+        (!AllowNamedFiles(settings.Months > 0 ? 0 : mode, settings.Months) ||
+         !loadRecords(window(), core_, mode, files)))
+        return false;
     RenderPage(nullptr, true, true);
     TPrintProgressDlg progress;
     try {
@@ -122,14 +127,35 @@ bool TPriPaint::PrintPages(bool alreadyComposed) {
     }
 }
 
+bool TPriPaint::AllowNamedFiles(int mode, int months) {
+    QStringList files = RecordFilesToAllow(core_, mode);
+    if (months > 0) files += months::filesToAllow(core_, months);
+    if (files.isEmpty()) return true;
+    QStringList shown;
+    for (const QString& f : files) shown << QDir::toNativeSeparators(f);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Velmora"),
+                    QStringLiteral("この文書は、文書のフォルダーの外にある次のファイルを読み込みます。"
+                                   "\n\n%1\n\n信頼できる文書の場合だけ許可してください。"
+                                   "読み込みを許可しますか？")
+                        .arg(shown.join(QLatin1Char('\n'))),
+                    QMessageBox::Yes | QMessageBox::No, window());
+    box.setDefaultButton(QMessageBox::No);
+    if (box.exec() != QMessageBox::Yes) return false;
+    for (const QString& f : files) core_.AllowNamed(f);
+    return true;
+}
+
 QString TPriPaint::RecordNote() const {
     const int mode = composer_.Mode();
     if (!ModeUsesMainFile(mode)) return {};
     const QString name = core_.RecordMainFile();
     if (name.isEmpty()) return QStringLiteral("印刷モード%1：レコードファイルなし").arg(mode);
-    const QString path = FindRecordFile(name);
+    const QString path = FindRecordFile(name, core_.TempLatePath());
     if (path.isEmpty())
         return QStringLiteral("印刷モード%1：%2（見つかりません）").arg(mode).arg(name);
+    // Counting its records reads it; that waits for the user's leave.
+    if (!core_.MayReadNamed(path))
+        return QStringLiteral("印刷モード%1：%2（読み込みの確認が必要です）").arg(mode).arg(name);
     QString why;
     const std::unique_ptr<TRecordFile> file = TRecordFile::Load(path, &why);
     if (!file) return QStringLiteral("印刷モード%1：%2（読めません）").arg(mode).arg(name);
@@ -147,7 +173,9 @@ bool TPriPaint::PreviewDocument() {
     }
     try {
         TPrintRecordFiles files;
-        if (!loadRecords(window(), core_, composer_.Mode(), files)) return false;
+        if (!AllowNamedFiles(printMonths_ > 0 ? 0 : composer_.Mode(), printMonths_) ||
+            !loadRecords(window(), core_, composer_.Mode(), files))
+            return false;
         TPrintProgressDlg progress;
         TPrintSettings settings;
         settings.StartColumn = core_.StartCell.x() + 1;

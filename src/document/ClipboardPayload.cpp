@@ -1,6 +1,7 @@
 #include "document/ClipboardPayload.h"
 
 #include "document/TextSettingsBlock.h"
+#include "objects/PriImage.h"
 
 #include "objects/PriBase.h"
 #include "platform/BinaryStream.h"
@@ -80,6 +81,13 @@ ParsedPayload ParseClipboardPayload(QByteArrayView data, QPoint pastePointMm) {
                 // leaves their texts at the defaults, as nothing of it was
                 // applied.
             }
+            // Any program can put a payload on the clipboard; the files a
+            // monthly picture would read at print are not taken from it.
+            for (TPriBase* o : pasted)
+                if (auto* p = dynamic_cast<TPriImage*>(o)) {
+                    p->SetMonthlyPictures({});
+                    p->SetMonthlyFolder({});
+                }
         }
     } catch (const Exception&) {
         result.status = ParsedPayload::EndedEarly;

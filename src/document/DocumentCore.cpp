@@ -2,6 +2,7 @@
 #include "document/commands/DocCommands.h"
 
 #include "document/OutMessage.h"
+#include "document/NamedFiles.h"
 #include "document/TextSettingsBlock.h"
 #include "objects/PriCarendar.h"
 #include "objects/PriField.h"
@@ -263,6 +264,8 @@ std::unique_ptr<DocumentCore> DocumentCore::PageCopy() const {
     copy->printMode_ = printMode_;
     copy->recordMainFile_ = recordMainFile_;
     copy->recordMeisaiFile_ = recordMeisaiFile_;
+    copy->tempLatePath_ = tempLatePath_;
+    copy->allowedNamed_ = allowedNamed_;
     copy->defaultFont_ = defaultFont_;
     copy->outMess_ = outMess_;
     copy->pagePixelSize_ = pagePixelSize_;
@@ -299,6 +302,21 @@ TPriBase* DocumentCore::AppendObject(std::unique_ptr<TPriBase> object) {
 }
 
 // ------------------------------------------------------------------ reading
+
+bool DocumentCore::MayReadNamed(const QString& path) const {
+    // A document without a file names only what was given to it here and
+    // now (the dialogs, the tool's own arguments); it came from nowhere.
+    if (tempLatePath_.isEmpty() || namedfiles::trusted(path, tempLatePath_)) return true;
+    // A folder allowed (of monthly pictures) allows the files in it.
+    const QString c = namedfiles::canonical(path);
+    for (const QString& a : allowedNamed_)
+        if (c == a || c.startsWith(a + QLatin1Char('/'))) return true;
+    return false;
+}
+
+void DocumentCore::AllowNamed(const QString& path) {
+    allowedNamed_.insert(namedfiles::canonical(path));
+}
 
 bool DocumentCore::LoadTempLateFile(const QString& fileName, int saveForm) {
     QFile f(fileName);
@@ -419,6 +437,8 @@ bool DocumentCore::load(BinaryReader s, int saveForm) {
     printMode_ = st.printMode;
     recordMainFile_ = st.mainFile;
     recordMeisaiFile_ = st.meisaiFile;
+    // What the user allowed the document read before is no answer for this one.
+    allowedNamed_.clear();
     MarkSaved();
     return true;
 }

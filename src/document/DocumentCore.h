@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <QSet>
 #include <QString>
 #include <QUndoStack>
 #include <functional>
@@ -67,6 +68,12 @@ public:
     void SetRecordMainFile(const QString& v) { recordMainFile_ = v; }
     const QString& RecordMeisaiFile() const { return recordMeisaiFile_; }
     void SetRecordMeisaiFile(const QString& v) { recordMeisaiFile_ = v; }
+    // Whether a file or folder this document names (a record file, a
+    // monthly picture) may be read: it lies in a trusted place (see
+    // NamedFiles.h), or the user allowed it for this document. Allowing
+    // lasts while the document is open and is never saved with it.
+    bool MayReadNamed(const QString& path) const;
+    void AllowNamed(const QString& path);
     QSize PagePixelSize() const { return pagePixelSize_; }
     void SetPagePixelSize(QSize s) { pagePixelSize_ = s; }
     const TCanvasMargins& PrinterMargins() const { return printerMargins_; }
@@ -280,6 +287,7 @@ private:
     int32_t printMode_ = 0;
     QString recordMainFile_;
     QString recordMeisaiFile_;
+    QSet<QString> allowedNamed_;
     QSize pagePixelSize_{0, 0};
     TCanvasMargins printerMargins_;
     TPrinterFigures printerFigures_;

@@ -1,5 +1,6 @@
 #include "document/MonthSeries.h"
 
+#include "document/NamedFiles.h"
 #include "objects/Picture.h"
 #include "objects/PriCarendar.h"
 #include "objects/PriField.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <climits>
 
 namespace months {
@@ -71,11 +73,12 @@ void advance(DocumentCore& doc, int n) {
     });
 }
 
-QString pictureFile(const TPriImage& picture, int n) {
+QString pictureFile(const TPriImage& picture, int n, const QString& documentPath) {
     if (!picture.MonthlyCheck() || n < 0) return {};
-    if (n < picture.MonthlyPictures().size()) return picture.MonthlyPictures()[n];
+    if (n < picture.MonthlyPictures().size())
+        return namedfiles::resolve(picture.MonthlyPictures()[n], documentPath);
     if (picture.MonthlyFolder().isEmpty()) return {};
-    const QDir folder(picture.MonthlyFolder());
+    const QDir folder(namedfiles::resolve(picture.MonthlyFolder(), documentPath));
     static const QRegularExpression numbered(QStringLiteral("(\\d+)$"));
     QStringList candidates;
     for (const QFileInfo& f : folder.entryInfoList(QDir::Files, QDir::Name)) {
@@ -90,17 +93,42 @@ QString pictureFile(const TPriImage& picture, int n) {
     return candidates.isEmpty() ? QString() : candidates.first();
 }
 
+QStringList filesToAllow(const DocumentCore& doc, int count) {
+    QStringList out;
+    auto add = [&](const QString& path) {
+        if (!path.isEmpty() && !doc.MayReadNamed(path) && !out.contains(path)) out << path;
+    };
+    forEachObject(doc, [&](TPriBase* o) {
+        const auto* p = dynamic_cast<const TPriImage*>(o);
+        if (!p || !p->MonthlyCheck()) return;
+        const QString base = doc.TempLatePath();
+        // The folder is asked about as a whole, not each picture in it.
+        const int listed = int(std::min<qsizetype>(count, p->MonthlyPictures().size()));
+        for (int n = 0; n < listed; ++n) add(pictureFile(*p, n, base));
+        if (count > listed && !p->MonthlyFolder().isEmpty())
+            add(namedfiles::resolve(p->MonthlyFolder(), base));
+    });
+    return out;
+}
+
 bool checkPictures(const DocumentCore& doc, int count, QString* why) {
     bool ok = true;
     forEachObject(doc, [&](TPriBase* o) {
         const auto* p = dynamic_cast<const TPriImage*>(o);
         if (!ok || !p || !p->MonthlyCheck()) return;
         for (int n = 0; n < count && ok; ++n) {
-            const QString file = pictureFile(*p, n);
+            const QString file = pictureFile(*p, n, doc.TempLatePath());
             if (file.isEmpty()) continue;
             TImageType type;
             const QFileInfo info(file);
-            if (!picture::typeFromExtension(file, type)) {
+            if (!doc.MayReadNamed(file)) {
+                ok = false;
+                if (why)
+                    *why = QStringLiteral("the picture %1 lies outside the document's folder and "
+                                          "the user's picture folders; it is read only when "
+                                          "allowed")
+                               .arg(file);
+            } else if (!picture::typeFromExtension(file, type)) {
                 ok = false;
                 if (why) *why = QStringLiteral("%1 is not a picture file").arg(file);
             } else if (!info.isFile() || !info.isReadable()) {
@@ -116,11 +144,16 @@ std::unique_ptr<DocumentCore> page(const DocumentCore& doc, int n) {
     auto copy = doc.PageCopy();
     advance(*copy, n);
     {
-        forEachObject(*copy, [n](TPriBase* o) {
+        forEachObject(*copy, [n, &doc](TPriBase* o) {
             auto* p = dynamic_cast<TPriImage*>(o);
             if (!p || !p->MonthlyCheck()) return;
-            const QString file = pictureFile(*p, n);
+            const QString file = pictureFile(*p, n, doc.TempLatePath());
             if (file.isEmpty()) return;
+            if (!doc.MayReadNamed(file))
+                throw Exception(QStringLiteral("the picture %1 lies outside the document's folder "
+                                               "and the user's picture folders; it is read only "
+                                               "when allowed")
+                                    .arg(file));
             bool loaded = false;
             try {
                 loaded = p->LoadPictureFile(file);

@@ -3,6 +3,7 @@
 #include "document/DocumentCore.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class TPriImage;
@@ -28,11 +29,16 @@ void advance(DocumentCore& doc, int n);
 // The picture file page n (0 for the first month) of a marked picture
 // shows: the n-th listed file, or else the file numbered n + 1 in its
 // folder ("1.jpg", "01.png", "photo-1.jpeg": the number ends the name).
+// Relative names are below the folder of the document at `documentPath`.
 // Empty when there is none: the page keeps the object's own picture.
-QString pictureFile(const TPriImage& picture, int n);
+QString pictureFile(const TPriImage& picture, int n, const QString& documentPath = QString());
 
-// Whether every picture a run of this many months needs can be read;
-// otherwise why not, naming the file.
+// The listed pictures and folders a run of this many months reads that the
+// document may not read without the user's leave (DocumentCore::MayReadNamed).
+QStringList filesToAllow(const DocumentCore& doc, int count);
+
+// Whether every picture a run of this many months needs can be read, and
+// may be; otherwise why not, naming the file.
 bool checkPictures(const DocumentCore& doc, int count, QString* why);
 
 // Page n of the run, ready to print. Each marked picture decodes only its

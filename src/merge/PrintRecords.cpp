@@ -1,19 +1,34 @@
 #include "merge/PrintRecords.h"
 
 #include "document/DocumentCore.h"
+#include "document/NamedFiles.h"
 #include "platform/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-QString FindRecordFile(const QString& name) {
+QString FindRecordFile(const QString& name, const QString& documentPath) {
     if (name.isEmpty()) return {};
-    if (name.contains(QLatin1Char('/'))) return QFileInfo::exists(name) ? name : QString();
-    for (const QString& folder : paths::recordFileFolders()) {
-        const QString path = QDir(folder).filePath(name);
-        if (QFileInfo(path).isFile()) return path;
+    if (!name.contains(QLatin1Char('/'))) {
+        for (const QString& folder : paths::recordFileFolders()) {
+            const QString path = QDir(folder).filePath(name);
+            if (QFileInfo(path).isFile()) return path;
+        }
     }
-    return {};
+    // A path, or a bare name beside the document.
+    const QString path = namedfiles::resolve(name, documentPath);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+QStringList RecordFilesToAllow(const DocumentCore& doc, int mode) {
+    QStringList out;
+    auto add = [&](bool used, const QString& name) {
+        const QString path = used ? FindRecordFile(name, doc.TempLatePath()) : QString();
+        if (!path.isEmpty() && !doc.MayReadNamed(path) && !out.contains(path)) out << path;
+    };
+    add(ModeUsesMainFile(mode), doc.RecordMainFile());
+    add(ModeUsesDetailFile(mode), doc.RecordMeisaiFile());
+    return out;
 }
 
 bool ModeUsesMainFile(int mode) {
@@ -27,14 +42,21 @@ bool ModeUsesDetailFile(int mode) {
 namespace {
 
 // One file: a path given on purpose, else the document's name looked up.
-bool loadOne(const QString& given, const QString& named, std::unique_ptr<TRecordFile>& out,
-             QString* error) {
+bool loadOne(const DocumentCore& doc, const QString& given, const QString& named,
+             std::unique_ptr<TRecordFile>& out, QString* error) {
     QString path = given;
     if (path.isEmpty()) {
         if (named.isEmpty()) return true;
-        path = FindRecordFile(named);
+        path = FindRecordFile(named, doc.TempLatePath());
         if (path.isEmpty()) {
             if (error) *error = QStringLiteral("レコードファイル「%1」が見つかりません").arg(named);
+            return false;
+        }
+        if (!doc.MayReadNamed(path)) {
+            if (error)
+                *error = QStringLiteral("レコードファイル「%1」は文書のフォルダーとレコードファイルの"
+                                        "フォルダーの外にあるため、読み込みが許可されていません")
+                             .arg(path);
             return false;
         }
     }
@@ -55,10 +77,10 @@ bool LoadPrintRecords(const DocumentCore& doc, int mode, const QString& mainPath
     // A file given on purpose is read whatever the mode, so a wrong name is
     // never passed over in silence.
     if ((ModeUsesMainFile(mode) || !mainPath.isEmpty()) &&
-        !loadOne(mainPath, doc.RecordMainFile(), out.Main, error))
+        !loadOne(doc, mainPath, doc.RecordMainFile(), out.Main, error))
         return false;
     if ((ModeUsesDetailFile(mode) || !detailPath.isEmpty()) &&
-        !loadOne(detailPath, doc.RecordMeisaiFile(), out.Detail, error))
+        !loadOne(doc, detailPath, doc.RecordMeisaiFile(), out.Detail, error))
         return false;
     return true;
 }

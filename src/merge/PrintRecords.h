@@ -11,10 +11,15 @@ struct TPrintRecordFiles {
     std::unique_ptr<TRecordFile> Detail;
 };
 
-// Where a record file the document names lives: a bare name is looked for
-// in the record file folders (the user's first); a name with a folder is
-// taken as it stands. Empty when no such file exists.
-QString FindRecordFile(const QString& name);
+// Where a record file the document at `documentPath` names lives: a bare
+// name is looked for in the record file folders (the user's first), then
+// beside the document; a name with a folder is taken relative to the
+// document's folder. Empty when no such file exists.
+QString FindRecordFile(const QString& name, const QString& documentPath);
+
+// The record files a print in `mode` reads that the document may not read
+// without the user's leave (DocumentCore::MayReadNamed).
+QStringList RecordFilesToAllow(const DocumentCore& doc, int mode);
 
 // Which files a print mode reads: the main file in modes 1 to 5, the detail
 // file in modes 1 and 4.

@@ -427,6 +427,8 @@ bool useMonthlyFolder(DocumentCore& doc, const QString& folder) {
             largest = p;
     }
     if (marked.empty() && largest) marked.push_back(largest);
+    // Named on the command line: read without a further question.
+    doc.AllowNamed(QFileInfo(folder).absoluteFilePath());
     for (TPriImage* p : marked) {
         p->SetMonthlyCheck(true);
         p->SetMonthlyPictures({});

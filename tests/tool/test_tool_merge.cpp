@@ -232,3 +232,42 @@ TEST(ToolPrintMerge, AMissingOrUnreadableFileStopsWithItsName) {
         << named.err.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
 }
+
+// A document read from elsewhere must not pick which of the user's files
+// get printed: a record file it names outside its own folder is refused
+// (there is nobody to ask on the command line) unless given on purpose.
+TEST(ToolPrintMerge, ARecordFileTheDocumentNamesOutsideItsFolderIsNotRead) {
+    QTemporaryDir dir;
+    buildCards(dir, 3); // cards.csv at the top of dir
+    ASSERT_TRUE(QDir(dir.path()).mkpath("letters/sub"));
+    QFile::copy(dir.filePath("cards.csv"), dir.filePath("letters/sub/cards.csv"));
+    const QString pdf = dir.filePath("out.pdf");
+    const struct {
+        const char* named;
+        int status;
+    } cases[] = {
+        {"sub/cards.csv", 0},     // below the document: its own
+        {"../cards.csv", 1},      // up and out of its folder
+        {"@ABS@/cards.csv", 1},   // an absolute path elsewhere
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        QFile::remove(pdf);
+        QByteArray spec(kCards);
+        const QByteArray named = QByteArray(c.named).replace("@ABS@", dir.path().toUtf8());
+        spec.replace("\"PrintMode\": 3,", "\"PrintMode\": 3, \"RecordMainFile\": \"" + named + "\",");
+        writeBytes(dir.filePath("letters/named.json"), spec);
+        const QString tda = dir.filePath("letters/named.tda");
+        ASSERT_EQ(runTool({"build", dir.filePath("letters/named.json"), tda}).status, 0);
+        const ToolRun r = runTool({"print", tda, "--pdf", pdf});
+        EXPECT_EQ(r.status, c.status) << r.err.toStdString();
+        EXPECT_EQ(QFile::exists(pdf), c.status == 0);
+        if (c.status != 0) {
+            EXPECT_TRUE(QString::fromUtf8(r.err).contains(dir.filePath("cards.csv")))
+                << r.err.toStdString();
+        }
+        // Named on the command line, the same file is read.
+        const ToolRun given = runTool({"print", tda, "--pdf", pdf, "--records", dir.filePath("cards.csv")});
+        EXPECT_EQ(given.status, 0) << given.err.toStdString();
+    }
+}
