@@ -22,6 +22,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -433,4 +435,66 @@ TEST(AppPrint, TheRecordSettingIsInTheFileMenuAndTheDialogSaysWhatPrints) {
     w.findChild<QAction*>(QStringLiteral("Action_Print"))->trigger();
     EXPECT_TRUE(print.done()) << print.seen();
     EXPECT_TRUE(QDir(rig.out.path()).isEmpty());
+}
+
+// An opened document that names a record file outside its own folder: the
+// preview first says which file it would read and reads it only when the
+// user allows it, once for that document.
+TEST(AppPrint, ARecordFileOutsideTheDocumentsFolderIsReadOnlyWhenAllowed) {
+    PrintRig rig;
+    TPrintMainForm w;
+    TPrintMainForm::StartOptions o;
+    o.interactive = false;
+    o.choice = 1;
+    o.file = rig.path;
+    o.year = 2027;
+    o.month = 1;
+    ASSERT_TRUE(w.Start(o));
+    ASSERT_TRUE(QDir(rig.out.path()).mkpath("elsewhere"));
+    const QString outside = rig.out.filePath("elsewhere/名簿.csv");
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1,山田\n2,佐藤\n");
+    }
+    DocumentCore& doc = w.Canvas()->Core();
+    doc.SetTempLatePath(rig.out.filePath("mine/letter.tda")); // as if opened from there
+    doc.SetRecordMainFile(outside);
+    doc.SetPrintMode(3);
+    EXPECT_TRUE(w.Canvas()->RecordNote().contains(QStringLiteral("確認"))) << w.Canvas()->RecordNote().toStdString();
+
+    QString asked;
+    auto answer = [&asked](QMessageBox::StandardButton button) {
+        return [&asked, button](QWidget* m) {
+            auto* box = qobject_cast<QMessageBox*>(m);
+            ASSERT_NE(box, nullptr);
+            asked = box->text();
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+            box->button(button)->click();
+        };
+    };
+    {
+        ModalScript script({answer(QMessageBox::No)});
+        EXPECT_FALSE(w.Canvas()->PreviewDocument());
+        EXPECT_TRUE(script.done()) << script.seen();
+        EXPECT_TRUE(asked.contains(QDir::toNativeSeparators(outside))) << asked.toStdString();
+    }
+    {
+        ModalScript script({answer(QMessageBox::Yes), [](QWidget* preview) {
+                                EXPECT_EQ(preview->windowTitle(), QStringLiteral("印刷プレビュー"));
+                                preview->close();
+                            }});
+        w.Canvas()->PreviewDocument();
+        EXPECT_TRUE(script.done()) << script.seen();
+    }
+    // Allowed once: the next preview asks no more, and the count shows.
+    {
+        ModalScript script({[](QWidget* preview) {
+            EXPECT_EQ(preview->windowTitle(), QStringLiteral("印刷プレビュー"));
+            preview->close();
+        }});
+        w.Canvas()->PreviewDocument();
+        EXPECT_TRUE(script.done()) << script.seen();
+    }
+    EXPECT_TRUE(w.Canvas()->RecordNote().contains(QStringLiteral("2件"))) << w.Canvas()->RecordNote().toStdString();
 }
