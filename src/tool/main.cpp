@@ -360,20 +360,58 @@ int recordsCommand(const QStringList& args) {
         printError(QStringLiteral("records: %1").arg(error));
         return 1;
     }
-    QJsonObject root;
-    root.insert("file", data->FileName());
-    root.insert("encoding", data->Encoding() == TTextEncoding::Utf8 ? "UTF-8" : "CP932");
-    root.insert("separator", QString(TRecordFile::SeparatorFor(data->FileName())));
-    QJsonArray list;
+    const bool utf8 = data->Encoding() == TTextEncoding::Utf8;
+    if (data->DamagedChars() > 0)
+        printError(QStringLiteral("records: %1: %2 characters are not %3 text; they read as U+FFFD")
+                       .arg(args[0])
+                       .arg(data->DamagedChars())
+                       .arg(utf8 ? "UTF-8" : "CP932"));
+    // The JSON is written as it is made, a line of values at a time, so a
+    // file of a million records costs no more memory than one of ten. Its
+    // form is the one QJsonDocument gives a whole document (keys in order,
+    // four spaces a level), and every string goes through QJsonDocument,
+    // which escapes it.
+    QByteArray out;
+    auto flush = [&out] {
+        std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+        out.clear();
+    };
+    // A value as JSON: the one element of a compact array, without the
+    // brackets.
+    auto string = [](const QString& s) {
+        const QByteArray a = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
+        return a.sliced(1, a.size() - 2);
+    };
+    // A JSON array of the values, laid out at `depth` levels.
+    auto array = [](const QStringList& values, int depth) {
+        const QByteArray indent(4 * depth, ' ');
+        QByteArray a = QJsonDocument(QJsonArray::fromStringList(values)).toJson();
+        a.chop(1); // the line break after the closing bracket
+        // No string holds a bare line break: each one starts a line.
+        a.replace('\n', "\n" + indent);
+        return indent + a;
+    };
+    out += "{\n    \"encoding\": ";
+    out += utf8 ? "\"UTF-8\"" : "\"CP932\"";
+    out += ",\n    \"file\": " + string(data->FileName()) + ",\n    \"records\": [\n";
     for (int r = 0; r < data->RecordCount(); ++r) {
-        const TKeyUnit unit = data->Record(r);
-        QJsonArray lines;
-        for (const QStringList& values : unit.Lines) lines.append(QJsonArray::fromStringList(values));
-        list.append(QJsonObject{{"key", unit.Key}, {"lines", lines}});
+        out += "        {\n            \"key\": " + string(data->KeyAt(r)) +
+               ",\n            \"lines\": [\n";
+        for (int l = 0; l < data->LineCount(r); ++l) {
+            out += array(data->LineValues(r, l), 4);
+            out += l + 1 < data->LineCount(r) ? ",\n" : "\n";
+            if (out.size() >= (1 << 16)) flush();
+        }
+        out += r + 1 < data->RecordCount() ? "            ]\n        },\n"
+                                           : "            ]\n        }\n";
     }
-    root.insert("records", list);
-    const QByteArray json = QJsonDocument(root).toJson();
-    std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
+    out += "    ],\n    \"separator\": " +
+           string(QString(TRecordFile::SeparatorFor(data->FileName()))) + "\n}\n";
+    flush();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        printError(QStringLiteral("records: the output could not be written"));
+        return 1;
+    }
     return 0;
 }
 
