@@ -362,6 +362,14 @@ QStringList TRecordFile::LineValues(int record, int line) const {
     return out;
 }
 
+int TRecordFile::ValueCount(int record, int line) const {
+    if (record < 0 || record >= RecordCount() || line < 0) return -1;
+    const RecordSpan& r = records_[size_t(record)];
+    if (quint32(line) >= r.Lines) return -1;
+    const quint32 l = r.FirstLine + quint32(line);
+    return int(lineStart_[l + 1] - lineStart_[l]);
+}
+
 TKeyUnit TRecordFile::Record(int record) const {
     TKeyUnit u;
     u.Key = KeyAt(record);

@@ -61,6 +61,9 @@ public:
     QString ValueAt(int record, int line, int column) const;
     // Values of one line (the extra last value included).
     QStringList LineValues(int record, int line) const;
+    // How many values LineValues() gives, without reading them; -1 outside
+    // the data.
+    int ValueCount(int record, int line) const;
     // A whole record as values, for reports.
     TKeyUnit Record(int record) const;
 

@@ -78,6 +78,9 @@ TEST(RecordFile, LookupsOutsideTheDataAreEmptyOrMinusOne) {
     EXPECT_EQ(f->IndexOfKey("none"), -1);
     EXPECT_EQ(f->LineCountOfKey("none"), -1);
     EXPECT_EQ(f->LineCount(5), -1);
+    EXPECT_EQ(f->ValueCount(0, 0), 3);
+    for (auto [r, l] : {std::pair{1, 0}, {0, 1}, {-1, 0}, {0, -1}})
+        EXPECT_EQ(f->ValueCount(r, l), -1) << r << l;
     for (auto [r, l, c] : {std::tuple{1, 0, 0}, {0, 1, 0}, {0, 0, 3}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}})
         EXPECT_EQ(f->ValueAt(r, l, c), "") << r << l << c;
     // Through the interface printing uses, the same.

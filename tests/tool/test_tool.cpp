@@ -356,7 +356,7 @@ TEST(ToolRecords, WritesTheSameJsonAsAWholeDocumentWould) {
     // Everything JSON escapes, Japanese text, a character beyond the basic
     // plane, records of one and of several lines, a line without separators.
     const QString text =
-        QStringLiteral("1,\"引用\"符,back\\slash\\,表示,\x01\x08\x0C\x1F\x7F,a\vb\r\n"
+        QStringLiteral("1,\"引用\"符,back\\slash\\,表示,\x01\x08\x0C\x1F\x7F,a\vb,×±§\r\n"
                        "1,続き\r\n"
                        "ひとつだけ\r\n"
                        "2,末尾,\r\n");
