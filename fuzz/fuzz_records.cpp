@@ -1,6 +1,22 @@
 // Any bytes as a record file; the first byte picks comma or tab separators.
-// Every lookup over what was read must stay inside it.
+// Every lookup over what was read must stay inside it, and every value read
+// must be text without lone surrogates.
 #include "merge/RecordFile.h"
+
+#include <cstdlib>
+
+namespace {
+
+void checkText(const QString& s) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+            ++i;
+        else if (s[i].isSurrogate())
+            std::abort();
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
@@ -8,10 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString name = data[0] & 1 ? QStringLiteral("f.csv") : QStringLiteral("f.tab");
     const auto file = TRecordFile::Parse(bytes, name);
     if (!file) return 0;
+    if (file->DamagedChars() < 0 || file->DamagedChars() > bytes.size()) std::abort();
     for (int r = -1; r <= file->RecordCount(); ++r) {
-        (void)file->IndexOfKey(file->KeyAt(r));
+        const QString key = file->KeyAt(r);
+        checkText(key);
+        (void)file->IndexOfKey(key);
         for (int l = -1; l <= file->LineCount(r) && l < 64; ++l)
-            for (int c = -1; c < 64; ++c) (void)file->ValueAt(r, l, c);
+            for (int c = -1; c < 64; ++c)
+                checkText(file->ValueAt(r, l, c));
     }
     return 0;
 }

@@ -162,6 +162,10 @@ def main():
           struct.pack('<i', 2) + b''.join(struct.pack('<q', len(j)) + j for j in jpegs))
     write('fuzz_printer_choice', 'choice.dat', struct.pack('<iiii', 0xFFA9, 1, 3, 0xFFA8))
     write('fuzz_printer_choice', 'none.dat', struct.pack('<iiii', 0xFFA9, 1, -1, 0xFFA8))
+    fields = '氏名\r\n住所\r\n電話番号\r\n'
+    write('fuzz_field_files', 'fields.csv', fields.encode('cp932'))
+    write('fuzz_field_files', 'fields-utf8.csv', b'\xef\xbb\xbf' + fields.encode('utf-8'))
+    write('fuzz_field_files', 'blank-lines.csv', b'a\n\nb\rc')
 
 
 if __name__ == '__main__':

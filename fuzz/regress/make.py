@@ -177,6 +177,21 @@ def main():
     write('fuzz_holidays', 'trailing-blank-line.dat', b'20260101\r\n20260112\r\n\r\n')
     write('fuzz_holidays', 'bad-line.dat', b'20260101\r\nxxxxyyzz\r\n20260211\r\n')
 
+    # Record files (the first byte picks the separator: odd for commas) and
+    # field files with CP932 lead bytes that have no trail byte: before a
+    # separator, a quote, a line break and the end; a pair no character has
+    # whose second byte is a backslash; broken UTF-8 after a byte order mark.
+    write('fuzz_records', 'lead-before-separators.csv',
+          b'\x01' + b'k,\x82,v\r\nk,\x85\\,w\x82')
+    write('fuzz_records', 'lead-before-quotes-and-cr.csv',
+          b'\x01' + b'k,"a\x82",\x82"b"\x82\r\x82')
+    write('fuzz_records', 'lead-before-tab.tab', b'\x00' + b'k\t\x82\tv\n')
+    write('fuzz_records', 'bom-broken-utf8.csv', b'\x01' + b'\xef\xbb\xbfk,\xe3\x81,\xed\xa0\x80\n')
+    write('fuzz_field_files', 'zero-byte.csv', b'a\r\nb\x00c\r\n')
+    write('fuzz_field_files', 'lead-before-breaks.csv', b'a\x82\r\nb\xe0\nc\x82\rd\x82')
+    write('fuzz_field_files', 'newlines-only.csv', b'\n' * 1000)
+    write('fuzz_field_files', 'bom-broken-utf8.csv', b'\xef\xbb\xbfa\xe3\x81\nb\xed\xa0\x80')
+
 
 if __name__ == '__main__':
     main()

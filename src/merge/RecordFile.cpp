@@ -1,19 +1,16 @@
 #include "merge/RecordFile.h"
 
 #include "platform/Cp932.h"
+#include "platform/Limits.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <cstring>
 
 namespace {
 
-bool isCp932Lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool isCp932Trail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-
-bool validUtf8(const QByteArray& s, qsizetype from, bool& nonAscii, bool& wide) {
+bool validUtf8(QByteArrayView s, qsizetype from, bool& nonAscii, bool& wide) {
     nonAscii = wide = false;
     const auto* p = reinterpret_cast<const unsigned char*>(s.constData());
     const qsizetype n = s.size();
@@ -41,23 +38,9 @@ bool validUtf8(const QByteArray& s, qsizetype from, bool& nonAscii, bool& wide) 
     return true;
 }
 
-// Every byte pair is a CP932 character and iconv knows all of them.
+// Every byte or pair of bytes is a character that CP932 has.
 bool validCp932(const QByteArray& s, qsizetype from) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.constData());
-    const qsizetype n = s.size();
-    for (qsizetype i = from; i < n; ++i) {
-        const unsigned char b = p[i];
-        if (b < 0x80 || (b >= 0xA1 && b <= 0xDF)) continue;
-        if (!isCp932Lead(b) || i + 1 >= n || !isCp932Trail(p[i + 1])) return false;
-        ++i;
-    }
-    // The layout is right; codes that no character has come back from the
-    // decoder as escaped bytes.
-    const QString text = cp932::decode(QByteArrayView(s).sliced(from));
-    for (QChar c : text)
-        if (c.unicode() >= 0xDC00 && c.unicode() <= 0xDCFF)
-            return false;
-    return true;
+    return cp932::countDamaged(QByteArrayView(s).sliced(from)) == 0;
 }
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
@@ -68,6 +51,17 @@ QString unescapeSeparators(QString s, QChar sep) {
     return s;
 }
 
+QString tooLarge(const QString& what) {
+    return QStringLiteral("%1 is larger than the limit of %2 MiB for data files")
+        .arg(what)
+        .arg(limits::kMaxDataFileBytes >> 20);
+}
+
+QString tooManyLines() {
+    return QStringLiteral("the file has more than %1 lines (the limit for data files)")
+        .arg(limits::kMaxDataFileLines);
+}
+
 bool readWhole(const QString& path, QByteArray& out, QString* error) {
     auto fail = [error](const QString& why) {
         if (error) *error = why;
@@ -76,10 +70,8 @@ bool readWhole(const QString& path, QByteArray& out, QString* error) {
     QFile f(path);
     if (!QFileInfo(path).isFile()) return fail(QStringLiteral("%1: not a file").arg(path));
     if (!f.open(QIODevice::ReadOnly)) return fail(QStringLiteral("%1: %2").arg(path, f.errorString()));
-    if (f.size() > kMaxRecordFileBytes)
-        return fail(QStringLiteral("%1: the file is larger than the limit of %2 MB for data files")
-                        .arg(path)
-                        .arg(kMaxRecordFileBytes / (1024 * 1024)));
+    if (f.size() > limits::kMaxDataFileBytes)
+        return fail(QStringLiteral("%1: %2").arg(path, tooLarge(QStringLiteral("the file"))));
     // Read in pieces: a file that grows while it is read, or reports no
     // size, still stops at the limit.
     out.clear();
@@ -90,13 +82,63 @@ bool readWhole(const QString& path, QByteArray& out, QString* error) {
         if (n < 0) return fail(QStringLiteral("%1: %2").arg(path, f.errorString()));
         if (n == 0) break;
         out.append(piece.constData(), n);
-        if (out.size() > kMaxRecordFileBytes)
-            return fail(
-                QStringLiteral("%1: the file is larger than the limit of %2 MB for data files")
-                    .arg(path)
-                    .arg(kMaxRecordFileBytes / (1024 * 1024)));
+        if (out.size() > limits::kMaxDataFileBytes)
+            return fail(QStringLiteral("%1: %2").arg(path, tooLarge(QStringLiteral("the file"))));
     }
     return true;
+}
+
+// Calls line(start, end, number) for each line of p[from, n) that holds
+// anything; `number` counts from 1 as an editor does. A line ends at CR LF,
+// CR or LF. False as soon as `line` says so.
+template <typename Line>
+bool forEachLine(const unsigned char* p, quint32 from, quint32 n, Line&& line) {
+    quint32 number = 1;
+    for (quint32 i = from; i < n; ++number) {
+        quint32 end = i;
+        while (end < n && p[end] != '\n' && p[end] != '\r')
+            ++end;
+        if (end > i && !line(i, end, number)) return false;
+        i = end < n && p[end] == '\r' && end + 1 < n && p[end + 1] == '\n' ? end + 2
+                                                                           : std::min(n, end + 1);
+    }
+    return true;
+}
+
+// Cuts one line of a record file p[from, end) at its separators; a
+// separator after a backslash belongs to the value. In CP932 text the
+// second byte of a character is never taken for a separator or a
+// backslash, and a lead byte without its trail byte takes nothing with it
+// (cp932::charLength), as the values are decoded later. cut(start, stop,
+// escaped) is called for each value but the last; returns where the last
+// one starts, `escaped` whether it holds escaped separators.
+template <typename Cut>
+quint32 cutLine(const unsigned char* p, quint32 from, quint32 end, bool cp932, unsigned char sep,
+                bool& escaped, Cut&& cut) {
+    quint32 start = from;
+    bool backslash = false;
+    escaped = false;
+    for (quint32 k = from; k < end; ++k) {
+        const unsigned char b = p[k];
+        if (cp932 && b >= 0x80 && cp932::charLength(p + k, end - k) == 2) {
+            ++k;
+            backslash = false;
+            continue;
+        }
+        if (b == sep) {
+            if (backslash) {
+                escaped = true;
+            } else {
+                cut(start, k, escaped);
+                start = k + 1;
+                escaped = false;
+            }
+            backslash = false;
+            continue;
+        }
+        backslash = b == '\\';
+    }
+    return start;
 }
 
 } // namespace
@@ -118,7 +160,20 @@ TTextEncoding DetectTextEncoding(const QByteArray& bytes, int* bomLength) {
 }
 
 QString DecodeText(QByteArrayView bytes, TTextEncoding encoding) {
-    return encoding == TTextEncoding::Utf8 ? QString::fromUtf8(bytes) : cp932::decode(bytes);
+    return encoding == TTextEncoding::Utf8 ? QString::fromUtf8(bytes) : cp932::decodeData(bytes);
+}
+
+qsizetype CountDamaged(QByteArrayView bytes, TTextEncoding encoding) {
+    if (encoding == TTextEncoding::Cp932) return cp932::countDamaged(bytes);
+    bool nonAscii, wide;
+    if (validUtf8(bytes, 0, nonAscii, wide)) return 0;
+    // Qt puts U+FFFD in for what is not UTF-8; those the file wrote itself
+    // (EF BF BD, which no broken sequence can take in) do not count.
+    const qsizetype replaced = QString::fromUtf8(bytes).count(QChar(QChar::ReplacementCharacter));
+    qsizetype written = 0;
+    for (qsizetype at = 0; (at = bytes.indexOf("\xEF\xBF\xBD", at)) >= 0; at += 3)
+        ++written;
+    return replaced - written;
 }
 
 // ------------------------------------------------------------------ TRecordFile
@@ -142,99 +197,111 @@ std::unique_ptr<TRecordFile> TRecordFile::Parse(const QByteArray& bytes, const Q
         if (error) *error = why;
         return nullptr;
     };
-    if (bytes.size() > kMaxRecordFileBytes)
-        return fail(QStringLiteral("the data is larger than the limit of %1 MB for data files")
-                        .arg(kMaxRecordFileBytes / (1024 * 1024)));
+    if (bytes.size() > limits::kMaxDataFileBytes) return fail(tooLarge(QStringLiteral("the data")));
     if (std::memchr(bytes.constData(), 0, size_t(bytes.size())))
         return fail(QStringLiteral("not a text file (it holds zero bytes)"));
 
+    int bom = 0;
+    const TTextEncoding encoding = DetectTextEncoding(bytes, &bom);
+    const bool cp932 = encoding == TTextEncoding::Cp932;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const quint32 n = quint32(bytes.size());
+    const QChar separator = SeparatorFor(fileName);
+    const unsigned char sep = uchar(separator.toLatin1());
+
+    // Counted first, against the limits, so that the tables below are
+    // sized once: growing them would briefly hold them twice over.
+    qint64 lines = 0, values = 0;
+    QString why;
+    forEachLine(p, quint32(bom), n, [&](quint32 from, quint32 end, quint32 number) {
+        qint64 here = 1;
+        bool escaped;
+        cutLine(p, from, end, cp932, sep, escaped, [&](quint32, quint32, bool) { ++here; });
+        if (++lines > limits::kMaxDataFileLines) {
+            why = tooManyLines();
+            return false;
+        }
+        if (here > limits::kMaxRecordLineValues) {
+            why = QStringLiteral("line %1 has more than %2 values (the limit for record files)")
+                      .arg(number)
+                      .arg(limits::kMaxRecordLineValues);
+            return false;
+        }
+        values += here;
+        if (values > limits::kMaxRecordValues) {
+            why = QStringLiteral("the file has more than %1 values (the limit for record files)")
+                      .arg(limits::kMaxRecordValues);
+            return false;
+        }
+        return true;
+    });
+    if (!why.isEmpty()) return fail(why);
+    if (lines == 0) return fail(QStringLiteral("the file holds no records"));
+
     std::unique_ptr<TRecordFile> f(new TRecordFile);
     f->fileName_ = fileName;
-    f->separator_ = SeparatorFor(fileName);
-    int bom = 0;
-    f->encoding_ = DetectTextEncoding(bytes, &bom);
+    f->separator_ = separator;
+    f->encoding_ = encoding;
+    f->damaged_ = CountDamaged(QByteArrayView(bytes).sliced(bom), encoding);
     f->text_ = bytes;
-    const bool cp932 = f->encoding_ == TTextEncoding::Cp932;
-    const auto* p = reinterpret_cast<const unsigned char*>(f->text_.constData());
-    const quint32 n = quint32(f->text_.size());
-    const unsigned char sep = f->separator_.toLatin1();
+    // Each line keeps its values and the extra one after them.
+    f->cells_.reserve(size_t(values + lines));
+    f->lineStart_.reserve(size_t(lines + 1));
+    f->records_.reserve(size_t(lines));
 
-    QByteArray previousKey;
+    QByteArray previousKey, scratch;
     bool havePrevious = false;
-    // The key as compared: unquoted, escaped separators as plain ones.
-    auto keyBytes = [&](const Cell& c) {
-        QByteArray k(f->text_.constData() + c.Pos, c.Len);
+    // The key as compared: unquoted, escaped separators as plain ones. Most
+    // keys are compared as they stand in the text, without a copy.
+    auto keyBytes = [&](const Cell& c) -> QByteArrayView {
+        const QByteArrayView k(bytes.constData() + c.Pos, c.Len);
+        const bool unquote = (c.Flags & kUnquote) && k.startsWith('"');
+        if (!(c.Flags & kUnescape) && !unquote) return k;
+        scratch = k.toByteArray();
         if (c.Flags & kUnescape) {
-            for (qsizetype i = 1; i < k.size(); ++i)
-                if (uchar(k[i]) == sep && k[i - 1] == '\\') k.remove(--i, 1);
+            for (qsizetype i = 1; i < scratch.size(); ++i)
+                if (uchar(scratch[i]) == sep && scratch[i - 1] == '\\') scratch.remove(--i, 1);
         }
-        if ((c.Flags & kUnquote) && k.startsWith('"')) {
-            const qsizetype close = k.indexOf('"', 1);
-            k = close < 0 ? k.mid(1) : k.mid(1, close - 1);
+        if (unquote && scratch.startsWith('"')) {
+            const qsizetype close = scratch.indexOf('"', 1);
+            scratch = close < 0 ? scratch.mid(1) : scratch.mid(1, close - 1);
         }
-        return k;
+        return scratch;
     };
 
-    quint32 i = quint32(bom);
-    while (i < n) {
-        quint32 end = i;
-        while (end < n && p[end] != '\n' && p[end] != '\r') ++end;
-        const quint32 next = end < n && p[end] == '\r' && end + 1 < n && p[end + 1] == '\n'
-                                 ? end + 2
-                                 : std::min(n, end + 1);
-        if (end > i) {
-            const quint32 firstCell = quint32(f->cells_.size());
-            quint32 start = i;
-            bool backslash = false, escaped = false, anySeparator = false;
-            for (quint32 k = i; k < end; ++k) {
-                const unsigned char b = p[k];
-                if (cp932 && isCp932Lead(b) && k + 1 < end) {
-                    ++k;
-                    backslash = false;
-                    continue;
-                }
-                if (b == sep) {
-                    if (backslash) {
-                        escaped = true;
-                    } else {
-                        f->cells_.push_back({start, k - start,
-                                             quint8(kUnquote | kVerticalTab | (escaped ? kUnescape : 0))});
-                        start = k + 1;
-                        escaped = false;
-                        anySeparator = true;
-                    }
-                    backslash = false;
-                    continue;
-                }
-                backslash = b == '\\';
-            }
-            const quint8 esc = escaped ? kUnescape : 0;
-            f->cells_.push_back({start, end - start, quint8(kUnquote | kVerticalTab | esc)});
-            // One more value after the last: columns beyond the real ones
-            // read the last value again, or nothing after a closing
-            // separator.
-            if (start == end && anySeparator)
-                f->cells_.push_back({end, 0, 0});
-            else
-                f->cells_.push_back({start, end - start, quint8(kUnquote | esc)});
-            f->lineStart_.push_back(firstCell);
+    forEachLine(p, quint32(bom), n, [&](quint32 i, quint32 end, quint32) {
+        const quint32 firstCell = quint32(f->cells_.size());
+        bool escaped = false, anySeparator = false;
+        const quint32 start =
+            cutLine(p, i, end, cp932, sep, escaped, [&](quint32 from, quint32 stop, bool esc) {
+                f->cells_.push_back(
+                    {from, stop - from, quint8(kUnquote | kVerticalTab | (esc ? kUnescape : 0))});
+                anySeparator = true;
+            });
+        const quint8 esc = escaped ? kUnescape : 0;
+        f->cells_.push_back({start, end - start, quint8(kUnquote | kVerticalTab | esc)});
+        // One more value after the last: columns beyond the real ones
+        // read the last value again, or nothing after a closing
+        // separator.
+        if (start == end && anySeparator)
+            f->cells_.push_back({end, 0, 0});
+        else
+            f->cells_.push_back({start, end - start, quint8(kUnquote | esc)});
+        f->lineStart_.push_back(firstCell);
 
-            Cell key = f->cells_[firstCell];
-            if (!anySeparator) key = {i, end - i, 0};  // the whole line, as written
-            const QByteArray k = keyBytes(key);
-            if (!havePrevious || k != previousKey) {
-                f->records_.push_back({key, quint32(f->lineStart_.size() - 1), 0});
-                previousKey = k;
-                havePrevious = true;
-            }
-            ++f->records_.back().Lines;
+        Cell key = f->cells_[firstCell];
+        if (!anySeparator) key = {i, end - i, 0}; // the whole line, as written
+        const QByteArrayView k = keyBytes(key);
+        if (!havePrevious || k != QByteArrayView(previousKey)) {
+            f->records_.push_back({key, quint32(f->lineStart_.size() - 1), 0});
+            previousKey = k.toByteArray();
+            havePrevious = true;
         }
-        i = next;
-    }
+        ++f->records_.back().Lines;
+        return true;
+    });
     f->lineStart_.push_back(quint32(f->cells_.size()));
-    if (f->records_.empty()) return fail(QStringLiteral("the file holds no records"));
-    f->cells_.shrink_to_fit();
-    f->lineStart_.shrink_to_fit();
+    // Lines of one key share a record; what was set aside for more goes.
     f->records_.shrink_to_fit();
     return f;
 }
@@ -295,6 +362,14 @@ QStringList TRecordFile::LineValues(int record, int line) const {
     return out;
 }
 
+int TRecordFile::ValueCount(int record, int line) const {
+    if (record < 0 || record >= RecordCount() || line < 0) return -1;
+    const RecordSpan& r = records_[size_t(record)];
+    if (quint32(line) >= r.Lines) return -1;
+    const quint32 l = r.FirstLine + quint32(line);
+    return int(lineStart_[l + 1] - lineStart_[l]);
+}
+
 TKeyUnit TRecordFile::Record(int record) const {
     TKeyUnit u;
     u.Key = KeyAt(record);
@@ -337,17 +412,59 @@ const TRecordFile* TRecordUnit::Find(const QString& fileName) const {
     return i < 0 ? nullptr : list_[size_t(i)].get();
 }
 
+bool TFieldUnit::ParseFile(const QByteArray& bytes, const QString& fileName, TFieldSon& out,
+                           QString* error) {
+    auto fail = [error](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (bytes.size() > limits::kMaxDataFileBytes) return fail(tooLarge(QStringLiteral("the data")));
+    // A zero byte is no text; cutting the file there would lose the rest
+    // without a word.
+    if (std::memchr(bytes.constData(), 0, size_t(bytes.size())))
+        return fail(QStringLiteral("not a text file (it holds zero bytes)"));
+    int bom = 0;
+    const TTextEncoding encoding = DetectTextEncoding(bytes, &bom);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    // Where each line starts and ends, counted before any is decoded. CR
+    // and LF are never part of a CP932 character (cp932::charLength), so
+    // cutting the bytes cuts the text where its decoded form would be cut.
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    for (qsizetype i = bom; i < n;) {
+        qsizetype end = i;
+        while (end < n && p[end] != '\n' && p[end] != '\r')
+            ++end;
+        if (qint64(spans.size()) >= limits::kMaxDataFileLines) return fail(tooManyLines());
+        spans.emplace_back(i, end);
+        i = end < n && p[end] == '\r' && end + 1 < n && p[end + 1] == '\n' ? end + 2 : end + 1;
+        // The break that ends the file starts no line.
+    }
+    if (spans.empty()) return fail(QStringLiteral("the file holds no lines"));
+    TFieldSon son;
+    son.FileName = fileName;
+    son.Lines.reserve(qsizetype(spans.size()));
+    for (const auto& [from, end] : spans)
+        son.Lines << DecodeText(QByteArrayView(bytes).sliced(from, end - from), encoding);
+    son.DamagedChars = CountDamaged(QByteArrayView(bytes).sliced(bom), encoding);
+    out = std::move(son);
+    return true;
+}
+
 void TFieldUnit::LoadFolder(const QString& folder) {
     for (const QFileInfo& fi : filesOf(folder, {QStringLiteral("CSV")})) {
         QByteArray bytes;
-        if (!readWhole(fi.filePath(), bytes, nullptr)) continue;
-        int bom = 0;
-        const TTextEncoding enc = DetectTextEncoding(bytes, &bom);
-        const QString text = DecodeText(QByteArrayView(bytes).sliced(bom), enc);
-        QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-        if (lines.isEmpty()) continue;
-        list_.push_back({fi.fileName(), lines});
+        QString why;
+        TFieldSon son;
+        if (!readWhole(fi.filePath(), bytes, &why)) {
+            errors_ << why;
+            continue;
+        }
+        if (!ParseFile(bytes, fi.fileName(), son, &why)) {
+            errors_ << QStringLiteral("%1: %2").arg(fi.filePath(), why);
+            continue;
+        }
+        list_.push_back(std::move(son));
         names_ << fi.fileName();
     }
 }

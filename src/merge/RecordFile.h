@@ -10,17 +10,19 @@
 #include <optional>
 #include <vector>
 
-// Record files are read whole; larger files are refused with an error that
-// names this limit rather than filling the memory.
-constexpr qint64 kMaxRecordFileBytes = 256LL * 1024 * 1024;
-
 enum class TTextEncoding { Cp932, Utf8 };
 
 // How the bytes of a record or field file are to be read: CP932, unless the
 // file starts with a UTF-8 byte order mark, or is valid UTF-8 with
 // non-ASCII text and not valid CP932. `bomLength` is what to skip.
 TTextEncoding DetectTextEncoding(const QByteArray& bytes, int* bomLength = nullptr);
+// Text of the file as the user reads it: bytes that are not text in the
+// encoding become U+FFFD (never lone surrogates, which JSON and the
+// printing of fields cannot take), character by character as the file is
+// cut into values (cp932::charLength).
 QString DecodeText(QByteArrayView bytes, TTextEncoding encoding);
+// How many U+FFFD DecodeText() puts in for bytes that are not text.
+qsizetype CountDamaged(QByteArrayView bytes, TTextEncoding encoding);
 
 // One record: its key and its lines, each a list of values.
 class TKeyUnit {
@@ -32,6 +34,10 @@ public:
 
 // One record file. The text is kept as read and values are cut from it
 // when asked for: a file costs little more memory than its size.
+//
+// A file is refused, with a reason that names the limit, beyond any of the
+// limits of data files (platform/Limits.h): its size, its lines, the
+// values of a line and the values of the file.
 class TRecordFile : public TRecordSource {
 public:
     // Reads a file; its separator follows from its extension (",", for
@@ -44,6 +50,9 @@ public:
 
     const QString& FileName() const { return fileName_; }
     TTextEncoding Encoding() const { return encoding_; }
+    // Characters of the file that are not text in its encoding (each reads
+    // as U+FFFD): when not 0, the user is to be told once for the file.
+    qsizetype DamagedChars() const { return damaged_; }
 
     // --- lookups: empty or -1 instead of failing ---
     QString KeyAt(int record) const;
@@ -52,6 +61,9 @@ public:
     QString ValueAt(int record, int line, int column) const;
     // Values of one line (the extra last value included).
     QStringList LineValues(int record, int line) const;
+    // How many values LineValues() gives, without reading them; -1 outside
+    // the data.
+    int ValueCount(int record, int line) const;
     // A whole record as values, for reports.
     TKeyUnit Record(int record) const;
 
@@ -84,6 +96,7 @@ private:
 
     QString fileName_;
     TTextEncoding encoding_ = TTextEncoding::Cp932;
+    qsizetype damaged_ = 0;
     QByteArray text_;
     QChar separator_;
     std::vector<Cell> cells_;
@@ -115,17 +128,31 @@ private:
 struct TFieldSon {
     QString FileName;
     QStringList Lines;
+    // Characters that are not text in the file's encoding (each reads as
+    // U+FFFD): when not 0, the user is to be told once for the file.
+    qsizetype DamagedChars = 0;
 };
 
 // Every field file of the program; its names are what the portal setting
 // dialog offers.
 class TFieldUnit {
 public:
+    // Every .csv file of the folder, in any case. Files that do not load
+    // are left out, each with a line in Errors().
     void LoadFolder(const QString& folder);
+    // One field file from its bytes: a line a line break (CR LF, CR or LF)
+    // ends, the empty one after the last break left out. Refused with a
+    // reason: beyond the size or line limits of data files, with a zero
+    // byte (not text), or without any line.
+    static bool ParseFile(const QByteArray& bytes, const QString& fileName, TFieldSon& out,
+                          QString* error = nullptr);
     const std::vector<TFieldSon>& List() const { return list_; }
     const QStringList& NameList() const { return names_; }
+    // "path: reason" for each file LoadFolder() left out.
+    const QStringList& Errors() const { return errors_; }
 
 private:
     std::vector<TFieldSon> list_;
     QStringList names_;
+    QStringList errors_;
 };

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 
@@ -63,9 +64,107 @@ bool isEscape(const QString& s, qsizetype i) {
     return i == 0 || !QChar::isHighSurrogate(s[i - 1].unicode());
 }
 
+// What every character of CP932 reads as, asked of iconv once: the
+// lenient decoder then needs no call per character and cannot disagree
+// with charLength() about where a character ends.
+constexpr char16_t kNone = 0xFFFF; // a noncharacter, never a CP932 one
+constexpr char16_t kReplacement = 0xFFFD;
+
+struct Table {
+    char16_t single[256];
+    char16_t pair[65536]; // lead << 8 | trail
+};
+
+const Table& table() {
+    static const Table* const t = [] {
+        auto* made = new Table;
+        std::fill(std::begin(made->single), std::end(made->single), kNone);
+        std::fill(std::begin(made->pair), std::end(made->pair), kNone);
+        Converter conv("UTF-8", "CP932");
+        QByteArray utf8;
+        // One character of `len` bytes; kNone unless iconv takes all of
+        // them for exactly one character of the basic plane.
+        auto one = [&](const char* in, size_t len) -> char16_t {
+            utf8.clear();
+            if (conv.run(in, len, utf8) != len) return kNone;
+            const QString s = QString::fromUtf8(utf8);
+            if (s.size() != 1 || s[0].isSurrogate()) return kNone;
+            return s[0].unicode();
+        };
+        for (int b = 0; b < 0x80; ++b)
+            made->single[b] = char16_t(b);
+        for (int b = 0x80; b < 0x100; ++b) {
+            if (cp932::isLeadByte(uchar(b))) continue;
+            const char c = char(b);
+            made->single[b] = one(&c, 1);
+        }
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!cp932::isLeadByte(uchar(lead))) continue;
+            for (int trail = 0x40; trail <= 0xFC; ++trail) {
+                if (!cp932::isTrailByte(uchar(trail))) continue;
+                const char c[2] = {char(lead), char(trail)};
+                made->pair[lead << 8 | trail] = one(c, 2);
+            }
+        }
+        return made;
+    }();
+    return *t;
+}
+
 } // namespace
 
 namespace cp932 {
+
+QString decodeData(QByteArrayView bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n && p[i] < 0x80)
+        ++i;
+    if (i == n) return QString::fromLatin1(bytes.data(), n);
+    const Table& t = table();
+    // Never more characters than bytes.
+    QString out(n, Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype k = 0; k < i; ++k)
+        *d++ = p[k];
+    while (i < n) {
+        const unsigned char b = p[i];
+        char16_t c;
+        if (b < 0x80) {
+            c = b;
+            ++i;
+        } else if (charLength(p + i, n - i) == 2) {
+            c = t.pair[b << 8 | p[i + 1]];
+            i += 2;
+        } else {
+            c = t.single[b];
+            ++i;
+        }
+        *d++ = c == kNone ? kReplacement : c;
+    }
+    out.truncate(d - reinterpret_cast<const char16_t*>(out.constData()));
+    return out;
+}
+
+qsizetype countDamaged(QByteArrayView bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    const Table* t = nullptr;
+    qsizetype damaged = 0;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (!t) t = &table();
+        const int len = charLength(p + i, n - i);
+        damaged += (len == 2 ? t->pair[b << 8 | p[i + 1]] : t->single[b]) == kNone;
+        i += len;
+    }
+    return damaged;
+}
 
 QString decode(QByteArrayView bytes) {
     if (bytes.isEmpty()) return {};

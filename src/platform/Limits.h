@@ -49,6 +49,15 @@ constexpr int kMaxViewSide = 32767;
 // Files that are read whole: text data (holidays, font aliases, settings,
 // messages, small binary settings), pictures, documents.
 constexpr int64_t kMaxDataFileBytes = int64_t(16) << 20;
+// Record files and field files are data files too. What a small one can
+// make its reader keep is bounded as well: lines (blank lines in a record
+// file are not counted) as many as a spreadsheet has rows, values on one
+// line as many as it has columns, and values in all half of what a file of
+// the byte limit holds as "x,x,x,...", so a file at every limit is held in
+// some 100 MB. No address book or sheet export comes near them.
+constexpr int64_t kMaxDataFileLines = int64_t(1) << 20;
+constexpr int64_t kMaxRecordLineValues = int64_t(1) << 14;
+constexpr int64_t kMaxRecordValues = int64_t(1) << 22;
 // Each line of the font alias list becomes a lookup entry; a real list has
 // a few dozen.
 constexpr int64_t kMaxAliasFileBytes = int64_t(1) << 20;

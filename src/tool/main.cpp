@@ -360,20 +360,94 @@ int recordsCommand(const QStringList& args) {
         printError(QStringLiteral("records: %1").arg(error));
         return 1;
     }
-    QJsonObject root;
-    root.insert("file", data->FileName());
-    root.insert("encoding", data->Encoding() == TTextEncoding::Utf8 ? "UTF-8" : "CP932");
-    root.insert("separator", QString(TRecordFile::SeparatorFor(data->FileName())));
-    QJsonArray list;
+    const bool utf8 = data->Encoding() == TTextEncoding::Utf8;
+    if (data->DamagedChars() > 0)
+        printError(QStringLiteral("records: %1: %2 characters are not %3 text; they read as U+FFFD")
+                       .arg(args[0])
+                       .arg(data->DamagedChars())
+                       .arg(utf8 ? "UTF-8" : "CP932"));
+    // The JSON is written as it is made, a value at a time, so a file of a
+    // million records costs no more memory than one of ten. It is laid out
+    // as QJsonDocument lays out a whole document (keys in order, four
+    // spaces a level) and its strings are escaped as QJsonDocument escapes
+    // them, so it reads the same as it always did.
+    QByteArray out;
+    auto flush = [&out] {
+        std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+        out.clear();
+    };
+    auto string = [&out](const QString& s) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        static constexpr char kNamed[0x20] = {0, 0, 0, 0, 0, 0, 0, 0, 'b', 't', 'n', 0, 'f', 'r'};
+        out += '"';
+        const auto* p = reinterpret_cast<const char16_t*>(s.utf16());
+        const qsizetype n = s.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = p[i];
+            if (u < 0x80) {
+                const char named = u == '"' || u == '\\' ? char(u) : u < 0x20 ? kNamed[u] : 0;
+                if (named) {
+                    const char e[] = {'\\', named};
+                    out.append(e, 2);
+                } else if (u < 0x20) {
+                    const char e[] = {'\\', 'u', '0', '0', kHex[u >> 4], kHex[u & 15]};
+                    out.append(e, 6);
+                } else {
+                    out += char(u);
+                }
+            } else if (u < 0x800) {
+                out += char(0xC0 | u >> 6);
+                out += char(0x80 | (u & 0x3F));
+            } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+                const char32_t c = QChar::surrogateToUcs4(u, p[++i]);
+                out += char(0xF0 | c >> 18);
+                out += char(0x80 | (c >> 12 & 0x3F));
+                out += char(0x80 | (c >> 6 & 0x3F));
+                out += char(0x80 | (c & 0x3F));
+            } else if (QChar::isSurrogate(u)) {
+                // A half of a pair is no UTF-8; JSON can still name it.
+                const char e[] = {
+                    '\\', 'u', kHex[u >> 12], kHex[u >> 8 & 15], kHex[u >> 4 & 15], kHex[u & 15]};
+                out.append(e, 6);
+            } else {
+                out += char(0xE0 | u >> 12);
+                out += char(0x80 | (u >> 6 & 0x3F));
+                out += char(0x80 | (u & 0x3F));
+            }
+        }
+        out += '"';
+    };
+    out += "{\n    \"encoding\": ";
+    out += utf8 ? "\"UTF-8\"" : "\"CP932\"";
+    out += ",\n    \"file\": ";
+    string(data->FileName());
+    out += ",\n    \"records\": [\n";
     for (int r = 0; r < data->RecordCount(); ++r) {
-        const TKeyUnit unit = data->Record(r);
-        QJsonArray lines;
-        for (const QStringList& values : unit.Lines) lines.append(QJsonArray::fromStringList(values));
-        list.append(QJsonObject{{"key", unit.Key}, {"lines", lines}});
+        out += "        {\n            \"key\": ";
+        string(data->KeyAt(r));
+        out += ",\n            \"lines\": [\n";
+        for (int l = 0; l < data->LineCount(r); ++l) {
+            out += "                [\n";
+            const int values = data->ValueCount(r, l);
+            for (int c = 0; c < values; ++c) {
+                out += "                    ";
+                string(data->ValueAt(r, l, c));
+                out += c + 1 < values ? ",\n" : "\n";
+                if (out.size() >= (1 << 16)) flush();
+            }
+            out += l + 1 < data->LineCount(r) ? "                ],\n" : "                ]\n";
+        }
+        out += r + 1 < data->RecordCount() ? "            ]\n        },\n"
+                                           : "            ]\n        }\n";
     }
-    root.insert("records", list);
-    const QByteArray json = QJsonDocument(root).toJson();
-    std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
+    out += "    ],\n    \"separator\": ";
+    string(QString(TRecordFile::SeparatorFor(data->FileName())));
+    out += "\n}\n";
+    flush();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        printError(QStringLiteral("records: the output could not be written"));
+        return 1;
+    }
     return 0;
 }
 

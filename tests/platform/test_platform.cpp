@@ -63,6 +63,71 @@ TEST(PlatformCp932, DamagedBytesSurviveAReadAndAWrite) {
     EXPECT_EQ(cp932::decode(QByteArray("\x82\xA0\x80", 3)).left(1), QStringLiteral("あ"));
 }
 
+TEST(PlatformCp932, DataReadsEveryCharacterAsDecodeDoesAndDamageAsOneReplacement) {
+    // Every single byte and every pair of bytes: where CP932 has a
+    // character, decodeData() reads what decode() reads; elsewhere one
+    // U+FFFD for each character as charLength() cuts the bytes, and never a
+    // surrogate.
+    qsizetype checked = 0;
+    for (int lead = 0x01; lead <= 0xFF; ++lead) {
+        for (int trail = cp932::isLeadByte(uchar(lead)) ? 0x01 : 0x100; trail <= 0x100; ++trail) {
+            QByteArray bytes(1, char(lead));
+            if (trail < 0x100) bytes += char(trail);
+            const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+            const QString exact = cp932::decode(bytes);
+            const QString data = cp932::decodeData(bytes);
+            const qsizetype damaged = cp932::countDamaged(bytes);
+            // What decode() escapes is damage.
+            qsizetype escapes = 0;
+            for (QChar c : exact)
+                escapes += c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF;
+            const int first = cp932::charLength(p, bytes.size());
+            const QString hex = QString::fromLatin1(bytes.toHex());
+            for (QChar c : data)
+                ASSERT_FALSE(c.isSurrogate()) << hex.toStdString();
+            if (escapes == 0) {
+                ASSERT_EQ(data, exact) << hex.toStdString();
+                ASSERT_EQ(damaged, 0) << hex.toStdString();
+            } else {
+                ASSERT_GT(damaged, 0) << hex.toStdString();
+                ASSERT_EQ(data.count(QChar(0xFFFD)), damaged) << hex.toStdString();
+                // The characters charLength() finds, each one read.
+                ASSERT_EQ(data.size(), first == bytes.size() ? 1 : 2) << hex.toStdString();
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 60 * 250);
+}
+
+TEST(PlatformCp932, DataNeverLetsABrokenCharacterTakeWhatFollows) {
+    const QString bad(QChar(0xFFFD));
+    struct Case {
+        QByteArray bytes;
+        QString text;
+        int damaged;
+    } cases[] = {
+        {"\x82,", bad + ",", 1}, // a lead byte before a separator
+        {"\x82\t", bad + "\t", 1},
+        {"\x82\"", bad + "\"", 1},     // before a quote
+        {"\x82\r\n", bad + "\r\n", 1}, // before a line break
+        {"a\x82", "a" + bad, 1},       // at the end
+        {"\x85\\,", bad + ",", 1},     // a pair no character has: one
+        {"\x82\xA0\x80\x82\xA2", QStringLiteral("あ") + bad + QStringLiteral("い"), 1},
+        {"\xFD\xFE\xFF\xA0\x80", QString(5, QChar(0xFFFD)), 5},
+        {"\x95\\,", QStringLiteral("表,"), 0}, // a real trail byte 0x5C
+        {"\xB1\xB2", QStringLiteral("ｱｲ"), 0},
+        {"plain", "plain", 0},
+        {"", "", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cp932::decodeData(c.bytes), c.text) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(cp932::countDamaged(c.bytes), c.damaged) << c.bytes.toHex().toStdString();
+    }
+    const QString text = QStringLiteral("ＭＳ Ｐゴシック「カレンダー」２０２６年－①～\\");
+    EXPECT_EQ(cp932::decodeData(cp932::encode(text)), text);
+}
+
 TEST(PlatformCp932, UserEditedTextIsReadAsUtf8OrCp932) {
     const QString text = QStringLiteral("ＭＳ Ｐ明朝=IPAPMincho\r\n①㈱");
     const struct {

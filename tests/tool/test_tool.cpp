@@ -1,7 +1,9 @@
 #include "../document/DocFixture.h"
 
+#include "merge/RecordFile.h"
 #include "platform/AppFolder.h"
 #include "platform/Cp932.h"
+#include "platform/Limits.h"
 #include "platform/codecs/Codecs.h"
 
 #include <QColor>
@@ -320,6 +322,99 @@ TEST(ToolRecords, PrintsHowTheFileIsReadAsJson) {
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    }
+}
+
+namespace {
+
+// The records of a file as one JSON document, built whole: what the tool
+// printed before it wrote its output as it goes.
+QByteArray recordsAsOneDocument(const QByteArray& bytes, const QString& name) {
+    const auto data = TRecordFile::Parse(bytes, name);
+    EXPECT_TRUE(data);
+    if (!data) return {};
+    QJsonArray list;
+    for (int r = 0; r < data->RecordCount(); ++r) {
+        const TKeyUnit unit = data->Record(r);
+        QJsonArray lines;
+        for (const QStringList& values : unit.Lines)
+            lines.append(QJsonArray::fromStringList(values));
+        list.append(QJsonObject{{"key", unit.Key}, {"lines", lines}});
+    }
+    const QJsonObject root{
+        {"file", name},
+        {"encoding", data->Encoding() == TTextEncoding::Utf8 ? "UTF-8" : "CP932"},
+        {"separator", QString(TRecordFile::SeparatorFor(name))},
+        {"records", list}};
+    return QJsonDocument(root).toJson();
+}
+
+} // namespace
+
+TEST(ToolRecords, WritesTheSameJsonAsAWholeDocumentWould) {
+    QTemporaryDir dir;
+    // Everything JSON escapes, Japanese text, a character beyond the basic
+    // plane, records of one and of several lines, a line without separators.
+    const QString text =
+        QStringLiteral("1,\"引用\"符,back\\slash\\,表示,\x01\x08\x0C\x1F\x7F,a\vb,×±§\r\n"
+                       "1,続き\r\n"
+                       "ひとつだけ\r\n"
+                       "2,末尾,\r\n");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"住所.csv", cp932::encode(text)},
+        {"utf.TAB", "\xEF\xBB\xBF" + QString(text).replace(',', '\t').toUtf8() +
+                        QStringLiteral("3\t😀\t\"\n").toUtf8()},
+        {"one.csv", "x"},
+    };
+    for (const auto& f : files) {
+        const QString path = dir.filePath(QString::fromUtf8(f.name));
+        writeBytes(path, f.bytes);
+        const ToolRun r = runTool({"records", path});
+        ASSERT_EQ(r.status, 0) << f.name << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << f.name << ": " << r.err.toStdString();
+        EXPECT_EQ(r.out, recordsAsOneDocument(f.bytes, QString::fromUtf8(f.name))) << f.name;
+    }
+}
+
+TEST(ToolRecords, DamagedTextIsReplacedAndSaidOnceAndLimitsRefuseTheFile) {
+    QTemporaryDir dir;
+    const QString damaged = dir.filePath("damaged.csv");
+    writeBytes(damaged, "k,\x82,v\r\nk,\x85\\,w\x82");
+    ToolRun r = runTool({"records", damaged});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, "velmora-tool: records: " + damaged.toUtf8() +
+                         ": 3 characters are not CP932 text; they read as U+FFFD\n");
+    EXPECT_FALSE(r.out.toLower().contains("\\udc")) << r.out.toStdString();
+    const QJsonArray lines =
+        QJsonDocument::fromJson(r.out)["records"].toArray()[0].toObject()["lines"].toArray();
+    ASSERT_EQ(lines.size(), 2);
+    const QString bad(QChar(0xFFFD));
+    EXPECT_EQ(lines[0].toArray().toVariantList(), (QVariantList{"k", bad, "v", "v"}));
+    EXPECT_EQ(lines[1].toArray().toVariantList(), (QVariantList{"k", bad, "w" + bad, "w" + bad}));
+
+    QByteArray manyLines;
+    for (qint64 i = 0; i <= limits::kMaxDataFileLines; ++i)
+        manyLines += "k\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } refused[] = {
+        {"lines.csv", manyLines, "the file has more than 1048576 lines (the limit for data files)"},
+        {"values.csv", "k\n" + QByteArray(int(limits::kMaxRecordLineValues), ','),
+         "line 2 has more than 16384 values (the limit for record files)"},
+        {"zero.csv", QByteArray("k,\0", 3), "not a text file (it holds zero bytes)"},
+    };
+    for (const auto& c : refused) {
+        const QString path = dir.filePath(c.name);
+        writeBytes(path, c.bytes);
+        r = runTool({"records", path});
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_TRUE(r.out.isEmpty()) << c.name;
+        EXPECT_EQ(r.err, "velmora-tool: records: " + path.toUtf8() + ": " + c.reason + "\n");
     }
 }
 
