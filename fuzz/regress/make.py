@@ -233,6 +233,12 @@ def main():
     write('fuzz_history', 'recursive-view.sqlite', sqlite_file(
         'CREATE VIEW history AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) '
         'SELECT n AS CreateDate, n AS FileNumber, n AS FileName, n AS FilePath FROM r'))
+    # The same sorted: no row comes before all are made, so only a bound on
+    # the steps of a query stops it.
+    write('fuzz_history', 'sorted-recursive-view.sqlite', sqlite_file(
+        'CREATE VIEW history AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) '
+        'SELECT n AS CreateDate, n AS FileNumber, n AS FileName, n AS FilePath FROM r '
+        'ORDER BY n DESC'))
     write('fuzz_history', 'trigger.sqlite', sqlite_file(
         HISTORY_TABLE, 'CREATE TRIGGER t AFTER INSERT ON history BEGIN SELECT 1; END'))
     write('fuzz_history', 'computed-column.sqlite', sqlite_file(
