@@ -71,6 +71,21 @@ def cp932(path, lines=None):
     return '\r\n'.join(text).encode('cp932') + b'\r\n'
 
 
+def history_seeds():
+    """History files: the program's own table, an older one without the
+    path column, and one whose history is a (plain) view."""
+    rows = [('2027/01/02 10:00', 'a123456', '家族', 'UserData/a123456_家族.tda'),
+            ('2027/01/03 11:30', '', '旅行', '/home/u/旅行.tda')]
+    write('fuzz_history', 'history.sqlite', r.sqlite_file(r.HISTORY_TABLE, rows=rows))
+    write('fuzz_history', 'older-table.sqlite', r.sqlite_file(
+        'CREATE TABLE history (CreateDate TEXT, FileNumber TEXT, FileName TEXT)',
+        "INSERT INTO history VALUES ('2020/01/01', 'b1', '古い')"))
+    write('fuzz_history', 'view.sqlite', r.sqlite_file(
+        'CREATE TABLE saves (CreateDate TEXT, FileNumber TEXT, FileName TEXT, FilePath TEXT)',
+        "INSERT INTO saves VALUES ('2027/01/02', 'a1', 'x', 'x.tda')",
+        'CREATE VIEW history AS SELECT * FROM saves'))
+
+
 def main():
     bmp24 = picture('bmp', extra=['-type', 'TrueColor'])
     bmp8 = picture('bmp', extra=['-type', 'Palette'])
@@ -166,6 +181,7 @@ def main():
     write('fuzz_field_files', 'fields.csv', fields.encode('cp932'))
     write('fuzz_field_files', 'fields-utf8.csv', b'\xef\xbb\xbf' + fields.encode('utf-8'))
     write('fuzz_field_files', 'blank-lines.csv', b'a\n\nb\rc')
+    history_seeds()
 
 
 if __name__ == '__main__':

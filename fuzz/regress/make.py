@@ -4,7 +4,9 @@ gigabytes, minutes or a lost picture. Each goes to the folder of the fuzz
 target that reads it; the replay of these folders runs in the test build.
 Run from anywhere: python3 fuzz/regress/make.py"""
 import os
+import sqlite3
 import struct
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 I32_MAX = 2**31 - 1
@@ -117,6 +119,39 @@ def sheet_bombs():
     ]
 
 
+def sqlite_file(*statements, rows=()):
+    """The bytes of a small SQLite database made by the statements; rows
+    go into the table history as (CreateDate, FileNumber, FileName, FilePath)."""
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, 'h.sqlite')
+        c = sqlite3.connect(path)
+        c.execute('PRAGMA page_size=512')
+        for s in statements:
+            c.execute(s)
+        for r in rows:
+            c.execute('INSERT INTO history VALUES (?, ?, ?, ?)', r)
+        c.commit()
+        c.close()
+        return open(path, 'rb').read()
+
+
+HISTORY_TABLE = ('CREATE TABLE history (CreateDate TEXT, FileNumber TEXT, FileName TEXT, '
+                 'FilePath TEXT)')
+
+
+def card_line(*figures, maker='M', name='P'):
+    return (maker + ',' + name + ',' + ','.join(str(f) for f in figures) + '\r\n').encode('cp932')
+
+
+def glabels_sheet(nx, ny, width='210mm', height='297mm', cell='1mm', pitch='1.5mm'):
+    return ('<?xml version="1.0"?>\n<Glabels-templates>\n'
+            '  <Template brand="Acme" part="BIG" size="Other" width="%s" height="%s">\n'
+            '    <Label-rectangle id="0" width="%s" height="%s">\n'
+            '      <Layout nx="%d" ny="%d" x0="1mm" y0="1mm" dx="%s" dy="%s"/>\n'
+            '    </Label-rectangle>\n  </Template>\n</Glabels-templates>\n'
+            % (width, height, cell, cell, nx, ny, pitch, pitch)).encode()
+
+
 def write(target, name, data):
     folder = os.path.join(HERE, target)
     os.makedirs(folder, exist_ok=True)
@@ -191,6 +226,40 @@ def main():
     write('fuzz_field_files', 'lead-before-breaks.csv', b'a\x82\r\nb\xe0\nc\x82\rd\x82')
     write('fuzz_field_files', 'newlines-only.csv', b'\n' * 1000)
     write('fuzz_field_files', 'bom-broken-utf8.csv', b'\xef\xbb\xbfa\xe3\x81\nb\xed\xa0\x80')
+    # Card paper lists whose sheets once went on to be drawn: a hundred
+    # thousand cells each way (gigabytes of drawing), a sheet of the largest
+    # int in tenths of mm (a PDF page of 6e8 points), and 20 x 21 cells,
+    # over the limit of 400 a sheet.
+    write('fuzz_card_papers', 'cells-100000x100000.cdd',
+          card_line(1, 0, 1, 2100, 2970, 0, 0, 0, 0, 0, 0, 100000, 100000, 1, 1))
+    write('fuzz_card_papers', 'sheet-intmax.cdd',
+          card_line(1, 0, 1, I32_MAX, I32_MAX, 0, 0, 0, 0, 0, 0, 2, 2, I32_MAX, I32_MAX))
+    write('fuzz_card_papers', 'cells-20x21.cdd',
+          card_line(1, 0, 1, 2100, 2970, 0, 0, 0, 0, 0, 0, 20, 21, 100, 100))
+    # gLabels sheets of 100 x 100 cells, and of a sheet 90 m long.
+    write('fuzz_glabels', 'cells-100x100.xml', glabels_sheet(100, 100))
+    write('fuzz_glabels', 'sheet-90m.xml', glabels_sheet(2, 2, width='90000mm', height='90000mm'))
+
+    # History files that once ran without end or are not a history: a
+    # history that is a recursive view (it read rows until memory ran out),
+    # a table with a trigger, a computed column that makes a 100 MB value,
+    # an empty file.
+    write('fuzz_history', 'recursive-view.sqlite', sqlite_file(
+        'CREATE VIEW history AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) '
+        'SELECT n AS CreateDate, n AS FileNumber, n AS FileName, n AS FilePath FROM r'))
+    # The same sorted: no row comes before all are made, so only a bound on
+    # the steps of a query stops it.
+    write('fuzz_history', 'sorted-recursive-view.sqlite', sqlite_file(
+        'CREATE VIEW history AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) '
+        'SELECT n AS CreateDate, n AS FileNumber, n AS FileName, n AS FilePath FROM r '
+        'ORDER BY n DESC'))
+    write('fuzz_history', 'trigger.sqlite', sqlite_file(
+        HISTORY_TABLE, 'CREATE TRIGGER t AFTER INSERT ON history BEGIN SELECT 1; END'))
+    write('fuzz_history', 'computed-column.sqlite', sqlite_file(
+        "CREATE TABLE history (CreateDate TEXT, FileNumber TEXT, FileName TEXT, "
+        "FilePath AS (printf('%.*c', 100000000, 'x')))",
+        "INSERT INTO history VALUES ('d', 'n', 'name')"))
+    write('fuzz_history', 'empty.sqlite', b'')
 
 
 if __name__ == '__main__':

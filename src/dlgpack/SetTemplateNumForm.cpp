@@ -132,7 +132,7 @@ bool TSetTemplateNumForm::ReadHistory(const QString& database) {
         return false;
     }
     HistoryDb db(database);
-    if (!db.open(false) || !db.rows(rows_)) {
+    if (!db.openForReading() || !db.rows(rows_)) {
         say(this, QStringLiteral("DBアクセスに失敗しました"));
         return false;
     }

@@ -45,6 +45,18 @@ int TPriPaper::ReadPaperBlock(BinaryReader& s) {
     return 0;
 }
 
+bool TPriPaper::WithinLimits() const {
+    if ((PaperVec() != 0 && PaperVec() != 1) || (ScreenVec() != 0 && ScreenVec() != 1))
+        return false;
+    for (int p = pXSize; p < kPropertyCount; ++p) {
+        const int32_t v = v_[static_cast<size_t>(p)];
+        const int max =
+            p == pXCount || p == pYCount ? limits::kMaxCellsPerSheet : limits::kMaxPaperSide;
+        if (v < 0 || v > max) return false;
+    }
+    return int64_t(XCount()) * YCount() <= limits::kMaxCellsPerSheet;
+}
+
 int TPriPaper::WritePaperBlock(BinaryWriter& s) const {
     // Nothing the reader would refuse is written.
     for (int p = pXSize; p < kPropertyCount; ++p) {

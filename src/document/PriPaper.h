@@ -84,6 +84,12 @@ public:
     // limit or more cells than a sheet may hold throws limits::ELimitError.
     // Writing refuses the same values with the same codes.
     int ReadPaperBlock(BinaryReader& stream);
+    // Whether a document file could hold these figures: directions 0 or 1,
+    // lengths from 0 to limits::kMaxPaperSide and no more cells across,
+    // down or on the whole sheet than limits::kMaxCellsPerSheet. Whatever
+    // else brings a paper (a list, a catalogue, a dialog) is held to it
+    // before the paper reaches printing.
+    bool WithinLimits() const;
     int WritePaperBlock(BinaryWriter& stream) const;
 
     bool operator==(const TPriPaper&) const = default;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <vector>
+
+class QSqlQuery;
 
 // One saved document as the history keeps it: the date of saving, its
 // number and name as text, and where the file is. FilePath is relative to
@@ -19,6 +22,13 @@ struct HistoryRow {
 // table cannot be read, is moved aside and a new one started, so a damaged
 // file costs the old rows but never a save. A locked file fails after a
 // short wait instead of blocking the program.
+//
+// Only a plain table of ours is used: a `history` that is a view, a virtual
+// table, has generated columns, triggers or indexes of its own, or lacks a
+// column is refused, as the file was made for something else. Every query
+// is bounded: a value longer than limits::kMaxHistoryValueBytes or a
+// statement running past a fixed number of steps fails with a message
+// instead of running on.
 class HistoryDb {
 public:
     explicit HistoryDb(const QString& path);
@@ -26,16 +36,24 @@ public:
     HistoryDb(const HistoryDb&) = delete;
     HistoryDb& operator=(const HistoryDb&) = delete;
 
-    // Opens the file, making it and the table when missing. With repair, a
-    // damaged file is moved aside (movedAside() names where) and a fresh one
-    // made; without, it is only reported. False with error() otherwise.
+    // Opens the file to write, making it and the table when missing. With
+    // repair, a damaged file is moved aside (movedAside() names where) and a
+    // fresh one made; without, it is only reported. False with error()
+    // otherwise.
     bool open(bool repair = true);
+    // Opens the file only to read it: read-only, so nothing is ever made in
+    // it or changed. False with error() when it is missing, not a regular
+    // file, empty, not an SQLite database or has no history table of ours.
+    bool openForReading();
     bool isOpen() const { return open_; }
     const QString& error() const { return error_; }
     const QString& movedAside() const { return movedAside_; }
 
     bool record(const HistoryRow& row);
-    // The rows in the order they were written.
+    // The rows in the order they were written; of a longer history the
+    // newest limits::kMaxHistoryRows. False when those rows hold more than
+    // limits::kMaxHistoryTextBytes of text. Opens the file for reading when
+    // it is not open.
     bool rows(std::vector<HistoryRow>& out);
     // The newest `count` documents, newest first, each file once.
     bool recent(int count, std::vector<HistoryRow>& out);
@@ -49,7 +67,15 @@ public:
     static HistoryRow rowForSave(const QString& filePath, const QString& applicationFolder);
 
 private:
+    bool connect(bool readOnly);
     bool prepareTable();
+    // Whether `history` is a plain table of ours; notes whether it has the
+    // path column.
+    bool checkTable();
+    // Runs one statement with a fresh step budget.
+    bool run(QSqlQuery& q, const QString& sql);
+    bool run(QSqlQuery& q);
+    bool queryFailed(const QSqlQuery& q, const QString& doing);
     bool fail(const QString& what);
     void close();
 
@@ -58,5 +84,9 @@ private:
     QString error_;
     QString movedAside_;
     bool open_ = false;
+    bool hasPath_ = false;
     int nativeError_ = 0;
+    // Progress calls left to the statement running; the SQLite handler
+    // counts it down and stops the statement at zero.
+    int64_t stepsLeft_ = 0;
 };

@@ -5,6 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace limits {
 
 namespace {
@@ -115,6 +121,73 @@ bool readWholeFile(const QString& path, int64_t maxBytes, QByteArray& out, QStri
     }
     out = data;
     return true;
+}
+
+namespace {
+
+QString tooLarge(const QString& path, int64_t maxBytes) {
+    return QStringLiteral("%1: the file is larger than the limit of %2 MiB for this kind of file")
+        .arg(path)
+        .arg(maxBytes >> 20);
+}
+
+FileProblem failed(FileProblem kind, const QString& why, QString* error) {
+    if (error) *error = why;
+    return kind;
+}
+
+QString systemReason(const QString& path, int code) {
+    return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(code)));
+}
+
+} // namespace
+
+FileProblem readRegularFile(const QString& path, int64_t maxBytes, QByteArray& out,
+                            QString* error) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (name.isEmpty() || ::stat(name.constData(), &st) != 0) {
+        const int code = name.isEmpty() ? ENOENT : errno;
+        return failed(code == ENOENT || code == ENOTDIR ? FileProblem::Missing
+                                                        : FileProblem::Unreadable,
+                      systemReason(path, code), error);
+    }
+    const QString notRegular = QStringLiteral("%1: not a regular file").arg(path);
+    if (!S_ISREG(st.st_mode)) return failed(FileProblem::NotRegular, notRegular, error);
+    if (st.st_size > maxBytes)
+        return failed(FileProblem::TooLarge, tooLarge(path, maxBytes), error);
+    // The name may have been swapped for a pipe since: without O_NONBLOCK
+    // the open would wait for a writer that never comes.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return failed(FileProblem::Unreadable, systemReason(path, errno), error);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0)
+        return failed(FileProblem::Unreadable, systemReason(path, errno), error);
+    if (!S_ISREG(st.st_mode)) return failed(FileProblem::NotRegular, notRegular, error);
+    if (st.st_size > maxBytes)
+        return failed(FileProblem::TooLarge, tooLarge(path, maxBytes), error);
+    // Up to one byte past the limit, so a file that grew meanwhile is seen.
+    QByteArray data;
+    data.resize(qsizetype(st.st_size) + 1);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == data.size()) {
+            if (filled > maxBytes) break;
+            data.resize(qsizetype(std::min<int64_t>(maxBytes + 1, int64_t(filled) * 2 + 4096)));
+        }
+        const ssize_t n = ::read(fd, data.data() + filled, size_t(data.size() - filled));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failed(FileProblem::Unreadable, systemReason(path, errno), error);
+        if (n == 0) break;
+        filled += qsizetype(n);
+    }
+    if (filled > maxBytes) return failed(FileProblem::TooLarge, tooLarge(path, maxBytes), error);
+    data.truncate(filled);
+    out = std::move(data);
+    return FileProblem::None;
 }
 
 } // namespace limits

@@ -67,6 +67,16 @@ constexpr int64_t kMaxPictureFileBytes = int64_t(256) << 20;
 // for a hundred or more. Reading a document keeps one buffer (or mapping)
 // of the file that its pictures share, never a copy per picture.
 constexpr int64_t kMaxDocumentFileBytes = int64_t(2) << 30;
+// A file of gLabels' sheet catalogue (a templates file or the paper sizes):
+// the largest that comes with it is under 100 KiB.
+constexpr int64_t kMaxCatalogueFileBytes = int64_t(4) << 20;
+
+// The history of saved documents: the newest rows read at once (ten saves
+// a day for 27 years), the longest value of a row (a path is at most 4096
+// bytes on Linux) and all values of one reading together.
+constexpr int kMaxHistoryRows = 100000;
+constexpr int kMaxHistoryValueBytes = 4096;
+constexpr int64_t kMaxHistoryTextBytes = int64_t(64) << 20;
 
 // Input beyond one of the limits above. The message names the limit.
 class ELimitError : public Exception {
@@ -124,5 +134,15 @@ QString documentFileTooLarge(int64_t bytes);
 // Reads a whole file of at most maxBytes. False with a reason (naming the
 // file, and the limit when it is the size) otherwise.
 bool readWholeFile(const QString& path, int64_t maxBytes, QByteArray& out, QString* error);
+
+// Why readRegularFile gave nothing.
+enum class FileProblem { None, Missing, NotRegular, TooLarge, Unreadable };
+// Reads a whole file of at most maxBytes that is a regular file (or a link
+// to one). A pipe, a device or a folder is refused before it is read, and
+// opening never waits for a writer, so a name that points at /dev/zero or
+// a FIFO costs nothing. FileProblem::None with the bytes in out, else the
+// kind of failure and a one-line reason naming the file (and the limit
+// when it is the size).
+FileProblem readRegularFile(const QString& path, int64_t maxBytes, QByteArray& out, QString* error);
 
 } // namespace limits

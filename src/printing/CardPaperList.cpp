@@ -3,8 +3,6 @@
 #include "platform/Cp932.h"
 #include "platform/Limits.h"
 
-#include <QFile>
-
 namespace cardpaper {
 
 QStringList splitLine(const QString& line) {
@@ -48,7 +46,32 @@ TPriPaper paperOf(const QStringList& f, int lineNumber) {
                     .arg(lineNumber)
                     .arg(i + 1)
                     .arg(f[i]));
+        // The same limits as a document's paper: a sheet of kilometres or a
+        // million cells would be drawn, and printed, before anyone noticed.
+        const bool count = property == TPriPaper::pXCount || property == TPriPaper::pYCount;
+        if (property >= TPriPaper::pXSize &&
+            value > (count ? limits::kMaxCellsPerSheet : limits::kMaxPaperSide))
+            throw ECardPaperList(
+                count ? QStringLiteral(
+                            "%1 行目の %2 番目の項目 \"%3\" が面数の上限 %4 を超えています")
+                            .arg(lineNumber)
+                            .arg(i + 1)
+                            .arg(f[i])
+                            .arg(limits::kMaxCellsPerSheet)
+                      : QStringLiteral("%1 行目の %2 番目の項目 \"%3\" が長さの上限 %4 "
+                                       "(0.1 mm 単位) を超えています")
+                            .arg(lineNumber)
+                            .arg(i + 1)
+                            .arg(f[i])
+                            .arg(limits::kMaxPaperSide));
     }
+    if (int64_t(p.XCount()) * p.YCount() > limits::kMaxCellsPerSheet)
+        throw ECardPaperList(
+            QStringLiteral("%1 行目の用紙は %2 × %3 面で、1 枚の面数の上限 %4 を超えています")
+                .arg(lineNumber)
+                .arg(p.XCount())
+                .arg(p.YCount())
+                .arg(limits::kMaxCellsPerSheet));
     return p;
 }
 
@@ -73,16 +96,26 @@ TCardPaperList parse(const QByteArray& bytes) {
 }
 
 TCardPaperList load(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.exists())
+    // A card paper list is a few hundred lines; anything far larger is not
+    // one, and a pipe or a device in its place is never waited on.
+    QByteArray bytes;
+    QString why;
+    switch (limits::readRegularFile(fileName, limits::kMaxDataFileBytes, bytes, &why)) {
+    case limits::FileProblem::None:
+        return parse(bytes);
+    case limits::FileProblem::Missing:
         throw ECardPaperList(QStringLiteral("用紙リスト %1 がありません").arg(fileName));
-    if (!file.open(QIODevice::ReadOnly))
+    case limits::FileProblem::NotRegular:
         throw ECardPaperList(
-            QStringLiteral("用紙リスト %1 を読めません: %2").arg(fileName, file.errorString()));
-    // A card paper list is a few hundred lines; anything far larger is not one.
-    if (file.size() > limits::kMaxDataFileBytes)
-        throw ECardPaperList(QStringLiteral("用紙リスト %1 が大きすぎます").arg(fileName));
-    return parse(file.readAll());
+            QStringLiteral("用紙リスト %1 は通常のファイルではありません").arg(fileName));
+    case limits::FileProblem::TooLarge:
+        throw ECardPaperList(QStringLiteral("用紙リスト %1 が大きすぎます (上限 %2 MiB)")
+                                 .arg(fileName)
+                                 .arg(limits::kMaxDataFileBytes >> 20));
+    case limits::FileProblem::Unreadable:
+        break;
+    }
+    throw ECardPaperList(QStringLiteral("用紙リスト %1 を読めません: %2").arg(fileName, why));
 }
 
 namespace {

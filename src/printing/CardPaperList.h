@@ -41,9 +41,12 @@ QStringList splitLine(const QString& line);
 // The papers of a list file's bytes. Lines of other than 17 fields are
 // skipped; a line of 17 fields whose figures are not numbers, or not a paper
 // the document file could hold (a direction or flag other than 0 and 1, a
-// negative length or count), is an error naming the line.
+// negative length or count, a length or count beyond the limits of
+// Limits.h, more cells on the sheet than it allows), is an error naming the
+// line.
 TCardPaperList parse(const QByteArray& bytes);
-// The same from a file; a file that is missing or unreadable is an error.
+// The same from a file; a file that is missing, unreadable, not a regular
+// file or larger than limits::kMaxDataFileBytes is an error.
 TCardPaperList load(const QString& fileName);
 // The paper as a portrait document uses the sheet: turned a quarter, its
 // margins, gaps, counts and cell sizes going round with it.

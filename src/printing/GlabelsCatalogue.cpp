@@ -1,9 +1,9 @@
 #include "printing/GlabelsCatalogue.h"
 
+#include "platform/Limits.h"
 #include "platform/Rounding.h"
 
 #include <QDir>
-#include <QFile>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <map>
@@ -80,54 +80,76 @@ struct Sheet {
 };
 
 // The sheet as one of our papers, in the list's landscape form; false when
-// it cannot be one.
+// it cannot be one, or is beyond the limits a document's paper keeps to.
 bool toPaper(const Sheet& s, TPriPaper& out) {
     const Rect& c = s.cell;
     if (!s.rectangle || !c.ok || c.layouts != 1 || c.nx < 1 || c.ny < 1) return false;
-    if (c.nx * c.ny < 2 || c.nx > 100 || c.ny > 100) return false;
+    const int64_t cells = int64_t(c.nx) * c.ny;
+    if (cells < 2 || cells > limits::kMaxCellsPerSheet) return false;
     if (s.paper.width() <= 0 || s.paper.height() <= 0) return false;
     if (c.w <= 0 || c.h <= 0 || c.x0 < 0 || c.y0 < 0) return false;
     // Cells that overlap are not a sheet we can place.
     if ((c.nx > 1 && c.dx < c.w - 0.05) || (c.ny > 1 && c.dy < c.h - 0.05)) return false;
+    // Every figure is under a hundred metres (parseLength) and there are at
+    // most kMaxCellsPerSheet cells a side, so these sums stay far inside 64
+    // bits; whether they fit our limits is asked of the paper below.
     // Pitch kept whole: the gap is what remains of the rounded pitch, so the
     // last cell lands where the catalogue puts it within a tenth of a mm.
-    const int w = roundHalfEven(c.w), h = roundHalfEven(c.h);
-    const int gx = c.nx > 1 ? roundHalfEven(c.dx) - w : 0;
-    const int gy = c.ny > 1 ? roundHalfEven(c.dy) - h : 0;
-    const int left = roundHalfEven(c.x0), top = roundHalfEven(c.y0);
-    const int sw = roundHalfEven(s.paper.width()), sh = roundHalfEven(s.paper.height());
-    const int right = sw - left - c.nx * w - (c.nx - 1) * gx;
-    const int bottom = sh - top - c.ny * h - (c.ny - 1) * gy;
+    const int64_t w = roundHalfEven(c.w), h = roundHalfEven(c.h);
+    const int64_t gx = c.nx > 1 ? roundHalfEven(c.dx) - w : 0;
+    const int64_t gy = c.ny > 1 ? roundHalfEven(c.dy) - h : 0;
+    const int64_t left = roundHalfEven(c.x0), top = roundHalfEven(c.y0);
+    const int64_t sw = roundHalfEven(s.paper.width()), sh = roundHalfEven(s.paper.height());
+    const int64_t right = sw - left - c.nx * w - (c.nx - 1) * gx;
+    const int64_t bottom = sh - top - c.ny * h - (c.ny - 1) * gy;
     if (gx < 0 || gy < 0 || right < -1 || bottom < -1) return false;
+    const int64_t figures[] = {sw, sh, left, top, right, bottom, gx, gy, w, h};
+    for (const int64_t v : figures)
+        if (v > limits::kMaxPaperSide) return false;
     TPriPaper p;
     p.SetPaperVec(1);
     p.SetScreenVec(1);
-    p.SetXSize(sw);
-    p.SetYSize(sh);
-    p.SetLeftSpace(left);
-    p.SetTopSpace(top);
-    p.SetRightSpace(std::max(0, right));
-    p.SetBottomSpace(std::max(0, bottom));
-    p.SetXSpace(gx);
-    p.SetYSpace(gy);
+    p.SetXSize(int(sw));
+    p.SetYSize(int(sh));
+    p.SetLeftSpace(int(left));
+    p.SetTopSpace(int(top));
+    p.SetRightSpace(int(std::max<int64_t>(0, right)));
+    p.SetBottomSpace(int(std::max<int64_t>(0, bottom)));
+    p.SetXSpace(int(gx));
+    p.SetYSpace(int(gy));
     p.SetXCount(c.nx);
     p.SetYCount(c.ny);
-    p.SetXObjSize(w);
-    p.SetYObjSize(h);
+    p.SetXObjSize(int(w));
+    p.SetYObjSize(int(h));
+    if (!p.WithinLimits()) return false;
     out = cardpaper::turnToLandscape(p);
     return true;
 }
 
-void add(TCardPaperList& into, const QString& maker, const QString& name, const TPriPaper& p) {
-    auto it = std::find_if(into.Units.begin(), into.Units.end(),
-                           [&](const TPaperUnit& u) { return u.Maker == maker; });
-    if (it == into.Units.end()) {
-        into.Units.push_back(TPaperUnit{maker, {}, {}});
-        it = into.Units.end() - 1;
+// Appends papers to a list, each to the unit of its maker: a maker met
+// again continues its unit. Looked up by name, so a file of many makers
+// costs no more than one of few.
+class Appender {
+public:
+    explicit Appender(TCardPaperList& into) : into_(into) {
+        for (size_t i = 0; i < into_.Units.size(); ++i)
+            units_.insert(into_.Units[i].Maker, i);
     }
-    it->Names << name;
-    it->Papers.push_back(p);
-}
+    void add(const QString& maker, const QString& name, const TPriPaper& p) {
+        auto it = units_.constFind(maker);
+        if (it == units_.constEnd()) {
+            into_.Units.push_back(TPaperUnit{maker, {}, {}});
+            it = units_.insert(maker, into_.Units.size() - 1);
+        }
+        TPaperUnit& unit = into_.Units[*it];
+        unit.Names << name;
+        unit.Papers.push_back(p);
+    }
+
+private:
+    TCardPaperList& into_;
+    QHash<QString, size_t> units_;
+};
 
 } // namespace
 
@@ -209,46 +231,60 @@ bool readTemplates(const QByteArray& xml, const QHash<QString, QSizeF>& paperSiz
             *error = QStringLiteral("line %1: %2").arg(r.lineNumber()).arg(r.errorString());
         return false;
     }
+    Appender append(into);
     for (const Sheet& s : sheets) {
         TPriPaper p;
         if (s.brand.isEmpty() || s.part.isEmpty() || !toPaper(s, p)) continue;
         const QString name = s.description.isEmpty()
                                  ? s.part
                                  : s.part + QStringLiteral(" ") + s.description;
-        add(into, s.brand, name, p);
+        append.add(s.brand, name, p);
     }
     return true;
 }
 
 TCatalogue readFolders(const QStringList& folders) {
     TCatalogue c;
+    Appender append(c.List);
     for (const QString& folder : folders) {
         const QDir dir(folder);
         if (!dir.exists()) continue;
+        // Only regular files of a bounded size are read: a pipe, a device
+        // or a huge file in the catalogue's place is named, never waited on.
         QHash<QString, QSizeF> sizes;
         {
-            QFile f(dir.filePath(QStringLiteral("paper-sizes.xml")));
+            QByteArray bytes;
             QString why;
-            if (f.open(QIODevice::ReadOnly)) sizes = readPaperSizes(f.readAll(), &why);
-            if (!why.isEmpty()) c.Problems << QStringLiteral("%1: %2").arg(f.fileName(), why);
+            const QString name = dir.filePath(QStringLiteral("paper-sizes.xml"));
+            const limits::FileProblem got =
+                limits::readRegularFile(name, limits::kMaxCatalogueFileBytes, bytes, &why);
+            if (got == limits::FileProblem::None) {
+                why.clear();
+                sizes = readPaperSizes(bytes, &why);
+                if (!why.isEmpty()) c.Problems << QStringLiteral("%1: %2").arg(name, why);
+            } else if (got != limits::FileProblem::Missing) {
+                c.Problems << why;
+            }
         }
-        const QStringList files =
-            dir.entryList({QStringLiteral("*-templates.xml")}, QDir::Files, QDir::Name);
-        for (const QString& name : files) {
-            QFile f(dir.filePath(name));
+        const QStringList files = dir.entryList({QStringLiteral("*-templates.xml")},
+                                                QDir::Files | QDir::System, QDir::Name);
+        for (const QString& file : files) {
+            const QString name = dir.filePath(file);
+            QByteArray bytes;
             QString why;
-            if (!f.open(QIODevice::ReadOnly)) {
-                c.Problems << QStringLiteral("%1: %2").arg(f.fileName(), f.errorString());
+            if (limits::readRegularFile(name, limits::kMaxCatalogueFileBytes, bytes, &why) !=
+                limits::FileProblem::None) {
+                c.Problems << why;
                 continue;
             }
             // A file read half leaves out what it held rather than a part of it.
             TCardPaperList one;
-            if (readTemplates(f.readAll(), sizes, one, &why)) {
+            if (readTemplates(bytes, sizes, one, &why)) {
                 for (TPaperUnit& u : one.Units)
                     for (size_t i = 0; i < u.Papers.size(); ++i)
-                        add(c.List, u.Maker, u.Names[qsizetype(i)], u.Papers[i]);
+                        append.add(u.Maker, u.Names[qsizetype(i)], u.Papers[i]);
             } else {
-                c.Problems << QStringLiteral("%1: %2").arg(f.fileName(), why);
+                c.Problems << QStringLiteral("%1: %2").arg(name, why);
             }
         }
     }

@@ -25,13 +25,16 @@ QHash<QString, QSizeF> readPaperSizes(const QByteArray& xml, QString* error = nu
 // Adds the sheets of one templates file to the list, makers appended as
 // they come (a maker met again continues its last unit). Sheets that cannot
 // be one paper (round or CD labels, several grids, a grid that does not
-// repeat) are left out. False, with the reason, when the file is not a
+// repeat, more cells or longer lengths than a document's paper may have)
+// are left out. False, with the reason, when the file is not a
 // catalogue file.
 bool readTemplates(const QByteArray& xml, const QHash<QString, QSizeF>& paperSizes,
                    TCardPaperList& into, QString* error = nullptr);
 
 // Everything the folders hold; what could not be read is listed in problems
-// (one line each, naming the file).
+// (one line each, naming the file). Only regular files up to
+// limits::kMaxCatalogueFileBytes are read; anything else in a catalogue
+// file's place is a problem, never waited on.
 struct TCatalogue {
     TCardPaperList List;
     QStringList Problems;

@@ -101,9 +101,21 @@ QString TPrintComposer::FailureMessage() {
     return QStringLiteral("記憶領域が足りません\n印刷に失敗しました");
 }
 
+bool TPrintComposer::paperWithinLimits() {
+    // Papers of a document file are held to the limits when read; one set
+    // up in code, by a dialog or from a list is held to them here, before a
+    // sheet of a million cells or kilometres is drawn.
+    if (doc_.PrintPaper().WithinLimits()) return true;
+    lastError_ = QStringLiteral("用紙の設定が上限を超えています (長さ %1 m まで、1 枚 %2 面まで)")
+                     .arg(limits::kMaxPaperSide / 10000)
+                     .arg(limits::kMaxCellsPerSheet);
+    return false;
+}
+
 bool TPrintComposer::BuildPages(const TPrinterInfo& info, TComposeProgress* progress) {
     RemoveTempFiles();
     lastError_.clear();
+    if (!paperWithinLimits()) return false;
     const QSize cell = CellSize(doc_.PrintPaper(), info);
     const TPriPaper& paper = doc_.PrintPaper();
     // The start cell lies on the sheet whatever the dialog was given.
@@ -355,6 +367,8 @@ bool TPrintComposer::Print(TQzPrinter& printer, const TPrintRequest& request,
 bool TPrintComposer::BuildMonthPages(const TPrinterInfo& info, int count,
                                      TComposeProgress* progress) {
     RemoveTempFiles();
+    lastError_.clear();
+    if (!paperWithinLimits()) return false;
     count = std::clamp(count, months::kMinMonths, months::kMaxMonths);
     QString why;
     if (!months::checkPictures(doc_, count, &why)) throw Exception(why);
@@ -429,8 +443,10 @@ bool TPrintComposer::PrintMonths(TQzPrinter& printer, const TPrintRequest& req, 
     return ok && started;
 }
 
-void TPrintComposer::ComposeCalibration(const TPrinterInfo& info) {
+bool TPrintComposer::ComposeCalibration(const TPrinterInfo& info) {
     RemoveTempFiles();
+    lastError_.clear();
+    if (!paperWithinLimits()) return false;
     const TPriPaper& paper = doc_.PrintPaper();
     store_.SetReference(info.DpiX, info.DpiY, QSize(info.PrintableWidthPx, info.PrintableHeightPx));
     store_.BeginDoc();
@@ -443,8 +459,8 @@ void TPrintComposer::ComposeCalibration(const TPrinterInfo& info) {
     auto dotsX = [&](double mm) { return roundHalfEven(mm * info.DpiX / 25.4); };
     auto dotsY = [&](double mm) { return roundHalfEven(mm * info.DpiY / 25.4); };
     const int columns = std::max(1, paper.XCount()), rows = std::max(1, paper.YCount());
-    for (int r = 0; r < std::min(rows, 500); ++r)
-        for (int c = 0; c < std::min(columns, 500); ++c) {
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
             const QRect cell = paper.IsSinglePage()
                                    ? QRect(QPoint(0, 0), CellSize(paper, info))
                                    : CellRect(paper, info, r, c);
@@ -472,13 +488,13 @@ void TPrintComposer::ComposeCalibration(const TPrinterInfo& info) {
         }
     p.restore();
     store_.EndDoc();
+    return true;
 }
 
 bool TPrintComposer::PrintCalibration(TQzPrinter& printer, const TPrintRequest& request) {
     TPrinterInfo info;
     printer.GetPrinterInfo(info);
-    ComposeCalibration(info);
-    return Playback(printer, request);
+    return ComposeCalibration(info) && Playback(printer, request);
 }
 
 QString TPrintComposer::NextTempFile() {

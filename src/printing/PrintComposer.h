@@ -147,10 +147,12 @@ public:
     // document: every cell's outline, with fine crosshairs and millimetre
     // scales (1 mm ticks, 5 mm either way) at each corner, the cells placed
     // as a composition places them. The user reads how far the print lies
-    // off the paper's cut lines.
-    void ComposeCalibration(const TPrinterInfo& info);
+    // off the paper's cut lines. False, with LastError(), for a paper
+    // beyond the limits (TPriPaper::WithinLimits), which draws nothing.
+    bool ComposeCalibration(const TPrinterInfo& info);
     // Composes the calibration sheet and plays it back with the request's
-    // shift; false when the job did not start.
+    // shift; false when the paper is beyond the limits or the job did not
+    // start.
     bool PrintCalibration(TQzPrinter& printer, const TPrintRequest& request);
 
     // Full names of the sheets parked on disk, in order.
@@ -162,6 +164,9 @@ public:
     void RemoveTempFiles();
 
 private:
+    // Whether the document's paper keeps to the limits; sets LastError()
+    // when not.
+    bool paperWithinLimits();
     void drawCell(QPainter& canvas, const TPrinterInfo& info, const QRect& cell, int row,
                   int column, const TCanvasMargins& margins);
     // An object's rectangle in the cell (row, column) in printer pixels.

@@ -1,5 +1,7 @@
 #include "printing/QzPrinters.h"
 
+#include "platform/Limits.h"
+
 #include "platform/Rounding.h"
 #include "printing/CupsPrinter.h"
 #include "printing/PdfPrinter.h"
@@ -517,6 +519,11 @@ std::vector<QSize> GetPaperSizes() {
 }
 
 bool SelectPrinterPaper(int width, int height, bool portrait) {
+    // No printer is asked for a sheet no document could hold: the built-in
+    // PDF printer would make a page of that size.
+    if (width <= 0 || height <= 0 || width > limits::kMaxPaperSide ||
+        height > limits::kMaxPaperSide)
+        return false;
     TQzPrinter& kit = QzPrinter();
     std::vector<int16_t> numbers;
     std::vector<QSize> sizes;

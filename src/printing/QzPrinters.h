@@ -121,8 +121,10 @@ void releaseModuleQzPrinter();
 void setQzPrinterSource(std::unique_ptr<TPrinterSource> source);
 
 // Puts the current printer on a document paper (0.1 mm, portrait flag).
-// Always true; a paper the printer does not have leaves it as it was, unless
-// it takes user-defined sizes.
+// True for any paper within limits::kMaxPaperSide a side; a paper the
+// printer does not have leaves it as it was, unless it takes user-defined
+// sizes. A size of 0 or less, or beyond the limit, changes nothing and is
+// false.
 bool SelectPrinterPaper(int width, int height, bool portrait);
 
 // The parallel paper lists of the current printer; each raises the common

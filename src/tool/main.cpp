@@ -839,11 +839,14 @@ int history(const QStringList& args) {
     }
     const QString path = args.isEmpty() ? paths::historyDatabase() : args[0];
     QJsonArray out;
-    // Reading never makes the file, and never moves a damaged one aside.
-    if (QFileInfo::exists(path)) {
+    // Reading opens the file read-only: it never makes the file or a table
+    // in it, and never moves a damaged one aside. Only the program's own
+    // history may be missing (nothing saved yet); a file named to read
+    // must be a history.
+    if (!args.isEmpty() || QFileInfo::exists(path)) {
         HistoryDb db(path);
         std::vector<HistoryRow> rows;
-        if (!db.open(false) || !db.rows(rows)) {
+        if (!db.openForReading() || !db.rows(rows)) {
             printError(QStringLiteral("history: %1: %2").arg(path, db.error()));
             return 1;
         }

@@ -1,8 +1,10 @@
 // The history of saved documents: rows written with bound values, the
-// path rules, and what happens to a damaged or locked file.
+// path rules, what happens to a damaged or locked file, and files that are
+// no history of ours or are made to cost without end.
 
 #include "history/HistoryDb.h"
 #include "platform/AppFolder.h"
+#include "platform/Limits.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,9 +13,12 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -196,4 +201,275 @@ TEST(HistoryTool, PrintsTheRowsAsJson) {
     EXPECT_EQ(rows[0].toObject()["path"].toString(), doc);
     EXPECT_TRUE(rows[0].toObject()["exists"].toBool());
     EXPECT_FALSE(rows[1].toObject()["exists"].toBool());
+}
+
+// --- Files that are no history, or a history made to run without end ---
+
+namespace {
+
+// Makes an SQLite file by the statements, through a connection of its own.
+void makeDatabase(const QString& path, const QStringList& statements) {
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "fixture");
+        raw.setDatabaseName(path);
+        ASSERT_TRUE(raw.open());
+        QSqlQuery q(raw);
+        for (const QString& s : statements)
+            ASSERT_TRUE(q.exec(s)) << s.toStdString() << ": " << q.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase("fixture");
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+const char* const kTable =
+    "CREATE TABLE history (CreateDate TEXT, FileNumber TEXT, FileName TEXT, FilePath TEXT)";
+
+struct HostileHistory {
+    const char* name;
+    // The file as statements; none for the special kinds below.
+    QStringList statements;
+    enum Kind { Database, Missing, Empty, Text, Fifo, Folder } kind = Database;
+    const char* says;
+    // A database whose history is not a plain table of ours: refused for
+    // writing as well.
+    bool notOurTable = false;
+};
+
+std::vector<HostileHistory> hostileHistories() {
+    return {
+        {"missing", {}, HostileHistory::Missing, "no such file"},
+        {"empty file", {}, HostileHistory::Empty, "an empty file, not a history database"},
+        {"text", {}, HostileHistory::Text, "not an SQLite database"},
+        {"fifo", {}, HostileHistory::Fifo, "not a regular file"},
+        {"folder", {}, HostileHistory::Folder, "not a regular file"},
+        {"another database",
+         {"CREATE TABLE notes (a TEXT)"},
+         HostileHistory::Database,
+         "holds no history table"},
+        {"recursive view",
+         {"CREATE VIEW history AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+          "SELECT n AS CreateDate, n AS FileNumber, n AS FileName, n AS FilePath FROM r"},
+         HostileHistory::Database,
+         "its history is a view, not a table",
+         true},
+        {"view in capitals",
+         {"CREATE TABLE saves (CreateDate TEXT, FileNumber TEXT, FileName TEXT, FilePath TEXT)",
+          "CREATE VIEW HISTORY AS SELECT * FROM saves"},
+         HostileHistory::Database,
+         "its history is a view, not a table",
+         true},
+        {"trigger",
+         {kTable, "CREATE TRIGGER t AFTER INSERT ON history BEGIN SELECT 1; END"},
+         HostileHistory::Database,
+         "has its own trigger (t)",
+         true},
+        {"index of its own",
+         {kTable, "CREATE INDEX by_name ON history (FileName)"},
+         HostileHistory::Database,
+         "has its own index (by_name)",
+         true},
+        {"computed column",
+         {"CREATE TABLE history (CreateDate TEXT, FileNumber TEXT, FileName TEXT, "
+          "FilePath AS (printf('%.*c', 100000000, 'x')))",
+          "INSERT INTO history (CreateDate, FileNumber, FileName) VALUES ('d', 'n', 'x')"},
+         HostileHistory::Database,
+         "computed columns",
+         true},
+        {"virtual table",
+         {"CREATE VIRTUAL TABLE history USING fts5(CreateDate, FileNumber, FileName, FilePath)"},
+         HostileHistory::Database,
+         "its history is not a plain table",
+         true},
+        {"no name column",
+         {"CREATE TABLE history (CreateDate TEXT, FileNumber TEXT)"},
+         HostileHistory::Database,
+         "has no column FileName",
+         true},
+        {"value of 5000 bytes",
+         {kTable, "INSERT INTO history VALUES ('d', 'n', printf('%.*c', 5000, 'x'), 'p')"},
+         HostileHistory::Database,
+         "a value longer than the limit of 4096 bytes"},
+    };
+}
+
+// Puts the case's file at path.
+void makeHostile(const HostileHistory& c, const QString& path) {
+    switch (c.kind) {
+    case HostileHistory::Missing:
+        break;
+    case HostileHistory::Empty:
+    case HostileHistory::Text: {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        if (c.kind == HostileHistory::Text) f.write("CreateDate,FileNumber\n2027/01/01,a1\n");
+        break;
+    }
+    case HostileHistory::Fifo:
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        break;
+    case HostileHistory::Folder:
+        ASSERT_TRUE(QDir().mkpath(path));
+        break;
+    case HostileHistory::Database:
+        makeDatabase(path, c.statements);
+        break;
+    }
+}
+
+} // namespace
+
+TEST(HistoryDb, AFileThatIsNoHistoryOfOursIsRefusedAndLeftAsItWas) {
+    for (const HostileHistory& c : hostileHistories()) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("history.sqlite");
+        makeHostile(c, path);
+        const QStringList before =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QByteArray bytes = QFileInfo(path).isFile() ? bytesOf(path) : QByteArray();
+
+        HistoryDb db(path);
+        std::vector<HistoryRow> rows{{"stale", "", "", ""}};
+        EXPECT_FALSE(db.rows(rows));
+        EXPECT_TRUE(rows.empty());
+        EXPECT_TRUE(db.error().contains(QString::fromUtf8(c.says))) << db.error().toStdString();
+
+        // Nothing made or changed: no table, no journal, the same bytes.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        if (QFileInfo(path).isFile()) {
+            EXPECT_EQ(bytesOf(path), bytes);
+        }
+    }
+}
+
+TEST(HistoryTool, AFileNamedToReadMustBeAHistory) {
+    for (const HostileHistory& c : hostileHistories()) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("other.db");
+        makeHostile(c, path);
+        const QByteArray bytes = QFileInfo(path).isFile() ? bytesOf(path) : QByteArray();
+        QProcess p;
+        p.start(applicationFolder() + "velmora-tool", {"history", path});
+        ASSERT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+        const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+        EXPECT_EQ(err.count('\n'), 0) << err.toStdString();
+        EXPECT_TRUE(err.contains("history: " + path + ": ") &&
+                    err.contains(QString::fromUtf8(c.says)))
+            << err.toStdString();
+        EXPECT_EQ(QFileInfo::exists(path), c.kind != HostileHistory::Missing);
+        if (QFileInfo(path).isFile()) {
+            EXPECT_EQ(bytesOf(path), bytes);
+        }
+    }
+}
+
+TEST(HistoryTool, TheProgramsOwnHistoryMayNotExistYet) {
+    // The tool's own settings live next to it: a link to it in a folder of
+    // this test's own has none.
+    QTemporaryDir dir(QStringLiteral(VELMORA_BINARY_DIR "/history-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const QString tool = dir.filePath("velmora-tool");
+    if (::link(QFile::encodeName(applicationFolder() + "velmora-tool").constData(),
+               QFile::encodeName(tool).constData()) != 0) {
+        ASSERT_TRUE(QFile::copy(applicationFolder() + "velmora-tool", tool));
+    }
+    QProcess p;
+    p.start(tool, {"history"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(p.readAllStandardOutput()).array().size(), 0);
+    // Reading made no history.
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("settings/history.sqlite")));
+}
+
+TEST(HistoryDb, ReadingAnOlderTableChangesNothing) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("history.sqlite");
+    makeDatabase(path, {"CREATE TABLE history (CreateDate TEXT, FileNumber TEXT, FileName TEXT)",
+                        "INSERT INTO history VALUES ('2020/1/1', 'b1', '古い')",
+                        "INSERT INTO history VALUES ('2020/1/2', 'b2', '次')"});
+    const QByteArray bytes = bytesOf(path);
+    HistoryDb db(path);
+    ASSERT_TRUE(db.openForReading()) << db.error().toStdString();
+    std::vector<HistoryRow> rows;
+    ASSERT_TRUE(db.rows(rows)) << db.error().toStdString();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].FileName, QStringLiteral("古い"));
+    EXPECT_EQ(rows[1].FileNumber, QStringLiteral("b2"));
+    EXPECT_EQ(rows[1].FilePath, QString());
+    // Read-only: a row cannot go in, and the path column was not added.
+    EXPECT_FALSE(db.record({"d", "", "x", "x.tda"}));
+    EXPECT_EQ(bytesOf(path), bytes);
+}
+
+TEST(HistoryDb, WritingRefusesAHistoryThatIsNotOurTableAndKeepsTheFile) {
+    for (const HostileHistory& c : hostileHistories()) {
+        if (!c.notOurTable) continue;
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("history.sqlite");
+        makeHostile(c, path);
+        const QByteArray bytes = bytesOf(path);
+        HistoryDb db(path);
+        EXPECT_FALSE(db.record({"d", "", "x", "x.tda"}));
+        EXPECT_TRUE(db.error().contains(QString::fromUtf8(c.says))) << db.error().toStdString();
+        // Not damage: nothing moved aside, nothing changed.
+        EXPECT_TRUE(db.movedAside().isEmpty());
+        EXPECT_EQ(bytesOf(path), bytes);
+    }
+}
+
+TEST(HistoryDb, OfALongHistoryTheNewestRowsAreReadInOrder) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("history.sqlite");
+    const int total = limits::kMaxHistoryRows + 5;
+    makeDatabase(path,
+                 {kTable, QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
+                                         "FROM r WHERE n < %1) INSERT INTO history SELECT "
+                                         "'d', 'a' || n, 'name', '' FROM r")
+                              .arg(total)});
+    HistoryDb db(path);
+    std::vector<HistoryRow> rows;
+    ASSERT_TRUE(db.rows(rows)) << db.error().toStdString();
+    ASSERT_EQ(rows.size(), size_t(limits::kMaxHistoryRows));
+    EXPECT_EQ(rows.front().FileNumber, QStringLiteral("a6"));
+    EXPECT_EQ(rows.back().FileNumber, QStringLiteral("a%1").arg(total));
+    std::vector<HistoryRow> recent;
+    ASSERT_TRUE(db.recent(2, recent));
+    ASSERT_EQ(recent.size(), 2u);
+    EXPECT_EQ(recent[0].FileNumber, QStringLiteral("a%1").arg(total));
+    EXPECT_EQ(recent[1].FileNumber, QStringLiteral("a%1").arg(total - 1));
+}
+
+TEST(HistoryDb, RowsHoldingMoreTextThanTheLimitAreRefused) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("history.sqlite");
+    // Values of 4000 characters, four a row: the limit is passed after some
+    // two thousand rows, long before the row limit.
+    const int64_t perRow = 4 * 4000 * 2;
+    const int64_t rowsOver = limits::kMaxHistoryTextBytes / perRow + 1;
+    makeDatabase(path,
+                 {kTable, QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
+                                         "FROM r WHERE n < %1) INSERT INTO history SELECT "
+                                         "printf('%.*c', 4000, 'd'), printf('%.*c', 4000, 'n'), "
+                                         "printf('%.*c', 4000, 'x'), printf('%.*c', 4000, 'p') "
+                                         "FROM r")
+                              .arg(rowsOver)});
+    HistoryDb db(path);
+    std::vector<HistoryRow> rows;
+    EXPECT_FALSE(db.rows(rows));
+    EXPECT_TRUE(rows.empty());
+    EXPECT_TRUE(db.error().contains("more than the limit of 64 MiB")) << db.error().toStdString();
+    // One row fewer is within it.
+    makeDatabase(path, {"DELETE FROM history WHERE rowid = 1"});
+    EXPECT_TRUE(db.openForReading()) << db.error().toStdString();
+    ASSERT_TRUE(db.rows(rows)) << db.error().toStdString();
+    EXPECT_EQ(rows.size(), size_t(rowsOver - 1));
 }

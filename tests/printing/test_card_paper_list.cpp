@@ -7,10 +7,19 @@
 #include "printing/GlabelsCatalogue.h"
 #include "printing/PrinterShift.h"
 
+#include "platform/Limits.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -107,6 +116,19 @@ TEST(CardPaperList, DamagedLinesAndMissingFilesAreRefusedWithTheReason) {
         {"M,P,1,2,1,2100,2970,0,0,0,0,0,0,2,5,910,550", "1 行目の 4 番目"},
         {"M,P,1,0,1,2100,2970,0,0,0,0,0,-1,2,5,910,550", "1 行目の 13 番目"},
         {"M,P,1,0,1,2100,2970,0,0,0,0,0,0,2,5,910,99999999999", "1 行目の 17 番目"},
+        // Beyond the limits a document's paper keeps to: gigabytes of
+        // drawing, a PDF page of 6e8 points, more cells than a sheet holds.
+        {"M,P,1,0,1,2100,2970,0,0,0,0,0,0,100000,100000,1,1",
+         "1 行目の 14 番目の項目 \"100000\" が面数の上限 400 を超えています"},
+        {"M,P,1,0,1,2100,2970,0,0,0,0,0,0,2,401,1,1",
+         "1 行目の 15 番目の項目 \"401\" が面数の上限 400"},
+        {"M,P,1,0,1,2147483647,2147483647,0,0,0,0,0,0,2,2,2147483647,2147483647",
+         "1 行目の 6 番目の項目 \"2147483647\" が長さの上限 20000"},
+        {"ok,p,1,0,1,2100,2970,0,0,0,0,0,0,2,5,910,550\nM,P,1,0,1,2100,2970,0,0,0,0,20001,0,2,5,"
+         "910,550",
+         "2 行目の 12 番目の項目 \"20001\" が長さの上限 20000"},
+        {"M,P,1,0,1,2100,2970,0,0,0,0,0,0,20,21,100,100",
+         "1 行目の用紙は 20 × 21 面で、1 枚の面数の上限 400 を超えています"},
     };
     for (const Case& c : cases) {
         try {
@@ -124,6 +146,95 @@ TEST(CardPaperList, DamagedLinesAndMissingFilesAreRefusedWithTheReason) {
     } catch (const ECardPaperList& e) {
         EXPECT_TRUE(e.message().contains(missing)) << e.message().toStdString();
     }
+}
+
+TEST(CardPaperList, ASheetAtTheLimitsIsStillAPaper) {
+    const TCardPaperList list = cardpaper::parse(
+        "M,P,1,0,1,20000,20000,20000,20000,20000,20000,20000,20000,20,20,20000,20000\n"
+        "M,Q,1,0,1,2100,2970,0,0,0,0,0,0,400,1,5,2970");
+    ASSERT_EQ(list.Units.size(), 1u);
+    ASSERT_EQ(list.Units[0].Papers.size(), 2u);
+    EXPECT_EQ(figures(list.Units[0].Papers[0]),
+              (std::vector<int>{1, 0, 0, 1, 20000, 20000, 20000, 20000, 20000, 20000, 20000, 20000,
+                                20, 20, 20000, 20000}));
+    EXPECT_EQ(list.Units[0].Papers[1].XCount(), 400);
+}
+
+namespace {
+
+// Runs fn while a helper stands ready to open each FIFO for writing: a
+// reader that blocks on one is let go with an empty file, so the fault
+// shows as a wrong answer instead of a test that never ends.
+template <class Fn> void withFifosFreed(const QStringList& fifos, Fn fn) {
+    std::atomic<bool> done{false};
+    std::thread rescuer([&] {
+        while (!done) {
+            for (const QString& f : fifos) {
+                const int fd = ::open(QFile::encodeName(f).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    fn();
+    done = true;
+    rescuer.join();
+}
+
+void makeFifo(const QString& path) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+}
+
+// A file of `bytes` bytes that takes no room on disk.
+void makeSparse(const QString& path, int64_t bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(bytes));
+}
+
+} // namespace
+
+TEST(CardPaperList, OnlyARegularFileOfBoundedSizeIsRead) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"fifo", makeFifo, " は通常のファイルではありません"},
+        {"link to /dev/zero",
+         [](const QString& p) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), p)); },
+         " は通常のファイルではありません"},
+        {"folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); },
+         " は通常のファイルではありません"},
+        {"one byte over 16 MiB",
+         [](const QString& p) { makeSparse(p, limits::kMaxDataFileBytes + 1); },
+         " が大きすぎます (上限 16 MiB)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("carddata.cdd"));
+        c.make(path);
+        withFifosFreed({path}, [&] {
+            try {
+                cardpaper::load(path);
+                ADD_FAILURE() << "read";
+            } catch (const ECardPaperList& e) {
+                EXPECT_EQ(e.message().toStdString(),
+                          (QStringLiteral("用紙リスト ") + path + QString::fromUtf8(c.says))
+                              .toStdString());
+            }
+        });
+    }
+    // A link to a list is read like the list.
+    QTemporaryDir dir;
+    QFile list(dir.filePath(QStringLiteral("real.cdd")));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(kLine);
+    list.close();
+    ASSERT_TRUE(QFile::link(list.fileName(), dir.filePath(QStringLiteral("carddata.cdd"))));
+    EXPECT_EQ(cardpaper::load(dir.filePath(QStringLiteral("carddata.cdd"))).Units.size(), 1u);
 }
 
 TEST(CardPaperList, TheShippedListHoldsSheetsWhoseCellsFit) {
@@ -261,6 +372,118 @@ TEST(GlabelsCatalogue, ADamagedFileIsNamedAndTheRestIsStillOffered) {
     ASSERT_EQ(c.Problems.size(), 2) << c.Problems.join('\n').toStdString();
     EXPECT_TRUE(c.Problems[0].contains(QStringLiteral("broken-templates.xml")));
     EXPECT_TRUE(c.Problems[1].contains(QStringLiteral("other-templates.xml")));
+}
+
+namespace {
+
+// One gLabels sheet of nx x ny square cells of `cell` at a pitch of `pitch`
+// from 1 mm in, on a sheet of the given size.
+QByteArray sheetXml(int nx, int ny, const char* width = "210mm", const char* height = "297mm",
+                    const char* cell = "1mm", const char* pitch = "1.5mm") {
+    return QStringLiteral("<?xml version=\"1.0\"?>\n<Glabels-templates>\n"
+                          "  <Template brand=\"Acme\" part=\"S\" size=\"Other\" width=\"%1\" "
+                          "height=\"%2\">\n"
+                          "    <Label-rectangle id=\"0\" width=\"%3\" height=\"%3\">\n"
+                          "      <Layout nx=\"%4\" ny=\"%5\" x0=\"1mm\" y0=\"1mm\" dx=\"%6\" "
+                          "dy=\"%6\"/>\n"
+                          "    </Label-rectangle>\n  </Template>\n</Glabels-templates>\n")
+        .arg(QLatin1String(width), QLatin1String(height), QLatin1String(cell))
+        .arg(nx)
+        .arg(ny)
+        .arg(QLatin1String(pitch))
+        .toUtf8();
+}
+
+} // namespace
+
+TEST(GlabelsCatalogue, SheetsBeyondThePaperLimitsAreLeftOut) {
+    const struct {
+        const char* name;
+        QByteArray xml;
+        int cells; // of the paper taken, 0 when left out
+    } cases[] = {
+        {"100 x 100 cells", sheetXml(100, 100), 0},
+        {"20 x 20 cells", sheetXml(20, 20), 400},
+        {"20 x 21 cells", sheetXml(20, 21), 0},
+        {"401 x 1 cells", sheetXml(401, 1, "1000mm"), 0},
+        {"a sheet of 2 m", sheetXml(2, 2, "2000mm", "2000mm"), 4},
+        {"a sheet of 2000.1 mm", sheetXml(2, 2, "2000.1mm", "297mm"), 0},
+        {"a sheet of 90 m", sheetXml(2, 2, "90000mm", "90000mm"), 0},
+        {"a cell of 2000.1 mm", sheetXml(1, 2, "2100mm", "4100mm", "2000.1mm", "2000.1mm"), 0},
+        {"a gap of 2000.1 mm", sheetXml(2, 1, "2100mm", "297mm", "1mm", "2001.1mm"), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCardPaperList list;
+        QString why;
+        ASSERT_TRUE(glabels::readTemplates(c.xml, {}, list, &why)) << why.toStdString();
+        if (c.cells == 0) {
+            EXPECT_TRUE(list.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(list.Units.size(), 1u);
+        const TPriPaper& p = list.Units[0].Papers.at(0);
+        EXPECT_EQ(p.XCount() * p.YCount(), c.cells);
+        EXPECT_TRUE(p.WithinLimits());
+    }
+}
+
+TEST(GlabelsCatalogue, OnlyRegularFilesOfBoundedSizeAreRead) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a"), b = dir.filePath("b"), c = dir.filePath("c");
+    for (const QString& f : {a, b, c})
+        ASSERT_TRUE(QDir().mkpath(f));
+    auto write = [](const QString& name, const QByteArray& bytes) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    // a: the paper sizes a pipe; a good file, one exactly at the limit, and
+    // a pipe, a device and a file one byte over the limit as templates.
+    makeFifo(a + "/paper-sizes.xml");
+    write(a + "/good-templates.xml", kTemplates);
+    QByteArray edge = QByteArray(kTemplates).replace("Bolt", "Edge");
+    edge += QByteArray(limits::kMaxCatalogueFileBytes - edge.size(), ' ');
+    write(a + "/edge-templates.xml", edge);
+    makeFifo(a + "/fifo-templates.xml");
+    ASSERT_TRUE(QFile::link("/dev/zero", a + "/zero-templates.xml"));
+    makeSparse(a + "/big-templates.xml", limits::kMaxCatalogueFileBytes + 1);
+    // b: the paper sizes /dev/zero; c: one byte too large.
+    ASSERT_TRUE(QFile::link("/dev/zero", b + "/paper-sizes.xml"));
+    makeSparse(c + "/paper-sizes.xml", limits::kMaxCatalogueFileBytes + 1);
+
+    glabels::TCatalogue cat;
+    withFifosFreed({a + "/paper-sizes.xml", a + "/fifo-templates.xml"}, [&] {
+        cat = glabels::readFolders({a, b, c});
+    });
+    const QString tooLarge =
+        QStringLiteral(": the file is larger than the limit of 4 MiB for this kind of file");
+    EXPECT_EQ(cat.Problems, (QStringList{a + "/paper-sizes.xml: not a regular file",
+                                         a + "/big-templates.xml" + tooLarge,
+                                         a + "/fifo-templates.xml: not a regular file",
+                                         a + "/zero-templates.xml: not a regular file",
+                                         b + "/paper-sizes.xml: not a regular file",
+                                         c + "/paper-sizes.xml" + tooLarge}));
+    // Without paper sizes only the sheets of their own size are papers: the
+    // 8.5 x 11 in cards, from the file at the limit and the good one.
+    QStringList makers;
+    for (const TPaperUnit& u : cat.List.Units)
+        makers << u.Maker + QLatin1Char(':') + u.Names.join(QLatin1Char('|'));
+    EXPECT_EQ(makers, (QStringList{"Edge:C10 Cards", "Bolt:C10 Cards"}));
+}
+
+TEST(GlabelsCatalogue, TheInstalledCatalogueIsReadWhole) {
+    const QString folder = QStringLiteral("/usr/share/libglabels-3.0/templates");
+    if (!QFileInfo(folder).isDir()) GTEST_SKIP() << "glabels-data is not installed";
+    const glabels::TCatalogue c = glabels::readFolders({folder});
+    EXPECT_TRUE(c.Problems.isEmpty()) << c.Problems.join('\n').toStdString();
+    int papers = 0;
+    for (const TPaperUnit& u : c.List.Units)
+        for (const TPriPaper& p : u.Papers) {
+            EXPECT_TRUE(p.WithinLimits()) << u.Maker.toStdString();
+            ++papers;
+        }
+    EXPECT_GT(papers, 0);
 }
 
 TEST(PrinterShift, EachPrinterKeepsItsOwnShiftWhateverItsName) {

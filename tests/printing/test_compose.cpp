@@ -12,9 +12,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPainter>
 #include <QFileInfo>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -142,6 +143,49 @@ TEST(Compose, CardCellsLieAtTheirPaperPositionsWithoutDrift) {
             EXPECT_NEAR(at.x(), x, 1.0) << r << "," << c;
             EXPECT_NEAR(at.y(), y, 1.0) << r << "," << c;
         }
+}
+
+TEST(Compose, ASheetBeyondThePaperLimitsPrintsNothingAndSaysWhy) {
+    // Papers reach a document from lists and dialogs as well as from its
+    // file; the calibration sheet of 100000 x 100000 cells took gigabytes.
+    const struct {
+        const char* name;
+        int columns, rows, cellW, cellH, sheet;
+        bool prints;
+    } cases[] = {
+        {"400 cells", 20, 20, 10, 10, 600, true},
+        {"20 x 21 cells", 20, 21, 10, 10, 600, false},
+        {"401 across", 401, 1, 1, 1, 600, false},
+        {"100000 x 100000 cells", 100000, 100000, 1, 1, 600, false},
+        {"a sheet of INT_MAX", 2, 2, 10, 10, INT_MAX, false},
+        {"a cell of INT_MAX", 2, 2, INT_MAX, 10, 600, false},
+        {"a negative cell", 2, 2, -10, 10, 600, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig s(smallPaper(100, {0, 0, 0, 0}));
+        DocumentCore doc;
+        setPaper(doc, 600, 600, 2, 2, 10, 10);
+        addBox(doc, 0, 0, 5, 5);
+        // As the card paper choice hands it over: straight into the paper.
+        TPriPaper& p = doc.PrintPaper();
+        p.SetXCount(c.columns);
+        p.SetYCount(c.rows);
+        p.SetXObjSize(c.cellW);
+        p.SetYObjSize(c.cellH);
+        p.SetXSize(c.sheet);
+        p.SetYSize(c.sheet);
+        TPrintPreview store;
+        TPrintComposer composer(doc, store);
+        EXPECT_EQ(composer.Print(*s.kit, {}, nullptr, false), c.prints);
+        EXPECT_EQ(composer.PrintCalibration(*s.kit, {}), c.prints);
+        EXPECT_EQ(s.out.jobs.size(), c.prints ? 2u : 0u);
+        if (!c.prints) {
+            EXPECT_TRUE(composer.LastError().contains(QStringLiteral("上限")))
+                << composer.LastError().toStdString();
+            EXPECT_EQ(store.PageCount(), 0);
+        }
+    }
 }
 
 TEST(Compose, PlaybackOffsetsFromMillimetresAndSheetMargins) {

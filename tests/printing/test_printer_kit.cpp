@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -144,6 +145,31 @@ TEST(PrinterKit, SelectPrinterPaperMatchesWithinOneTenthOfAMillimetre) {
                   c.expectPaper == 11 ? TDevMode::kPortrait : TDevMode::kLandscape);
         EXPECT_EQ(QzPrinter().OrientedPaperSize(),
                   c.expectPaper == 11 ? c.expectSize : c.expectSize.transposed());
+    }
+}
+
+TEST(PrinterKit, NoPrinterIsPutOnASheetBeyondThePaperLimit) {
+    // A user-size printer would take any size: the built-in PDF printer
+    // made a page of 6e8 points of a sheet of INT_MAX tenths of a mm.
+    const struct {
+        int width, height;
+        bool taken;
+    } cases[] = {
+        {20000, 20000, true},      {20001, 2970, false}, {2100, 20001, false},
+        {INT_MAX, INT_MAX, false}, {0, 2970, false},     {-2100, 2970, false},
+        {INT_MIN, INT_MIN, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        FakePrinterSpec s = named("p");
+        s.Papers = {{11, "A5", "a5", {1480, 2100}},
+                    {TDevMode::kUserPaper, "user", "custom", {0, 0}}};
+        s.DefaultPaper = 11;
+        Guard g;
+        setQzPrinterSource(sourceOf({s}));
+        EXPECT_EQ(SelectPrinterPaper(c.width, c.height, true), c.taken);
+        EXPECT_EQ(QzPrinter().DevMode().PaperSize, c.taken ? TDevMode::kUserPaper : 11);
+        EXPECT_EQ(QzPrinter().PaperSize(), c.taken ? QSize(c.width, c.height) : QSize(1480, 2100));
     }
 }
 
