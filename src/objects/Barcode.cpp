@@ -93,29 +93,31 @@ TBarcodePlace centred(const QRectF& target, double ux, double uy, double w, doub
 
 } // namespace
 
+double TBarcodeSymbol::ChosenModuleMm(double fieldWidthMm, double fieldHeightMm) const {
+    const double fit = std::min(fieldWidthMm / Width, fieldHeightMm / Height);
+    if (FillsField) return std::max(MinModuleMm, fit);
+    // Smaller than asked only to stay inside the field, never under the
+    // standard's smallest.
+    return std::max(MinModuleMm, std::min(std::max(ModuleMm, MinModuleMm), fit));
+}
+
 TBarcodePlace TBarcodeSymbol::Place(const QRect& target, double dpmmX, double dpmmY) const {
     if (Width <= 0 || Height <= 0 || dpmmX <= 0 || dpmmY <= 0) return {};
+    const double mm = ChosenModuleMm(target.width() / dpmmX, target.height() / dpmmY);
     const int least = MinModuleMm > 0 ? leastDots(MinModuleMm, dpmmX) : 1;
-    // Device units a module takes downwards.
+    // Device units a module takes downwards: a matrix symbol's modules are
+    // square, a linear symbol's heights are lengths of their own.
     const auto down = [&](int ux) {
-        return Matrix ? double(nearestDots(ux / dpmmX, dpmmY))
-                      : std::max(ModuleMm, MinModuleMm) * dpmmY;
+        return Matrix ? double(nearestDots(ux / dpmmX, dpmmY)) : mm * dpmmY;
     };
-    int ux = 0;
-    if (FillsField) {
-        ux = std::max(least, int(std::floor(std::min(target.width() / Width,
-                                                     target.height() * dpmmX / dpmmY / Height) +
-                                            1e-9)));
-    } else {
-        ux = std::max(least, nearestDots(ModuleMm, dpmmX));
-        // A dot less is still within a dot of the size asked for; it is
-        // taken only to keep the symbol inside its field.
-        const auto fits = [&](int u) {
-            return Width * u <= target.width() && Height * down(u) <= target.height();
-        };
-        if (!fits(ux) && ux - 1 >= least && fits(ux - 1)) --ux;
-    }
-    // The same length down as across, on the dots of the other axis.
+    const auto fits = [&](int u) {
+        return Width * u <= target.width() + 1e-6 && Height * down(u) <= target.height() + 1e-6;
+    };
+    // The nearest whole number of dots; the one below when the nearest
+    // would leave the field (both are within a dot of the size chosen).
+    int ux = nearestDots(mm, dpmmX);
+    if (!fits(ux)) ux = std::max(1, int(std::floor(mm * dpmmX + 1e-9)));
+    ux = std::max(ux, least);
     const double uy = down(ux);
     // Whole dots from the field's corner: the bars stay on the device grid.
     const int w = int(std::lround(Width * ux)), h = int(std::lround(Height * uy));
@@ -131,10 +133,7 @@ TBarcodePlace TBarcodeSymbol::Place(const QRect& target, double dpmmX, double dp
 TBarcodePlace TBarcodeSymbol::PlaceExactly(const QRectF& target, double dpmmX,
                                            double dpmmY) const {
     if (Width <= 0 || Height <= 0 || dpmmX <= 0 || dpmmY <= 0) return {};
-    double mm = std::max(ModuleMm, MinModuleMm);
-    if (FillsField)
-        mm = std::max(MinModuleMm,
-                      std::min(target.width() / dpmmX / Width, target.height() / dpmmY / Height));
+    const double mm = ChosenModuleMm(target.width() / dpmmX, target.height() / dpmmY);
     return centred(target, mm * dpmmX, mm * dpmmY, Width, Height);
 }
 
@@ -162,10 +161,11 @@ void TBarcodeSymbol::Draw(QPainter& painter, const TBarcodePlace& place) const {
     std::vector<QRectF> rects;
     rects.reserve(Bars.size());
     for (const Bar& b : Bars) {
-        // Edges on whole device units when the modules are whole: a bar's
-        // top and bottom are rounded, never its width.
-        const double y0 = top + std::round(b.Y * uy), y1 = top + std::round((b.Y + b.H) * uy);
-        rects.emplace_back(left + b.X * ux, y0, b.W * ux, std::max(1.0, y1 - y0));
+        // A bar's top and its length are each rounded to whole device
+        // units, so bars of one length come out equally long wherever they
+        // start (Japan Post's ascenders and descenders).
+        const double y0 = top + std::round(b.Y * uy);
+        rects.emplace_back(left + b.X * ux, y0, b.W * ux, std::max(1.0, std::round(b.H * uy)));
     }
     painter.setBrush(Qt::black);
     painter.drawRects(rects.data(), int(rects.size()));
@@ -277,6 +277,8 @@ QString TPriBarcode::ModuleString() const {
         return QLatin1String("1010") + body + QLatin1String("11101");
     case kCodabar:
         for (QChar c : code) body += QLatin1String(kCodabarModules[codabarValue(c)]);
+        // The gap after the stop character is quiet zone, not symbol.
+        while (body.endsWith(QLatin1Char('0'))) body.chop(1);
         return body;
     default:
         return {};

@@ -66,14 +66,18 @@ struct TBarcodeSymbol {
     // that fits its field.
     bool FillsField = false;
 
+    // The module width in millimetres for a field of that size: ModuleMm,
+    // or less when the symbol would not fit, but never under MinModuleMm (a
+    // field too small for that gets the symbol larger than itself). A symbol
+    // that fills its field takes what fits.
+    double ChosenModuleMm(double fieldWidthMm, double fieldHeightMm) const;
     // The symbol on a device with the given dots per millimetre, centred on
-    // `target`. Each module is the whole number of dots nearest to ModuleMm,
-    // never under MinModuleMm; a dot less when that keeps the symbol inside
-    // its field and still meets the minimum. A field too small for the
-    // minimum gets the symbol at the minimum, larger than the field.
+    // `target`: each module the whole number of dots nearest to the chosen
+    // width, or the one below when the nearest would leave the field, never
+    // under MinModuleMm. So a symbol is the same size on every printer, give
+    // or take a dot a module.
     TBarcodePlace Place(const QRect& target, double dotsPerMmX, double dotsPerMmY) const;
-    // The same for the screen: modules of any fraction, at ModuleMm (or, for
-    // a symbol that fills its field, as large as the field allows).
+    // The same for the screen: modules of any fraction, at the chosen width.
     TBarcodePlace PlaceExactly(const QRectF& target, double dotsPerMmX, double dotsPerMmY) const;
     // Whether a field of this size holds the symbol at its smallest
     // standard module.
