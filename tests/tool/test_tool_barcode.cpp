@@ -29,10 +29,11 @@ int runStatus(const QString& program, const QStringList& args, QByteArray* out =
 // A 100 x 60 mm page: a grey box, and over it an EAN-13 field of 70 x 45 mm
 // printed at 150 %, so 0.495 mm a module.
 const char kSpec[] = R"({"paper": {"XObjSize": 1000, "YObjSize": 600, "XSize": 1000, "YSize": 600,
-                               "XCount": 1, "YCount": 1},
+                               "XCount": 1, "YCount": 1, "PaperVec": 1},
  "front": {"objects": [
   {"kind": 3, "MmLeft": 20, "MmTop": 20, "MmWidth": 960, "MmHeight": 560,
-   "Brush": {"Color": 8421504}, "Pen": {"Color": 8421504}},
+   "Shape": "RectAngle", "TransParent": false, "Brush": {"Color": 8421504},
+   "Pen": {"Color": 8421504}},
   {"kind": 2, "MmLeft": 150, "MmTop": 75, "MmWidth": 700, "MmHeight": 450, "CategoryNum": 1,
    "CategoryName": "JAN", "FieldState": "fsBarcode", "BarcodeMagnification": 150}
  ]}})";
