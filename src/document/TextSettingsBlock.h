@@ -11,11 +11,11 @@ class TPriBase;
 
 // Settings that a record of version 6 has no room for: a text's kinsoku,
 // the gap between lines and kanji numerals in vertical writing, a field's
-// decimal options and the size of a barcode field's symbol. They travel in a block of our own placed after
-// the end marker of a document file or of a clipboard payload. A reader of
-// version 6 stops at that marker and never sees the block, so such readers
-// open the file as before (the settings at their defaults), and ours puts
-// the settings back.
+// decimal options and the size of a barcode field's symbol. They travel in
+// a block of our own placed after the end marker of a document file or of
+// a clipboard payload. A reader of version 6 stops at that marker and never
+// sees the block, so such readers open the file as before (the settings at
+// their defaults), and ours puts the settings back.
 //
 // Block: 4 bytes tag "VLTX", 32-bit block version (1), 64-bit length N, then
 // N bytes: a 32-bit entry count and per entry five 32-bit values: page list

@@ -130,8 +130,7 @@ TBarcodePlace TBarcodeSymbol::Place(const QRect& target, double dpmmX, double dp
     return p;
 }
 
-TBarcodePlace TBarcodeSymbol::PlaceExactly(const QRectF& target, double dpmmX,
-                                           double dpmmY) const {
+TBarcodePlace TBarcodeSymbol::PlaceExactly(const QRectF& target, double dpmmX, double dpmmY) const {
     if (Width <= 0 || Height <= 0 || dpmmX <= 0 || dpmmY <= 0) return {};
     const double mm = ChosenModuleMm(target.width() / dpmmX, target.height() / dpmmY);
     return centred(target, mm * dpmmX, mm * dpmmY, Width, Height);
@@ -377,15 +376,19 @@ std::optional<TBarcodeSymbol> TPriBarcode::Symbol() const {
             const double baseline = s.Height - 0.5;
             const int half = kind_ == kEan13 ? 6 : 4;
             auto at = [&](double module, QChar c) {
-                s.Labels.push_back({s.BarsLeft + module, baseline, kEanDigitSize, QString(c), true});
+                s.Labels.push_back(
+                    {s.BarsLeft + module, baseline, kEanDigitSize, QString(c), true});
             };
             int next = 0;
             if (kind_ == kEan13) at(-4, text[next++]);
-            for (int i = 0; i < half; ++i) at(3 + 7 * i + 3.5, text[next++]);
-            for (int i = 0; i < half; ++i) at(3 + 7 * half + 5 + 7 * i + 3.5, text[next++]);
+            for (int i = 0; i < half; ++i)
+                at(3 + 7 * i + 3.5, text[next++]);
+            for (int i = 0; i < half; ++i)
+                at(3 + 7 * half + 5 + 7 * i + 3.5, text[next++]);
         } else {
             const double baseline = bottom + 1 + 0.85 * kLinearTextSize;
-            s.Labels.push_back({s.BarsLeft + n / 2.0, baseline, kLinearTextSize, text.toUpper(), true});
+            s.Labels.push_back(
+                {s.BarsLeft + n / 2.0, baseline, kLinearTextSize, text.toUpper(), true});
             s.Height = baseline + 0.3 * kLinearTextSize;
         }
     }

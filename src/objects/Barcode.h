@@ -16,7 +16,7 @@ class QPainter;
 // prints at the standard's size.
 struct TBarcodeSize {
     double ModuleMm = 0;
-    int Magnification = 0;  // percent
+    int Magnification = 0; // percent
 };
 
 // Where a symbol goes on a device and at what size: the module in whole
@@ -24,8 +24,8 @@ struct TBarcodeSize {
 // whole symbol with its quiet zones, centred on the field.
 struct TBarcodePlace {
     QRectF Rect;
-    double ModuleX = 0, ModuleY = 0;  // device units per module
-    bool Overflows = false;           // larger than the field it was placed in
+    double ModuleX = 0, ModuleY = 0; // device units per module
+    bool Overflows = false;          // larger than the field it was placed in
 };
 
 // A barcode symbol as geometry, in modules (the narrowest bar is one module

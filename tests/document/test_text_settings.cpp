@@ -458,8 +458,8 @@ TEST(TextSettingsBlock, ABarcodeFieldsSizeComesBackAndDefaultsWriteNothing) {
         EXPECT_EQ(back->BarcodeModuleUm(), c.moduleUm);
         EXPECT_EQ(back->BarcodeMagnification(), c.magnification);
         // The other field keeps the standard sizes.
-        EXPECT_EQ(dynamic_cast<const TPriField*>(loaded.ObjectList().at(3).get())->BarcodeModuleUm(),
-                  0);
+        EXPECT_EQ(
+            dynamic_cast<const TPriField*>(loaded.ObjectList().at(3).get())->BarcodeModuleUm(), 0);
         EXPECT_EQ(saved(loaded), bytes);
     }
     DocumentCore plain;

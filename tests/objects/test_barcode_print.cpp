@@ -121,7 +121,8 @@ BarRow measureRow(const QImage& img, int y, int frameRuns) {
 
 QByteArray scanOne(const QImage& img, QString* type = nullptr) {
     const auto found = zbarScan(img);
-    if (found.size() != 1) return QByteArray("<") + QByteArray::number(int(found.size())) + " symbols>";
+    if (found.size() != 1)
+        return QByteArray("<") + QByteArray::number(int(found.size())) + " symbols>";
     if (type) *type = found[0].type;
     QByteArray data = found[0].data;
     data.replace('\x1d', "");  // GS1 field separators
@@ -174,8 +175,8 @@ TEST(BarcodePrint, LinearSymbolsScanAndKeepTheirStandardModuleAndQuietZones) {
         }
         // One size whatever the printer: the module differs by at most a
         // dot of the coarsest resolution.
-        const auto [lo, hi] = std::minmax_element(moduleMm.begin(), moduleMm.end(),
-                                                  [](auto& a, auto& b) { return a.second < b.second; });
+        const auto [lo, hi] = std::minmax_element(
+            moduleMm.begin(), moduleMm.end(), [](auto& a, auto& b) { return a.second < b.second; });
         EXPECT_LE(hi->second - lo->second, 25.4 / 300 + 1e-9) << c.text;
     }
 }
