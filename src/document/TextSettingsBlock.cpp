@@ -59,6 +59,38 @@ std::vector<DecimalEntry> readDecimals(BinaryReader& section,
     return entries;
 }
 
+struct BarcodeEntry {
+    int32_t list, index, moduleUm, magnification;
+};
+
+std::vector<BarcodeEntry> readBarcodeSizes(BinaryReader& section,
+                                           const std::vector<std::vector<TPriBase*>>& lists) {
+    const int32_t count = section.readI32();
+    if (count < 0 || count > section.remaining() / 16)
+        throw EBadBlock(QStringLiteral("the text settings block has a bad entry count"));
+    std::vector<BarcodeEntry> entries;
+    entries.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        BarcodeEntry e{};
+        e.list = section.readI32();
+        e.index = section.readI32();
+        e.moduleUm = section.readI32();
+        e.magnification = section.readI32();
+        if (!named<TPriField>(lists, e.list, e.index))
+            throw EBadBlock(
+                QStringLiteral("the text settings block names an object that is not a field"));
+        const bool moduleOk = e.moduleUm == 0 || (e.moduleUm >= TPriField::kMinModuleUm &&
+                                                  e.moduleUm <= TPriField::kMaxModuleUm);
+        const bool magnificationOk =
+            e.magnification == 0 || (e.magnification >= TPriField::kMinMagnification &&
+                                     e.magnification <= TPriField::kMaxMagnification);
+        if (!moduleOk || !magnificationOk || (e.moduleUm == 0 && e.magnification == 0))
+            throw EBadBlock(QStringLiteral("the text settings block has a bad barcode size"));
+        entries.push_back(e);
+    }
+    return entries;
+}
+
 void writeName(BinaryWriter& s, const QString& name) {
     s.writeRawString(name.toUtf8());
 }
@@ -189,7 +221,15 @@ void writeText(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists
             decimals.push_back({int32_t(li), int32_t(i), st.DecimalDeleteCheck ? 1 : 0,
                                 st.DecimalZeroAddCheck ? 1 : 0});
         }
-    if (entries.empty() && decimals.empty()) return;
+    std::vector<BarcodeEntry> barcodes;
+    for (size_t li = 0; li < lists.size(); ++li)
+        for (size_t i = 0; i < lists[li].size(); ++i) {
+            const auto* f = dynamic_cast<const TPriField*>(lists[li][i]);
+            if (!f || (f->BarcodeModuleUm() == 0 && f->BarcodeMagnification() == 0)) continue;
+            barcodes.push_back(
+                {int32_t(li), int32_t(i), f->BarcodeModuleUm(), f->BarcodeMagnification()});
+        }
+    if (entries.empty() && decimals.empty() && barcodes.empty()) return;
     BinaryWriter body;
     body.writeI32(int32_t(entries.size()));
     for (const Entry& e : entries)
@@ -200,6 +240,13 @@ void writeText(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists
         for (const DecimalEntry& e : decimals)
             for (int32_t v : {e.list, e.index, e.deleteZeros, e.addZeros}) section.writeI32(v);
         writeSection(body, kSectionFieldDecimals, section);
+    }
+    if (!barcodes.empty()) {
+        BinaryWriter section;
+        section.writeI32(int32_t(barcodes.size()));
+        for (const BarcodeEntry& e : barcodes)
+            for (int32_t v : {e.list, e.index, e.moduleUm, e.magnification}) section.writeI32(v);
+        writeSection(body, kSectionBarcodeSize, section);
     }
     s.writeI32(kTag);
     s.writeI32(kVersion);
@@ -235,12 +282,16 @@ void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists)
             entries.push_back(e);
         }
         std::vector<DecimalEntry> decimals;
+        std::vector<BarcodeEntry> barcodes;
         while (!body.atEnd()) {
             const int32_t kind = body.readI32();
             BinaryReader section = body.sub(body.readI64());
             if (kind == kSectionFieldDecimals) {
                 std::vector<DecimalEntry> more = readDecimals(section, lists);
                 decimals.insert(decimals.end(), more.begin(), more.end());
+            } else if (kind == kSectionBarcodeSize) {
+                std::vector<BarcodeEntry> more = readBarcodeSizes(section, lists);
+                barcodes.insert(barcodes.end(), more.begin(), more.end());
             }
         }
         // Applied only once the whole block has been read.
@@ -254,6 +305,11 @@ void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists)
             TFieldPlusStyle& st = named<TPriField>(lists, e.list, e.index)->FieldPStyle();
             st.DecimalDeleteCheck = e.deleteZeros == 1;
             st.DecimalZeroAddCheck = e.addZeros == 1;
+        }
+        for (const BarcodeEntry& e : barcodes) {
+            TPriField* f = named<TPriField>(lists, e.list, e.index);
+            f->SetBarcodeModuleUm(e.moduleUm);
+            f->SetBarcodeMagnification(e.magnification);
         }
     } catch (const EBadBlock&) {
         throw;

@@ -10,12 +10,12 @@ class BinaryWriter;
 class TPriBase;
 
 // Settings that a record of version 6 has no room for: a text's kinsoku,
-// the gap between lines and kanji numerals in vertical writing, and a
-// field's decimal options. They travel in a block of our own placed after
-// the end marker of a document file or of a clipboard payload. A reader of
-// version 6 stops at that marker and never sees the block, so such readers
-// open the file as before (the settings at their defaults), and ours puts
-// the settings back.
+// the gap between lines and kanji numerals in vertical writing, a field's
+// decimal options and the size of a barcode field's symbol. They travel in
+// a block of our own placed after the end marker of a document file or of
+// a clipboard payload. A reader of version 6 stops at that marker and never
+// sees the block, so such readers open the file as before (the settings at
+// their defaults), and ours puts the settings back.
 //
 // Block: 4 bytes tag "VLTX", 32-bit block version (1), 64-bit length N, then
 // N bytes: a 32-bit entry count and per entry five 32-bit values: page list
@@ -29,6 +29,11 @@ class TPriBase;
 // Section kSectionFieldDecimals: a 32-bit count and per entry four 32-bit
 // values: page list, index, DecimalDeleteCheck (0/1), DecimalZeroAddCheck
 // (0/1).
+// Section kSectionBarcodeSize: a 32-bit count and per entry four 32-bit
+// values: page list, index, the module width in micrometres (0, or 100 to
+// 5000) and the EAN magnification in percent (0, or 80 to 200) of a
+// barcode field; 0 is the symbology's standard size, and an entry has at
+// least one of the two set.
 //
 // Only objects whose settings differ from the defaults get an entry, and a
 // file without such objects gets no block at all, so it stays as it was.
@@ -47,6 +52,7 @@ namespace textsettings {
 inline constexpr int32_t kTag = 0x58544C56; // "VLTX" as little-endian bytes
 inline constexpr int32_t kVersion = 1;
 inline constexpr int32_t kSectionFieldDecimals = 1;
+inline constexpr int32_t kSectionBarcodeSize = 2;
 inline constexpr int32_t kMonthlyTag = 0x504D4C56; // "VLMP"
 inline constexpr int32_t kMonthlyVersion = 1;
 // A run of months is at most two years; a longer list is damage.

@@ -171,6 +171,10 @@ Properties fieldProperties() {
             part("FieldPStyle.DecimalZeroAddCheck", P::Flag, 7, styleOf, &S::DecimalZeroAddCheck),
             member("FieldState", P::Choice, 1, &F::FieldState, &F::SetFieldState, fieldStateName),
             member("FieldMode", P::Choice, 3, &F::FieldMode, &F::SetFieldMode, fieldModeName),
+            // Kept in the block after the end marker, not in the record.
+            member("BarcodeModuleUm", P::Integer, 0, &F::BarcodeModuleUm, &F::SetBarcodeModuleUm),
+            member("BarcodeMagnification", P::Integer, 0, &F::BarcodeMagnification,
+                   &F::SetBarcodeMagnification),
         });
     return p;
 }

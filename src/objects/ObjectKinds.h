@@ -57,7 +57,8 @@ struct TObjectProperty {
     const char* name;
     TPropertyType type;
     // The first record version that carries the property. 0: shown and
-    // settable, but not kept in the record; the reader recomputes it.
+    // settable, but not kept in the record; the reader recomputes it, or
+    // the block after the document's end marker keeps it.
     int since;
     std::function<QVariant(const TPriBase&)> get;
     std::function<void(TPriBase&, const QVariant&)> set;

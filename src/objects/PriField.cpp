@@ -6,6 +6,7 @@
 #include "platform/BinaryStream.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <exception>
 
 TPriField::TPriField() : TPriLabel(okField) { SetSmallCheck(false); }
@@ -39,6 +40,20 @@ void TPriField::AssignFrom(const TPriBase& source, bool geometryOnly) {
     fieldMode_ = s->fieldMode_;
     if (s->directString_.size() < kMaxDataString) directString_ = s->directString_;
     bltmode_ = s->bltmode_;
+    barcodeModuleUm_ = s->barcodeModuleUm_;
+    barcodeMagnification_ = s->barcodeMagnification_;
+}
+
+void TPriField::SetBarcodeModuleUm(int v) {
+    barcodeModuleUm_ = v <= 0 ? 0 : std::clamp(v, kMinModuleUm, kMaxModuleUm);
+}
+
+void TPriField::SetBarcodeMagnification(int v) {
+    barcodeMagnification_ = v <= 0 ? 0 : std::clamp(v, kMinMagnification, kMaxMagnification);
+}
+
+TBarcodeSize TPriField::BarcodeSize() const {
+    return TBarcodeSize{barcodeModuleUm_ / 1000.0, barcodeMagnification_};
 }
 
 bool TPriField::LoadFromStream(BinaryReader& s, int version) {
@@ -87,7 +102,8 @@ void TPriField::SetRecordText(const QString& value, int number, int count) {
     }
 }
 
-std::optional<TBarcodeSymbol> TPriField::BarcodeFor(const QString& text, int resolution) {
+std::optional<TBarcodeSymbol> TPriField::BarcodeFor(const QString& text,
+                                                   const TBarcodeSize& size) {
     // Every space ends a part, an empty one too; what follows the last
     // space is a part only when there is something.
     QStringList parts = text.split(QLatin1Char(' '));
@@ -101,7 +117,7 @@ std::optional<TBarcodeSymbol> TPriField::BarcodeFor(const QString& text, int res
     request.Code = parts[0];
     request.CheckDigit = parts[2] == QLatin1String("1");
     request.Text = parts[3] == QLatin1String("1");
-    request.Resolution = resolution;
+    request.Size = size;
     return (*renderer)(request);
 }
 
@@ -129,9 +145,8 @@ void TPriField::PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cel
         return;
     }
     case fsBarcode: {
-        // The symbol's fixed sizes are those of a 300 dpi picture; Draw then
-        // scales it to whole device dots per module inside the rectangle.
-        const std::optional<TBarcodeSymbol> symbol = BarcodeFor(DataString(), 300);
+        // Sized in millimetres, then put on the device's dots.
+        const std::optional<TBarcodeSymbol> symbol = BarcodeFor(DataString(), BarcodeSize());
         if (symbol) symbol->Draw(canvas, objRect);
         return;
     }
@@ -147,13 +162,19 @@ void TPriField::DrawOnPage(TBltMode mode, QPainter& canvas) {
     }
     const TRect bounds{Left(), Top(), Left() + Width(), Top() + Height()};
     FillBack(canvas, bounds, mode);
-    static const std::optional<TBarcodeSymbol> sample = BarcodeFor(QStringLiteral("490123456789 1 1 1"));
-    if (sample) {
-        // Inside the frame: the symbol's white ground must not cover it.
+    const std::optional<TBarcodeSymbol> sample =
+        BarcodeFor(QStringLiteral("490123456789 1 1 1"), BarcodeSize());
+    if (sample && MmWidth() > 0 && MmHeight() > 0) {
+        // At the size it prints: the screen's pixels per millimetre are
+        // those of the field's own rectangle. Inside the frame: the symbol's
+        // white ground must not cover it.
+        const double dpmmX = Width() * 10.0 / MmWidth(), dpmmY = Height() * 10.0 / MmHeight();
         canvas.save();
         canvas.setClipRect(BoundsRect().adjusted(1, 1, -1, -1), Qt::IntersectClip);
-        sample->Draw(canvas, BoundsRect().adjusted(2, 2, -2, -2));
+        sample->Draw(canvas, sample->PlaceExactly(QRectF(BoundsRect()), dpmmX, dpmmY));
         canvas.restore();
+        if (!sample->FitsAtMinimum(MmWidth() / 10.0, MmHeight() / 10.0))
+            DrawOverflowMark(canvas, bounds);
     }
     DrawFocus(canvas);
 }

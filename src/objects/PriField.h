@@ -40,6 +40,18 @@ public:
     void SetDirectString(const QString& v) { directString_ = v; }
     TBltMode Bltmode() const { return bltmode_; }
 
+    // The size a barcode field prints its symbol at: a module width in
+    // micrometres (100 to 5000), or for EAN a magnification in percent (80
+    // to 200); 0 leaves each at the symbology's standard size. The setters
+    // bring other values into range.
+    static constexpr int kMinModuleUm = 100, kMaxModuleUm = 5000;
+    static constexpr int kMinMagnification = 80, kMaxMagnification = 200;
+    int BarcodeModuleUm() const { return barcodeModuleUm_; }
+    void SetBarcodeModuleUm(int v);
+    int BarcodeMagnification() const { return barcodeMagnification_; }
+    void SetBarcodeMagnification(int v);
+    TBarcodeSize BarcodeSize() const;
+
     // On the layout a thin frame marks where the data will go, unless the
     // field is meant for printing on pre-printed forms.
     void FillBack(QPainter& canvas, const TRect& rect, TBltMode mode) override;
@@ -52,17 +64,22 @@ public:
     // keeps it as written. The text is broken into lines again.
     virtual void SetRecordText(const QString& value, int number, int count);
     // The barcode the text of a barcode field asks for: four parts cut at
-    // single spaces (code, kind, check digit "1", text "1"). Nothing when
-    // the text is not of that form, the kind is unknown or the code does
-    // not encode.
-    static std::optional<TBarcodeSymbol> BarcodeFor(const QString& text, int resolution = 300);
+    // single spaces (code, kind, check digit "1", text "1"), at the size
+    // given. Nothing when the text is not of that form, the kind is unknown
+    // or the code does not encode.
+    static std::optional<TBarcodeSymbol> BarcodeFor(const QString& text,
+                                                    const TBarcodeSize& size = {});
     // A text field prints as text; a picture field the picture file its text
-    // names; a barcode field the symbol its text asks for, on whole device
-    // dots per module.
+    // names; a barcode field the symbol its text asks for, at the field's
+    // size on whole device dots per module, centred on the field (larger
+    // than the field when the field is too small for the standard's
+    // smallest symbol).
     void PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cellRect,
                  const TMargins& canvasMargins, QPoint cellOrigin, bool singlePage) override;
-    // On the layout a barcode field shows a sample symbol, so the user sees
-    // where the barcode goes.
+    // On the layout a barcode field shows a sample symbol (an EAN-13) at the
+    // size it will print, so the user sees where the barcode goes and how
+    // large it is; a field too small for the smallest standard symbol gets
+    // the overflow mark of the text objects.
     void DrawOnPage(TBltMode mode, QPainter& canvas) override;
 
     void AssignFrom(const TPriBase& source, bool geometryOnly) override;
@@ -78,4 +95,6 @@ private:
     TFieldMode fieldMode_ = fmSubMode;
     QString directString_;
     TBltMode bltmode_ = bmLayout;
+    int barcodeModuleUm_ = 0;
+    int barcodeMagnification_ = 0;
 };

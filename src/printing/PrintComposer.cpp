@@ -28,13 +28,7 @@ QSize TPrintComposer::CellSize(const TPriPaper& paper, const TPrinterInfo& i) {
 
 namespace {
 
-// A length on the paper (0.1 mm) in device pixels, cut toward zero, in
-// integers so that a whole number of dots is never lost to a binary fraction.
-int toDots(long long tenthMm, int dpi) {
-    return int(tenthMm * dpi / 254);
-}
-
-// The same, to the nearest dot.
+// A length on the paper (0.1 mm) in device pixels, to the nearest dot.
 int toNearestDots(long long tenthMm, int dpi) {
     return roundHalfEven(double(tenthMm) * dpi / 254.0);
 }
@@ -51,22 +45,26 @@ QRect TPrintComposer::CellRect(const TPriPaper& paper, const TPrinterInfo& i, in
                                int column) {
     if (paper.IsSinglePage()) return QRect(QPoint(0, 0), CellSize(paper, i));
     const QPoint at = CellPaperOrigin(paper, row, column);
-    // The playback offset puts the first cell at its truncated margin.
-    const int sheetX = toDots(paper.LeftSpace(), i.DpiX);
-    const int sheetY = toDots(paper.TopSpace(), i.DpiY);
-    const int left = toDots(at.x(), i.DpiX), top = toDots(at.y(), i.DpiY);
-    const int right = toDots(at.x() + paper.PageWidth(), i.DpiX);
-    const int bottom = toDots(at.y() + paper.PageHeight(), i.DpiY);
+    // Every edge at the dot nearest to its place on the paper; the playback
+    // offset puts the first cell at its margin, rounded the same way.
+    const int sheetX = toNearestDots(paper.LeftSpace(), i.DpiX);
+    const int sheetY = toNearestDots(paper.TopSpace(), i.DpiY);
+    const int left = toNearestDots(at.x(), i.DpiX), top = toNearestDots(at.y(), i.DpiY);
+    const int right = toNearestDots(at.x() + paper.PageWidth(), i.DpiX);
+    const int bottom = toNearestDots(at.y() + paper.PageHeight(), i.DpiY);
     return QRect(left - sheetX, top - sheetY, right - left, bottom - top);
 }
 
 QPoint TPrintComposer::PlaybackOffset(const TPriPaper& paper, const TPrinterInfo& i, int rightMm,
                                       int downMm) {
-    const int right = rightMm == 0 ? 0 : truncToInt(rightMm * 10 / 254.0 * i.DpiX);
-    const int down = downMm == 0 ? 0 : truncToInt(downMm * 10 / 254.0 * i.DpiY);
+    // To the nearest dot: cut toward zero, a shift of 1 mm at 300 dpi lost
+    // most of a dot, and with the sheet margin's own cut a crosshair landed
+    // a dot and a half off the corner it marks.
+    const int right = toNearestDots(rightMm * 10LL, i.DpiX);
+    const int down = toNearestDots(downMm * 10LL, i.DpiY);
     if (paper.IsSinglePage()) return QPoint(right, down);
-    return QPoint(right + toDots(paper.LeftSpace(), i.DpiX) - i.LeftOffsetPx,
-                  down + toDots(paper.TopSpace(), i.DpiY) - i.TopOffsetPx);
+    return QPoint(right + toNearestDots(paper.LeftSpace(), i.DpiX) - i.LeftOffsetPx,
+                  down + toNearestDots(paper.TopSpace(), i.DpiY) - i.TopOffsetPx);
 }
 
 bool TPrintComposer::RectInside(const QRect& p, const QRect& r) {
@@ -163,10 +161,10 @@ QRect TPrintComposer::placeObject(TPriBase& o, const TPrinterInfo& info, const Q
         return r;
     }
     const QPoint paperAt = CellPaperOrigin(paper, row, column);
-    const int sheetX = toDots(paper.LeftSpace(), info.DpiX);
-    const int sheetY = toDots(paper.TopSpace(), info.DpiY);
+    const int sheetX = toNearestDots(paper.LeftSpace(), info.DpiX);
+    const int sheetY = toNearestDots(paper.TopSpace(), info.DpiY);
     // Each edge goes to the dot nearest to its whole position on the
-    // paper: moved by the truncated cell origin alone, an object could
+    // paper: moved by the cell origin alone, an object could
     // sit up to a dot and a half off. Whatever the object made of its
     // own rectangle beyond its paper rectangle is kept.
     const int ownL = toNearestDots(o.MmLeft(), info.DpiX);

@@ -433,3 +433,95 @@ TEST(TextSettingsBlock, UnknownSectionsAreSkippedDamagedOnesRefused) {
         }
     }
 }
+
+// A barcode field's module width and EAN magnification travel in their own
+// section; a field left at the standard sizes writes nothing, so a document
+// without such a field stays the plain file.
+TEST(TextSettingsBlock, ABarcodeFieldsSizeComesBackAndDefaultsWriteNothing) {
+    struct Case {
+        int moduleUm, magnification;
+    } cases[] = {{450, 0}, {0, 150}, {1016, 80}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.moduleUm << " um, " << c.magnification << " %");
+        DocumentCore doc;
+        fillTexts(doc, false);
+        TPriField& f = addNumberField(doc, false, false);
+        f.SetFieldState(fsBarcode);
+        f.SetBarcodeModuleUm(c.moduleUm);
+        f.SetBarcodeMagnification(c.magnification);
+        const QByteArray bytes = saved(doc);
+        EXPECT_TRUE(bytes.contains("VLTX"));
+        DocumentCore loaded;
+        ASSERT_TRUE(loaded.LoadFromBytes(bytes, 0)) << loaded.lastError().toStdString();
+        const auto* back = dynamic_cast<const TPriField*>(loaded.ObjectList().at(5).get());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->BarcodeModuleUm(), c.moduleUm);
+        EXPECT_EQ(back->BarcodeMagnification(), c.magnification);
+        // The other field keeps the standard sizes.
+        EXPECT_EQ(
+            dynamic_cast<const TPriField*>(loaded.ObjectList().at(3).get())->BarcodeModuleUm(), 0);
+        EXPECT_EQ(saved(loaded), bytes);
+    }
+    DocumentCore plain;
+    fillTexts(plain, false);
+    addNumberField(plain, false, false).SetFieldState(fsBarcode);
+    const QByteArray bytes = saved(plain);
+    EXPECT_FALSE(bytes.contains("VLTX"));
+    const QByteArray last = bytes.right(4);
+    BinaryReader tail(last);
+    EXPECT_EQ(tail.readI32(), DocumentCore::kEndMarker);
+}
+
+TEST(TextSettingsBlock, ABarcodeSizeOutOfRangeIsRefused) {
+    DocumentCore source;
+    fillTexts(source, false);
+    addNumberField(source, false, false);
+    const QByteArray plain = saved(source);
+    auto block = [](std::vector<int32_t> values) {
+        BinaryWriter payload;
+        for (int32_t v : values) payload.writeI32(v);
+        BinaryWriter body;
+        body.writeI32(0);
+        body.writeI32(textsettings::kSectionBarcodeSize);
+        body.writeI64(payload.size());
+        body.writeBytes(payload.buffer());
+        BinaryWriter w;
+        w.writeI32(textsettings::kTag);
+        w.writeI32(textsettings::kVersion);
+        w.writeI64(body.size());
+        w.writeBytes(body.buffer());
+        return w.take();
+    };
+    struct Case {
+        const char* what;
+        std::vector<int32_t> values;
+        bool accepted;
+    } cases[] = {
+        {"a module of 0.1 mm", {1, 0, 5, 100, 0}, true},
+        {"a magnification of 200 %", {1, 0, 5, 0, 200}, true},
+        {"a module under 0.1 mm", {1, 0, 5, 99, 0}, false},
+        {"a module over 5 mm", {1, 0, 5, 5001, 0}, false},
+        {"a magnification of 79 %", {1, 0, 5, 0, 79}, false},
+        {"a magnification of 201 %", {1, 0, 5, 0, 201}, false},
+        {"neither set", {1, 0, 5, 0, 0}, false},
+        {"a text named as a field", {1, 0, 0, 300, 0}, false},
+        {"a count the section cannot hold", {3, 0, 5, 300, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocumentCore doc;
+        fillTexts(doc, false);
+        const std::string before = infoOf(doc);
+        EXPECT_EQ(doc.LoadFromBytes(plain + block(c.values), 0), c.accepted)
+            << doc.lastError().toStdString();
+        if (!c.accepted) {
+            EXPECT_TRUE(doc.lastError().contains("text settings")) << doc.lastError().toStdString();
+            EXPECT_EQ(infoOf(doc), before);
+        } else {
+            const auto* f = dynamic_cast<const TPriField*>(doc.ObjectList().at(5).get());
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->BarcodeModuleUm(), c.values[3]);
+            EXPECT_EQ(f->BarcodeMagnification(), c.values[4]);
+        }
+    }
+}

@@ -127,13 +127,14 @@ TEST(Compose, CardCellsLieAtTheirPaperPositionsWithoutDrift) {
     const QSize cell = TPrintComposer::CellSize(doc.PrintPaper(), i);
     EXPECT_EQ(cell, QSize(truncToInt(200 / 254.0 * 300), truncToInt(100 / 254.0 * 300)));
     const QPoint sheet = TPrintComposer::PlaybackOffset(doc.PrintPaper(), i, 0, 0);
-    EXPECT_EQ(sheet, QPoint(truncToInt(100 / 254.0 * 300) - i.LeftOffsetPx,
-                            truncToInt(60 / 254.0 * 300) - i.TopOffsetPx));
-    // Row 4 starts 60 + 4 x 120 = 540 tenths of a mm down: 637.8 dots, cut to
-    // 637, less the first row's 70.9 cut to 70. Adding the cut cell and gap
-    // (118 + 23) four times would give 564 and drift further with every row.
-    // Column 1 spans 330 to 530 (389.8 to 626.0 dots) less the margin's 118.
-    EXPECT_EQ(TPrintComposer::CellRect(doc.PrintPaper(), i, 4, 1), QRect(271, 567, 236, 118));
+    EXPECT_EQ(sheet, QPoint(roundHalfEven(100 / 254.0 * 300) - i.LeftOffsetPx,
+                            roundHalfEven(60 / 254.0 * 300) - i.TopOffsetPx));
+    // Row 4 starts 60 + 4 x 120 = 540 tenths of a mm down: 637.8 dots, the
+    // nearest 638, less the first row's 70.9, the nearest 71. Adding the cut
+    // cell and gap (118 + 23) four times would give 564 and drift further
+    // with every row. Column 1 spans 330 to 530 (389.8 to 626.0 dots, 390 to
+    // 626) less the margin's 118.
+    EXPECT_EQ(TPrintComposer::CellRect(doc.PrintPaper(), i, 4, 1), QRect(272, 567, 236, 118));
     const QImage& page = s.out.jobs[0][0];
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 2; ++c) {
@@ -193,14 +194,68 @@ TEST(Compose, PlaybackOffsetsFromMillimetresAndSheetMargins) {
     TPriPaper single;
     single.SetXCount(1);
     single.SetYCount(1);
-    EXPECT_EQ(TPrintComposer::PlaybackOffset(single, i, -3, 0), QPoint(-70, 0));
+    // 3 mm at 600 dpi is 70.9 dots: 71, not 70.
+    EXPECT_EQ(TPrintComposer::PlaybackOffset(single, i, -3, 0), QPoint(-71, 0));
     EXPECT_EQ(TPrintComposer::PlaybackOffset(single, i, 0, 999), QPoint(0, 23598));
     TPriPaper cards;
     cards.SetXCount(2);
     cards.SetYCount(5);
     cards.SetLeftSpace(100);
     EXPECT_EQ(TPrintComposer::PlaybackOffset(cards, i, 0, 0), QPoint(186, -50));
-    EXPECT_EQ(TPrintComposer::PlaybackOffset(cards, i, -3, 0), QPoint(116, -50));
+    EXPECT_EQ(TPrintComposer::PlaybackOffset(cards, i, -3, 0), QPoint(115, -50));
+}
+
+// The calibration sheet of the 12-label sheet (2 x 6 labels of 86.4 x 42.3
+// mm from 18.6 / 21.6 mm) at 300 dpi, shifted 1 mm right and 2 mm up: each
+// crosshair lies within a dot of the corner it marks, the corner and the
+// shift each taken to the nearest dot. Cut toward zero, they put the first
+// one a dot and a half off.
+TEST(Compose, CalibrationCrosshairsLieOnTheShiftedCornersToTheNearestDot) {
+    FakePrinterSpec spec;
+    spec.Dpi = 300;
+    Rig s(spec);
+    DocumentCore doc;
+    setPaper(doc, 2100, 2970, 2, 6, 864, 423);
+    doc.PrintPaper().SetLeftSpace(186);
+    doc.PrintPaper().SetTopSpace(216);
+    TPrintPreview store;
+    TPrintComposer composer(doc, store);
+    TPrintRequest request;
+    request.RightOffsetMm = 1;
+    request.DownOffsetMm = -2;
+    ASSERT_TRUE(composer.PrintCalibration(*s.kit, request));
+    const QImage& page = s.out.jobs.at(0).at(0);
+    const double k = 300 / 254.0;
+    auto dark = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < page.width() && y < page.height() &&
+               qGray(page.pixel(x, y)) < 128;
+    };
+    // The dot column (row) near `at` with the most ink along the hair's
+    // stretch outside the sheet, where no cell outline runs.
+    auto darkest = [&](double at, auto inkOf) {
+        int best = -1, most = 0;
+        for (int c = int(at) - 3; c <= int(at) + 3; ++c)
+            if (inkOf(c) > most) most = inkOf(c), best = c;
+        return best;
+    };
+    for (int col = 0; col <= 2; ++col) {
+        const double x = (186 + col * 864 + 10) * k, y = (216 - 20) * k;
+        const int found = darkest(x, [&](int cx) {
+            int n = 0;
+            for (int yy = int(y - 40); yy < int(y - 12); ++yy) n += dark(cx, yy);
+            return n;
+        });
+        EXPECT_LE(std::abs(found - x), 1.0) << "column " << col << ": " << found << " for " << x;
+    }
+    for (int row = 0; row <= 6; ++row) {
+        const double x = (186 + 10) * k, y = (216 + row * 423 - 20) * k;
+        const int found = darkest(y, [&](int cy) {
+            int n = 0;
+            for (int xx = int(x - 40); xx < int(x - 12); ++xx) n += dark(xx, cy);
+            return n;
+        });
+        EXPECT_LE(std::abs(found - y), 1.0) << "row " << row << ": " << found << " for " << y;
+    }
 }
 
 TEST(Compose, RectInsideNeedsRoomOnTheFarSides) {

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <new>
 
 namespace {
@@ -132,9 +134,11 @@ struct Job {
     int pages() const { return out.jobs.empty() ? 0 : int(out.jobs[0].size()); }
 };
 
-// Cell (row, column) of a Job sheet at 100 dpi: 20 mm = 78 dots apart.
+// Cell (row, column) of a Job sheet at 100 dpi: 20 mm = 78.7 dots apart,
+// each cell at the dot nearest to its place on the paper.
 QPoint cell(int row, int column) {
-    return {int(column * 200 * 100 / 254), int(row * 200 * 100 / 254)};
+    return {int(std::lround(column * 200 * 100 / 254.0)),
+            int(std::lround(row * 200 * 100 / 254.0))};
 }
 
 } // namespace
