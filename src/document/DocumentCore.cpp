@@ -405,7 +405,7 @@ bool DocumentCore::load(BinaryReader s, int saveForm) {
             return fail(QStringLiteral("Invalid document file (end marker missing)"), false,
                         false);
         }
-        textsettings::read(s, {pointers(st.front), pointers(st.backList)});
+        textsettings::read(s, {pointers(st.front), pointers(st.backList)}, &st.paper);
     } catch (const textsettings::EBadBlock& e) {
         pagePixelSize_ = previousPixelSize;
         return fail(QStringLiteral("Invalid document file (%1)").arg(e.message()), false, false);
@@ -514,9 +514,9 @@ bool DocumentCore::SaveToBytes(QByteArray& out, int saveForm, int version) {
         if (!writeObjects(s, backList_, saveForm, version, written[1]))
             return fail(messageText(11), true, false);
         s.writeI32(kEndMarker);
-        // Records before version 10 cannot hold every text setting; those
-        // follow the end marker.
-        if (version < 10) textsettings::write(s, written);
+        // Records before version 10 cannot hold every text setting, nor the
+        // paper block a sheet's exact layout; those follow the end marker.
+        if (version < 10) textsettings::write(s, written, &paper_);
         // What the readers would refuse is not written.
         if (s.size() > limits::kMaxDocumentFileBytes)
             return fail(limits::documentFileTooLarge(s.size()), false, true);

@@ -1,9 +1,12 @@
 #include "document/TextSettingsBlock.h"
 
+#include "document/PriPaper.h"
 #include "objects/PriField.h"
 #include "objects/PriImage.h"
 #include "objects/PriLabel.h"
 #include "platform/BinaryStream.h"
+
+#include <optional>
 
 namespace textsettings {
 
@@ -91,6 +94,32 @@ std::vector<BarcodeEntry> readBarcodeSizes(BinaryReader& section,
     return entries;
 }
 
+void writeExactSheet(BinaryWriter& section, const TExactLayout& e) {
+    for (int64_t v : {e.SheetWidth, e.SheetHeight, e.Left, e.Top, e.CellWidth, e.CellHeight,
+                      e.PitchX, e.PitchY})
+        section.writeI64(v);
+}
+
+TExactLayout readExactSheet(BinaryReader& section, const TPriPaper& paper) {
+    TExactLayout e;
+    for (int64_t* v : {&e.SheetWidth, &e.SheetHeight, &e.Left, &e.Top, &e.CellWidth,
+                       &e.CellHeight, &e.PitchX, &e.PitchY})
+        *v = section.readI64();
+    // The tenths of the paper block are what every other reader prints
+    // from: figures that would put the cells elsewhere are damage, not a
+    // finer truth.
+    TPriPaper check;
+    check.Assign(paper);
+    if (!check.SetExact(e))
+        throw EBadBlock(QStringLiteral("the exact sheet layout is not a grid on the paper"));
+    for (int p = 0; p < TPriPaper::kPropertyCount; ++p)
+        if (check.Get(p) != paper.Get(p))
+            throw EBadBlock(
+                QStringLiteral("the exact sheet layout does not match the paper's %1")
+                    .arg(QLatin1String(TPriPaper::PropertyName(p))));
+    return e;
+}
+
 void writeName(BinaryWriter& s, const QString& name) {
     s.writeRawString(name.toUtf8());
 }
@@ -169,23 +198,26 @@ void readMonthly(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lis
     }
 }
 
-void writeText(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists);
-void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists);
+void writeText(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists,
+               const TPriPaper* paper);
+void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists,
+              TPriPaper* paper);
 
 } // namespace
 
-void write(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists) {
-    writeText(s, lists);
+void write(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists,
+           const TPriPaper* paper) {
+    writeText(s, lists, paper);
     writeMonthly(s, lists);
 }
 
-void read(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists) {
+void read(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists, TPriPaper* paper) {
     try {
         while (s.remaining() >= 4) {
             const qsizetype start = s.pos();
             const int32_t tag = s.readI32();
             if (tag == kTag) {
-                readText(s, lists);
+                readText(s, lists, paper);
             } else if (tag == kMonthlyTag) {
                 readMonthly(s, lists);
             } else {
@@ -202,7 +234,8 @@ void read(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists) {
 
 namespace {
 
-void writeText(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists) {
+void writeText(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists,
+               const TPriPaper* paper) {
     std::vector<Entry> entries;
     for (size_t li = 0; li < lists.size(); ++li)
         for (size_t i = 0; i < lists[li].size(); ++i) {
@@ -229,7 +262,8 @@ void writeText(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists
             barcodes.push_back(
                 {int32_t(li), int32_t(i), f->BarcodeModuleUm(), f->BarcodeMagnification()});
         }
-    if (entries.empty() && decimals.empty() && barcodes.empty()) return;
+    const bool exact = paper && paper->Exact();
+    if (entries.empty() && decimals.empty() && barcodes.empty() && !exact) return;
     BinaryWriter body;
     body.writeI32(int32_t(entries.size()));
     for (const Entry& e : entries)
@@ -248,13 +282,19 @@ void writeText(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists
             for (int32_t v : {e.list, e.index, e.moduleUm, e.magnification}) section.writeI32(v);
         writeSection(body, kSectionBarcodeSize, section);
     }
+    if (exact) {
+        BinaryWriter section;
+        writeExactSheet(section, *paper->Exact());
+        writeSection(body, kSectionExactSheet, section);
+    }
     s.writeI32(kTag);
     s.writeI32(kVersion);
     s.writeI64(body.size());
     s.writeBytes(body.buffer());
 }
 
-void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists) {
+void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists,
+              TPriPaper* paper) {
     try {
         const int32_t version = s.readI32();
         BinaryReader body = s.sub(s.readI64());
@@ -283,6 +323,7 @@ void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists)
         }
         std::vector<DecimalEntry> decimals;
         std::vector<BarcodeEntry> barcodes;
+        std::optional<TExactLayout> exact;
         while (!body.atEnd()) {
             const int32_t kind = body.readI32();
             BinaryReader section = body.sub(body.readI64());
@@ -292,6 +333,10 @@ void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists)
             } else if (kind == kSectionBarcodeSize) {
                 std::vector<BarcodeEntry> more = readBarcodeSizes(section, lists);
                 barcodes.insert(barcodes.end(), more.begin(), more.end());
+            } else if (kind == kSectionExactSheet && paper) {
+                if (exact)
+                    throw EBadBlock(QStringLiteral("the exact sheet layout is given twice"));
+                exact = readExactSheet(section, *paper);
             }
         }
         // Applied only once the whole block has been read.
@@ -311,6 +356,7 @@ void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists)
             f->SetBarcodeModuleUm(e.moduleUm);
             f->SetBarcodeMagnification(e.magnification);
         }
+        if (exact) paper->SetExact(*exact);
     } catch (const EBadBlock&) {
         throw;
     } catch (const Exception& e) {

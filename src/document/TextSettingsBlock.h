@@ -8,6 +8,7 @@
 class BinaryReader;
 class BinaryWriter;
 class TPriBase;
+class TPriPaper;
 
 // Settings that a record of version 6 has no room for: a text's kinsoku,
 // the gap between lines and kanji numerals in vertical writing, a field's
@@ -34,6 +35,14 @@ class TPriBase;
 // 5000) and the EAN magnification in percent (0, or 80 to 200) of a
 // barcode field; 0 is the symbology's standard size, and an entry has at
 // least one of the two set.
+// Section kSectionExactSheet: the document paper's exact layout
+// (TPriPaper::Exact), eight 64-bit values in nanometres: sheet width and
+// height, left and top margin, cell width and height, horizontal and
+// vertical pitch. Written only for a paper that has one (a sheet of gLabels'
+// catalogue); the paper block keeps the nearest tenths, so a reader without
+// this section prints the sheet as before. Refused when it is not a grid of
+// the paper's counts on its sheet or its nearest tenths are not the paper
+// block's figures.
 //
 // Only objects whose settings differ from the defaults get an entry, and a
 // file without such objects gets no block at all, so it stays as it was.
@@ -53,6 +62,7 @@ inline constexpr int32_t kTag = 0x58544C56; // "VLTX" as little-endian bytes
 inline constexpr int32_t kVersion = 1;
 inline constexpr int32_t kSectionFieldDecimals = 1;
 inline constexpr int32_t kSectionBarcodeSize = 2;
+inline constexpr int32_t kSectionExactSheet = 3;
 inline constexpr int32_t kMonthlyTag = 0x504D4C56; // "VLMP"
 inline constexpr int32_t kMonthlyVersion = 1;
 // A run of months is at most two years; a longer list is damage.
@@ -66,13 +76,18 @@ public:
 };
 
 // Writes the blocks for the objects of each list, in the order their records
-// were written; writes nothing when every text has the default settings and
-// no picture is marked monthly.
-void write(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists);
+// were written, and for the document's paper when one is given; writes
+// nothing when every text has the default settings, no picture is marked
+// monthly and the paper has no exact layout.
+void write(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists,
+           const TPriPaper* paper = nullptr);
 
 // Reads our blocks when what follows the end marker is one and applies them
-// to the objects read; anything else after the marker is left alone, as
-// readers always did. A block of a later version is skipped.
-void read(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists);
+// to the objects read and to the paper read, when one is given (a payload
+// has none: its exact sheet section is ignored); anything else after the
+// marker is left alone, as readers always did. A block of a later version
+// is skipped.
+void read(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists,
+          TPriPaper* paper = nullptr);
 
 } // namespace textsettings

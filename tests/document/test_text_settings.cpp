@@ -525,3 +525,141 @@ TEST(TextSettingsBlock, ABarcodeSizeOutOfRangeIsRefused) {
         }
     }
 }
+
+// A sheet of gLabels' catalogue keeps its figures to the nanometre in a
+// section of the block; the paper block keeps the nearest tenths, so a
+// reader that stops at the end marker prints it as before.
+namespace {
+
+// A4, 3 x 8 cells of 63.5 x 32.5 mm from 7.21 / 13.3 mm at a pitch of
+// 66.04 / 33.825 mm.
+const TExactLayout kGrid{210000000, 297000000, 7210000,  13300000,
+                         63500000,  32500000,  66040000, 33825000};
+
+TPriPaper gridPaper() {
+    TPriPaper p;
+    p.SetPaperVec(1);
+    p.SetScreenVec(1);
+    p.SetXCount(3);
+    p.SetYCount(8);
+    EXPECT_TRUE(p.SetExact(kGrid));
+    return p;
+}
+
+// The document of fillTexts on the sheet, with or without its exact layout.
+QByteArray savedOnGrid(bool exact, bool settings, TPriPaper* paper = nullptr) {
+    DocumentCore doc;
+    fillTexts(doc, settings);
+    doc.PrintPaper().Assign(gridPaper());
+    if (!exact) doc.PrintPaper().ClearExact();
+    if (paper) paper->Assign(doc.PrintPaper());
+    return saved(doc);
+}
+
+QByteArray exactBlock(std::vector<std::vector<int64_t>> sections, int32_t version = 1) {
+    BinaryWriter body;
+    body.writeI32(0); // no text entries
+    for (const auto& values : sections) {
+        BinaryWriter payload;
+        for (int64_t v : values) payload.writeI64(v);
+        body.writeI32(textsettings::kSectionExactSheet);
+        body.writeI64(payload.size());
+        body.writeBytes(payload.buffer());
+    }
+    BinaryWriter w;
+    w.writeI32(textsettings::kTag);
+    w.writeI32(version);
+    w.writeI64(body.size());
+    w.writeBytes(body.buffer());
+    return w.take();
+}
+
+std::vector<int64_t> values(const TExactLayout& e) {
+    return {e.SheetWidth, e.SheetHeight, e.Left, e.Top, e.CellWidth, e.CellHeight, e.PitchX,
+            e.PitchY};
+}
+
+} // namespace
+
+TEST(TextSettingsBlock, ASheetsExactLayoutSurvivesSaveAndReopen) {
+    for (const bool settings : {false, true}) {
+        SCOPED_TRACE(settings ? "with text settings" : "alone");
+        TPriPaper paper;
+        const QByteArray bytes = savedOnGrid(true, settings, &paper);
+        DocumentCore loaded;
+        ASSERT_TRUE(loaded.LoadFromBytes(bytes, 0)) << loaded.lastError().toStdString();
+        ASSERT_TRUE(loaded.PrintPaper().Exact());
+        EXPECT_EQ(*loaded.PrintPaper().Exact(), kGrid);
+        EXPECT_EQ(loaded.PrintPaper(), paper);
+        EXPECT_EQ(of(textAt(loaded, 0)),
+                  settings ? (Settings{true, lsWide, false}) : (Settings{false, lsNormal, false}));
+        EXPECT_EQ(saved(loaded), bytes);
+    }
+}
+
+TEST(TextSettingsBlock, APaperWithoutAnExactLayoutWritesTheFileAsBefore) {
+    const QByteArray plain = savedOnGrid(false, false);
+    const QByteArray exact = savedOnGrid(true, false);
+    // Only the block after the end marker tells the two apart; without the
+    // layout nothing follows the marker.
+    ASSERT_GT(exact.size(), plain.size());
+    EXPECT_EQ(exact.left(plain.size()), plain);
+    BinaryReader tail(QByteArrayView(plain).last(4));
+    EXPECT_EQ(tail.readI32(), DocumentCore::kEndMarker) << "the end marker closes the file";
+    // A reader that stops at the marker gets the nearest tenths and no layout.
+    DocumentCore old;
+    ASSERT_TRUE(old.LoadFromBytes(exact.left(plain.size()), 0));
+    EXPECT_FALSE(old.PrintPaper().Exact());
+    TPriPaper tenths = gridPaper();
+    tenths.ClearExact();
+    EXPECT_EQ(old.PrintPaper(), tenths);
+    EXPECT_EQ(saved(old), plain);
+}
+
+TEST(TextSettingsBlock, AnExactLayoutThatIsNotThePapersIsRefused) {
+    const QByteArray plain = savedOnGrid(false, false);
+    TExactLayout moved = kGrid;
+    moved.Left = 8000000; // the paper says 7.2 mm
+    TExactLayout finer = kGrid;
+    finer.PitchY = 33849000; // still 338 tenths: the pitch is the finer truth
+    TExactLayout over = kGrid;
+    over.SheetHeight = 282000000; // the grid ends 0.575 mm beyond it
+    std::vector<int64_t> shortOne = values(kGrid);
+    shortOne.pop_back();
+    struct Case {
+        const char* what;
+        QByteArray block;
+        bool accepted;
+    } cases[] = {
+        {"the layout", exactBlock({values(kGrid)}), true},
+        {"a finer pitch of the same tenths", exactBlock({values(finer)}), true},
+        {"a later version", exactBlock({values(moved)}, 2), true},
+        {"another first cell", exactBlock({values(moved)}), false},
+        {"a grid beyond the sheet", exactBlock({values(over)}), false},
+        {"given twice", exactBlock({values(kGrid), values(kGrid)}), false},
+        {"cut short", exactBlock({shortOne}), false},
+        {"a negative cell", exactBlock({{210000000, 297000000, 7210000, 13300000, -63500000,
+                                         32500000, 66040000, 33825000}}),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocumentCore doc;
+        fillTexts(doc, false);
+        const std::string before = infoOf(doc);
+        EXPECT_EQ(doc.LoadFromBytes(plain + c.block, 0), c.accepted)
+            << doc.lastError().toStdString();
+        if (!c.accepted) {
+            EXPECT_TRUE(doc.lastError().startsWith("Invalid document file"))
+                << doc.lastError().toStdString();
+            EXPECT_EQ(infoOf(doc), before);
+            EXPECT_FALSE(doc.PrintPaper().Exact());
+        }
+    }
+    DocumentCore finerDoc;
+    ASSERT_TRUE(finerDoc.LoadFromBytes(plain + cases[1].block, 0));
+    EXPECT_EQ(finerDoc.PrintPaper().Exact()->PitchY, 33849000);
+    DocumentCore later;
+    ASSERT_TRUE(later.LoadFromBytes(plain + cases[2].block, 0));
+    EXPECT_FALSE(later.PrintPaper().Exact());
+}
