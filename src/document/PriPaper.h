@@ -128,8 +128,7 @@ public:
     // The exact layout turned with the sheet a quarter: to portrait as a
     // card paper turns for a portrait document (cardpaper::turnToPortrait),
     // or back. Needs the counts of the paper before the turn.
-    static TExactLayout TurnExact(const TExactLayout& e, int xCount, int yCount,
-                                  bool toPortrait);
+    static TExactLayout TurnExact(const TExactLayout& e, int xCount, int yCount, bool toPortrait);
     bool IsSinglePage() const { return XCount() == 1 && YCount() == 1; }
     // A single-page landscape sheet keeps its page in the portrait sense and
     // shows it turned.

@@ -102,8 +102,8 @@ void writeExactSheet(BinaryWriter& section, const TExactLayout& e) {
 
 TExactLayout readExactSheet(BinaryReader& section, const TPriPaper& paper) {
     TExactLayout e;
-    for (int64_t* v : {&e.SheetWidth, &e.SheetHeight, &e.Left, &e.Top, &e.CellWidth,
-                       &e.CellHeight, &e.PitchX, &e.PitchY})
+    for (int64_t* v : {&e.SheetWidth, &e.SheetHeight, &e.Left, &e.Top, &e.CellWidth, &e.CellHeight,
+                       &e.PitchX, &e.PitchY})
         *v = section.readI64();
     // The tenths of the paper block are what every other reader prints
     // from: figures that would put the cells elsewhere are damage, not a
@@ -114,9 +114,8 @@ TExactLayout readExactSheet(BinaryReader& section, const TPriPaper& paper) {
         throw EBadBlock(QStringLiteral("the exact sheet layout is not a grid on the paper"));
     for (int p = 0; p < TPriPaper::kPropertyCount; ++p)
         if (check.Get(p) != paper.Get(p))
-            throw EBadBlock(
-                QStringLiteral("the exact sheet layout does not match the paper's %1")
-                    .arg(QLatin1String(TPriPaper::PropertyName(p))));
+            throw EBadBlock(QStringLiteral("the exact sheet layout does not match the paper's %1")
+                                .arg(QLatin1String(TPriPaper::PropertyName(p))));
     return e;
 }
 
@@ -200,8 +199,7 @@ void readMonthly(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lis
 
 void writeText(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists,
                const TPriPaper* paper);
-void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists,
-              TPriPaper* paper);
+void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists, TPriPaper* paper);
 
 } // namespace
 
@@ -293,8 +291,7 @@ void writeText(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists
     s.writeBytes(body.buffer());
 }
 
-void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists,
-              TPriPaper* paper) {
+void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists, TPriPaper* paper) {
     try {
         const int32_t version = s.readI32();
         BinaryReader body = s.sub(s.readI64());
@@ -334,8 +331,7 @@ void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists,
                 std::vector<BarcodeEntry> more = readBarcodeSizes(section, lists);
                 barcodes.insert(barcodes.end(), more.begin(), more.end());
             } else if (kind == kSectionExactSheet && paper) {
-                if (exact)
-                    throw EBadBlock(QStringLiteral("the exact sheet layout is given twice"));
+                if (exact) throw EBadBlock(QStringLiteral("the exact sheet layout is given twice"));
                 exact = readExactSheet(section, *paper);
             }
         }

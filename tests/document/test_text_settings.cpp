@@ -561,7 +561,8 @@ QByteArray exactBlock(std::vector<std::vector<int64_t>> sections, int32_t versio
     body.writeI32(0); // no text entries
     for (const auto& values : sections) {
         BinaryWriter payload;
-        for (int64_t v : values) payload.writeI64(v);
+        for (int64_t v : values)
+            payload.writeI64(v);
         body.writeI32(textsettings::kSectionExactSheet);
         body.writeI64(payload.size());
         body.writeBytes(payload.buffer());
@@ -575,8 +576,8 @@ QByteArray exactBlock(std::vector<std::vector<int64_t>> sections, int32_t versio
 }
 
 std::vector<int64_t> values(const TExactLayout& e) {
-    return {e.SheetWidth, e.SheetHeight, e.Left, e.Top, e.CellWidth, e.CellHeight, e.PitchX,
-            e.PitchY};
+    return {e.SheetWidth, e.SheetHeight, e.Left,   e.Top,
+            e.CellWidth,  e.CellHeight,  e.PitchX, e.PitchY};
 }
 
 } // namespace
@@ -638,8 +639,9 @@ TEST(TextSettingsBlock, AnExactLayoutThatIsNotThePapersIsRefused) {
         {"a grid beyond the sheet", exactBlock({values(over)}), false},
         {"given twice", exactBlock({values(kGrid), values(kGrid)}), false},
         {"cut short", exactBlock({shortOne}), false},
-        {"a negative cell", exactBlock({{210000000, 297000000, 7210000, 13300000, -63500000,
-                                         32500000, 66040000, 33825000}}),
+        {"a negative cell",
+         exactBlock(
+             {{210000000, 297000000, 7210000, 13300000, -63500000, 32500000, 66040000, 33825000}}),
          false},
     };
     for (const Case& c : cases) {
