@@ -144,6 +144,10 @@ TPriPaper turned(const TPriPaper& a, bool toPortrait) {
     p.SetYCount(a.XCount());
     p.SetXObjSize(a.YObjSize());
     p.SetYObjSize(a.XObjSize());
+    // A sheet at its maker's figures turns at those figures, and its tenths
+    // follow from them: rounded margins turned again would stray by the
+    // rounding of every pitch in the row.
+    if (a.Exact()) p.SetExact(TPriPaper::TurnExact(*a.Exact(), a.XCount(), a.YCount(), toPortrait));
     return p;
 }
 

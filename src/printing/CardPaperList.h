@@ -49,7 +49,8 @@ TCardPaperList parse(const QByteArray& bytes);
 // file or larger than limits::kMaxDataFileBytes is an error.
 TCardPaperList load(const QString& fileName);
 // The paper as a portrait document uses the sheet: turned a quarter, its
-// margins, gaps, counts and cell sizes going round with it.
+// margins, gaps, counts and cell sizes going round with it, and its exact
+// layout, when it has one, too (the tenths then follow from that).
 TPriPaper turnToPortrait(const TPriPaper& paper);
 // The reverse: a paper described on the portrait sheet in the list's form.
 TPriPaper turnToLandscape(const TPriPaper& paper);

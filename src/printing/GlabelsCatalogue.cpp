@@ -1,7 +1,6 @@
 #include "printing/GlabelsCatalogue.h"
 
 #include "platform/Limits.h"
-#include "platform/Rounding.h"
 
 #include <QDir>
 #include <QXmlStreamReader>
@@ -79,8 +78,15 @@ struct Sheet {
     Rect cell;
 };
 
+// A catalogue length (0.1 mm, as parseLength gives it) in nanometres.
+int64_t nanometres(double tenthMm) {
+    return std::llround(tenthMm * double(TExactLayout::kPerTenthMm));
+}
+
 // The sheet as one of our papers, in the list's landscape form; false when
 // it cannot be one, or is beyond the limits a document's paper keeps to.
+// The paper keeps the catalogue's figures as its exact layout, and its
+// tenths are the nearest to them.
 bool toPaper(const Sheet& s, TPriPaper& out) {
     const Rect& c = s.cell;
     if (!s.rectangle || !c.ok || c.layouts != 1 || c.nx < 1 || c.ny < 1) return false;
@@ -88,40 +94,26 @@ bool toPaper(const Sheet& s, TPriPaper& out) {
     if (cells < 2 || cells > limits::kMaxCellsPerSheet) return false;
     if (s.paper.width() <= 0 || s.paper.height() <= 0) return false;
     if (c.w <= 0 || c.h <= 0 || c.x0 < 0 || c.y0 < 0) return false;
-    // Cells that overlap are not a sheet we can place.
-    if ((c.nx > 1 && c.dx < c.w - 0.05) || (c.ny > 1 && c.dy < c.h - 0.05)) return false;
-    // Every figure is under a hundred metres (parseLength) and there are at
-    // most kMaxCellsPerSheet cells a side, so these sums stay far inside 64
-    // bits; whether they fit our limits is asked of the paper below.
-    // Pitch kept whole: the gap is what remains of the rounded pitch, so the
-    // last cell lands where the catalogue puts it within a tenth of a mm.
-    const int64_t w = roundHalfEven(c.w), h = roundHalfEven(c.h);
-    const int64_t gx = c.nx > 1 ? roundHalfEven(c.dx) - w : 0;
-    const int64_t gy = c.ny > 1 ? roundHalfEven(c.dy) - h : 0;
-    const int64_t left = roundHalfEven(c.x0), top = roundHalfEven(c.y0);
-    const int64_t sw = roundHalfEven(s.paper.width()), sh = roundHalfEven(s.paper.height());
-    const int64_t right = sw - left - c.nx * w - (c.nx - 1) * gx;
-    const int64_t bottom = sh - top - c.ny * h - (c.ny - 1) * gy;
-    if (gx < 0 || gy < 0 || right < -1 || bottom < -1) return false;
-    const int64_t figures[] = {sw, sh, left, top, right, bottom, gx, gy, w, h};
-    for (const int64_t v : figures)
-        if (v > limits::kMaxPaperSide) return false;
     TPriPaper p;
     p.SetPaperVec(1);
     p.SetScreenVec(1);
-    p.SetXSize(int(sw));
-    p.SetYSize(int(sh));
-    p.SetLeftSpace(int(left));
-    p.SetTopSpace(int(top));
-    p.SetRightSpace(int(std::max<int64_t>(0, right)));
-    p.SetBottomSpace(int(std::max<int64_t>(0, bottom)));
-    p.SetXSpace(int(gx));
-    p.SetYSpace(int(gy));
     p.SetXCount(c.nx);
     p.SetYCount(c.ny);
-    p.SetXObjSize(int(w));
-    p.SetYObjSize(int(h));
-    if (!p.WithinLimits()) return false;
+    // Every figure is under a hundred metres (parseLength), so nanometres
+    // stay far inside 64 bits; whether they fit a paper is asked of it.
+    // Cells that overlap, or a grid more than half a millimetre beyond the
+    // sheet, are not a sheet we can place; one a hair larger than its paper
+    // (three 70.051 mm cells across A4) is sold so and printed as given.
+    TExactLayout e;
+    e.SheetWidth = nanometres(s.paper.width());
+    e.SheetHeight = nanometres(s.paper.height());
+    e.Left = nanometres(c.x0);
+    e.Top = nanometres(c.y0);
+    e.CellWidth = nanometres(c.w);
+    e.CellHeight = nanometres(c.h);
+    e.PitchX = c.nx > 1 ? nanometres(c.dx) : 0;
+    e.PitchY = c.ny > 1 ? nanometres(c.dy) : 0;
+    if (!p.SetExact(e) || !p.WithinLimits()) return false;
     out = cardpaper::turnToLandscape(p);
     return true;
 }

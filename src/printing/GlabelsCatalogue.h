@@ -23,11 +23,13 @@ bool parseLength(QStringView text, double& tenthMm);
 QHash<QString, QSizeF> readPaperSizes(const QByteArray& xml, QString* error = nullptr);
 
 // Adds the sheets of one templates file to the list, makers appended as
-// they come (a maker met again continues its last unit). Sheets that cannot
-// be one paper (round or CD labels, several grids, a grid that does not
-// repeat, more cells or longer lengths than a document's paper may have)
-// are left out. False, with the reason, when the file is not a
-// catalogue file.
+// they come (a maker met again continues its last unit). Each paper keeps
+// the catalogue's sheet size, origin, cell size and pitch as its exact
+// layout (TPriPaper::Exact), its tenths the nearest to them. Sheets that
+// cannot be one paper (round or CD labels, several grids, a grid that does
+// not repeat, cells that overlap, a grid more than 0.5 mm beyond the sheet,
+// more cells or longer lengths than a document's paper may have) are left
+// out. False, with the reason, when the file is not a catalogue file.
 bool readTemplates(const QByteArray& xml, const QHash<QString, QSizeF>& paperSizes,
                    TCardPaperList& into, QString* error = nullptr);
 

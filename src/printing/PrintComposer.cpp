@@ -28,31 +28,66 @@ QSize TPrintComposer::CellSize(const TPriPaper& paper, const TPrinterInfo& i) {
 
 namespace {
 
-// A length on the paper (0.1 mm) in device pixels, to the nearest dot.
-int toNearestDots(long long tenthMm, int dpi) {
-    return roundHalfEven(double(tenthMm) * dpi / 254.0);
+constexpr int64_t kNmPerTenth = TExactLayout::kPerTenthMm;
+
+// A length on the paper (nanometres) in device pixels, to the nearest dot.
+// Tenths of a millimetre times 100000 land on the same dot as the tenths
+// themselves would: both quotients are the one real number, rounded once.
+int toNearestDots(int64_t nm, int dpi) {
+    return roundHalfEven(double(nm) * dpi / 25400000.0);
+}
+
+int toNearestDotsTenths(long long tenthMm, int dpi) {
+    return toNearestDots(tenthMm * kNmPerTenth, dpi);
+}
+
+struct NmPoint {
+    int64_t x = 0, y = 0;
+};
+
+// The top-left of cell (row, column) on a multi-cell paper, in nanometres:
+// with an exact layout its origin plus whole pitches, each taken at the
+// maker's figure, so no rounding of a pitch adds up along a row.
+NmPoint cellOrigin(const TPriPaper& paper, int row, int column) {
+    if (const auto& e = paper.Exact())
+        return {e->Left + column * e->PitchX, e->Top + row * e->PitchY};
+    return {
+        (paper.LeftSpace() + int64_t(column) * (paper.PageWidth() + paper.XSpace())) * kNmPerTenth,
+        (paper.TopSpace() + int64_t(row) * (paper.PageHeight() + paper.YSpace())) * kNmPerTenth};
+}
+
+NmPoint cellExtent(const TPriPaper& paper) {
+    if (const auto& e = paper.Exact()) return {e->CellWidth, e->CellHeight};
+    return {paper.PageWidth() * kNmPerTenth, paper.PageHeight() * kNmPerTenth};
+}
+
+// The first cell's top-left in dots: stored pages are drawn from it, and
+// the playback offset puts it back on the paper.
+QPoint sheetOriginDots(const TPriPaper& paper, const TPrinterInfo& i) {
+    const NmPoint o = cellOrigin(paper, 0, 0);
+    return QPoint(toNearestDots(o.x, i.DpiX), toNearestDots(o.y, i.DpiY));
 }
 
 } // namespace
 
 QPoint TPrintComposer::CellPaperOrigin(const TPriPaper& paper, int row, int column) {
     if (paper.IsSinglePage()) return QPoint(0, 0);
-    return QPoint(paper.LeftSpace() + column * (paper.PageWidth() + paper.XSpace()),
-                  paper.TopSpace() + row * (paper.PageHeight() + paper.YSpace()));
+    const NmPoint at = cellOrigin(paper, row, column);
+    return QPoint(roundHalfEven(double(at.x) / kNmPerTenth),
+                  roundHalfEven(double(at.y) / kNmPerTenth));
 }
 
 QRect TPrintComposer::CellRect(const TPriPaper& paper, const TPrinterInfo& i, int row,
                                int column) {
     if (paper.IsSinglePage()) return QRect(QPoint(0, 0), CellSize(paper, i));
-    const QPoint at = CellPaperOrigin(paper, row, column);
+    const NmPoint at = cellOrigin(paper, row, column), size = cellExtent(paper);
     // Every edge at the dot nearest to its place on the paper; the playback
     // offset puts the first cell at its margin, rounded the same way.
-    const int sheetX = toNearestDots(paper.LeftSpace(), i.DpiX);
-    const int sheetY = toNearestDots(paper.TopSpace(), i.DpiY);
-    const int left = toNearestDots(at.x(), i.DpiX), top = toNearestDots(at.y(), i.DpiY);
-    const int right = toNearestDots(at.x() + paper.PageWidth(), i.DpiX);
-    const int bottom = toNearestDots(at.y() + paper.PageHeight(), i.DpiY);
-    return QRect(left - sheetX, top - sheetY, right - left, bottom - top);
+    const QPoint sheet = sheetOriginDots(paper, i);
+    const int left = toNearestDots(at.x, i.DpiX), top = toNearestDots(at.y, i.DpiY);
+    const int right = toNearestDots(at.x + size.x, i.DpiX);
+    const int bottom = toNearestDots(at.y + size.y, i.DpiY);
+    return QRect(left - sheet.x(), top - sheet.y(), right - left, bottom - top);
 }
 
 QPoint TPrintComposer::PlaybackOffset(const TPriPaper& paper, const TPrinterInfo& i, int rightMm,
@@ -60,11 +95,11 @@ QPoint TPrintComposer::PlaybackOffset(const TPriPaper& paper, const TPrinterInfo
     // To the nearest dot: cut toward zero, a shift of 1 mm at 300 dpi lost
     // most of a dot, and with the sheet margin's own cut a crosshair landed
     // a dot and a half off the corner it marks.
-    const int right = toNearestDots(rightMm * 10LL, i.DpiX);
-    const int down = toNearestDots(downMm * 10LL, i.DpiY);
+    const int right = toNearestDotsTenths(rightMm * 10LL, i.DpiX);
+    const int down = toNearestDotsTenths(downMm * 10LL, i.DpiY);
     if (paper.IsSinglePage()) return QPoint(right, down);
-    return QPoint(right + toNearestDots(paper.LeftSpace(), i.DpiX) - i.LeftOffsetPx,
-                  down + toNearestDots(paper.TopSpace(), i.DpiY) - i.TopOffsetPx);
+    const QPoint sheet = sheetOriginDots(paper, i);
+    return QPoint(right + sheet.x() - i.LeftOffsetPx, down + sheet.y() - i.TopOffsetPx);
 }
 
 bool TPrintComposer::RectInside(const QRect& p, const QRect& r) {
@@ -160,22 +195,26 @@ QRect TPrintComposer::placeObject(TPriBase& o, const TPrinterInfo& info, const Q
         r.moveTo(r.left() + cell.left(), r.top() + cell.top());
         return r;
     }
-    const QPoint paperAt = CellPaperOrigin(paper, row, column);
-    const int sheetX = toNearestDots(paper.LeftSpace(), info.DpiX);
-    const int sheetY = toNearestDots(paper.TopSpace(), info.DpiY);
+    const NmPoint paperAt = cellOrigin(paper, row, column);
+    const QPoint sheet = sheetOriginDots(paper, info);
     // Each edge goes to the dot nearest to its whole position on the
     // paper: moved by the cell origin alone, an object could
     // sit up to a dot and a half off. Whatever the object made of its
     // own rectangle beyond its paper rectangle is kept.
-    const int ownL = toNearestDots(o.MmLeft(), info.DpiX);
-    const int ownT = toNearestDots(o.MmTop(), info.DpiY);
+    const int ownL = toNearestDotsTenths(o.MmLeft(), info.DpiX);
+    const int ownT = toNearestDotsTenths(o.MmTop(), info.DpiY);
     // The object's rectangle as the base class gives it.
-    const int ownR = ownL + toNearestDots(o.MmWidth(), info.DpiX);
-    const int ownB = ownT + toNearestDots(o.MmHeight(), info.DpiY);
-    const int l = toNearestDots(paperAt.x() + o.MmLeft(), info.DpiX) - sheetX;
-    const int t = toNearestDots(paperAt.y() + o.MmTop(), info.DpiY) - sheetY;
-    const int rt = toNearestDots(paperAt.x() + o.MmLeft() + o.MmWidth(), info.DpiX) - sheetX;
-    const int b = toNearestDots(paperAt.y() + o.MmTop() + o.MmHeight(), info.DpiY) - sheetY;
+    const int ownR = ownL + toNearestDotsTenths(o.MmWidth(), info.DpiX);
+    const int ownB = ownT + toNearestDotsTenths(o.MmHeight(), info.DpiY);
+    const auto x = [&](int64_t tenths) {
+        return toNearestDots(paperAt.x + tenths * kNmPerTenth, info.DpiX) - sheet.x();
+    };
+    const auto y = [&](int64_t tenths) {
+        return toNearestDots(paperAt.y + tenths * kNmPerTenth, info.DpiY) - sheet.y();
+    };
+    const int l = x(o.MmLeft()), t = y(o.MmTop());
+    const int rt = x(int64_t(o.MmLeft()) + o.MmWidth());
+    const int b = y(int64_t(o.MmTop()) + o.MmHeight());
     const int dl = r.left() - ownL, dt = r.top() - ownT;
     const int dr = r.left() + r.width() - ownR, db = r.top() + r.height() - ownB;
     return QRect(QPoint(l + dl, t + dt), QSize(rt + dr - l - dl, b + db - t - dt));

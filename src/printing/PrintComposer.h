@@ -69,10 +69,13 @@ public:
     // Cell (row, column) on the page being recorded, in printer pixels from
     // the first cell's top-left. Each edge is its whole position on the paper
     // (margin + column x (cell + gap), and the same plus the cell) taken to
-    // device pixels by one truncation, so no error adds up from cell to cell.
-    // Every composer and the preview's cell outlines place cells with this.
+    // the nearest device pixel once, so no error adds up from cell to cell.
+    // A paper with an exact layout places its cells at those figures
+    // (origin + column x pitch, in nanometres), never at the tenths.
+    // Every composer and the calibration sheet place cells with this.
     static QRect CellRect(const TPriPaper& paper, const TPrinterInfo& info, int row, int column);
-    // The top-left of cell (row, column) on the paper, 0.1 mm.
+    // The top-left of cell (row, column) on the paper, 0.1 mm (the nearest
+    // tenth of the exact position when the paper has an exact layout).
     static QPoint CellPaperOrigin(const TPriPaper& paper, int row, int column);
     // Where a stored page's top-left goes on the printer's canvas.
     static QPoint PlaybackOffset(const TPriPaper& paper, const TPrinterInfo& info, int rightMm,

@@ -428,6 +428,119 @@ TEST(GlabelsCatalogue, SheetsBeyondThePaperLimitsAreLeftOut) {
     }
 }
 
+namespace {
+
+// One gLabels sheet of nx x ny cells, every figure as the catalogue writes it.
+struct Grid {
+    const char* width = "210mm";
+    const char* height = "297mm";
+    const char* cellW = "63.5mm";
+    const char* cellH = "32.5mm";
+    const char* x0 = "7.21mm";
+    const char* y0 = "13.3mm";
+    const char* dx = "66.04mm";
+    const char* dy = "33.825mm";
+    int nx = 3, ny = 8;
+};
+
+QByteArray gridXml(const Grid& g) {
+    return QStringLiteral("<?xml version=\"1.0\"?>\n<Glabels-templates>\n"
+                          "  <Template brand=\"Acme\" part=\"G\" size=\"Other\" width=\"%1\" "
+                          "height=\"%2\">\n"
+                          "    <Label-rectangle id=\"0\" width=\"%3\" height=\"%4\">\n"
+                          "      <Layout nx=\"%5\" ny=\"%6\" x0=\"%7\" y0=\"%8\" dx=\"%9\" "
+                          "dy=\"%10\"/>\n"
+                          "    </Label-rectangle>\n  </Template>\n</Glabels-templates>\n")
+        .arg(QLatin1String(g.width), QLatin1String(g.height), QLatin1String(g.cellW),
+             QLatin1String(g.cellH))
+        .arg(g.nx)
+        .arg(g.ny)
+        .arg(QLatin1String(g.x0), QLatin1String(g.y0), QLatin1String(g.dx), QLatin1String(g.dy))
+        .toUtf8();
+}
+
+} // namespace
+
+TEST(GlabelsCatalogue, ASheetKeepsTheCataloguesFiguresExactlyAndTurnsWithThem) {
+    TCardPaperList list;
+    ASSERT_TRUE(glabels::readTemplates(gridXml(Grid{}), {}, list));
+    ASSERT_EQ(list.Units.size(), 1u);
+    const TPriPaper& listed = list.Units[0].Papers.at(0);
+    const TPriPaper p = cardpaper::turnToPortrait(listed);
+    ASSERT_TRUE(p.Exact());
+    // Nanometres: the sheet, the first cell, the cell and the pitch as given.
+    EXPECT_EQ(*p.Exact(), (TExactLayout{210000000, 297000000, 7210000, 13300000, 63500000, 32500000,
+                                        66040000, 33825000}));
+    // The tenths are the nearest ones, the far margins what remains:
+    // 33.825 mm of pitch is 338 tenths, a gap of 13 under a 325 cell.
+    EXPECT_EQ(figures(p),
+              (std::vector<int>{0, 0, 1, 0, 2100, 2970, 72, 133, 73, 146, 25, 13, 3, 8, 635, 325}));
+    // Round the sheet and back: the same figures to the nanometre.
+    EXPECT_EQ(cardpaper::turnToLandscape(p), listed);
+    EXPECT_EQ(cardpaper::turnToPortrait(cardpaper::turnToLandscape(p)), p);
+    // Landscape, the catalogue's right edge is the top: 210 - 7.21 - 2 x
+    // 66.04 - 63.5 = 7.21 mm.
+    ASSERT_TRUE(listed.Exact());
+    EXPECT_EQ(listed.Exact()->Top, 7210000);
+    EXPECT_EQ(listed.Exact()->Left, 13300000);
+    EXPECT_EQ(listed.Exact()->PitchX, 33825000);
+}
+
+TEST(GlabelsCatalogue, ChangingThePapersGridDropsItsExactLayout) {
+    TCardPaperList list;
+    ASSERT_TRUE(glabels::readTemplates(gridXml(Grid{}), {}, list));
+    const TPriPaper listed = cardpaper::turnToPortrait(list.Units.at(0).Papers.at(0));
+    for (int property = 0; property < TPriPaper::kPropertyCount; ++property) {
+        TPriPaper p = listed;
+        p.Set(property, p.Get(property) + 1);
+        const bool kept = property == TPriPaper::pCateGoryNum ||
+                          property == TPriPaper::pSmallCategory ||
+                          property == TPriPaper::pScreenVec;
+        EXPECT_EQ(p.Exact().has_value(), kept) << TPriPaper::PropertyName(property);
+        // Setting what is already there changes nothing.
+        TPriPaper same = listed;
+        same.Set(property, listed.Get(property));
+        EXPECT_TRUE(same.Exact()) << TPriPaper::PropertyName(property);
+    }
+}
+
+TEST(GlabelsCatalogue, AGridAHairLargerThanItsPaperIsKeptAndOneMuchLargerIsNot) {
+    const struct {
+        const char* name;
+        Grid grid;
+        bool kept;
+    } cases[] = {
+        // 3 x 70.051 = 210.153 mm on a sheet of 210 mm.
+        {"3 x 70.051 mm on A4",
+         Grid{"210mm", "297mm", "70.051mm", "37.125mm", "0mm", "0mm", "70.051mm", "37.125mm", 3, 8},
+         true},
+        {"half a millimetre over",
+         Grid{"210mm", "297mm", "70mm", "37.125mm", "0.5mm", "0mm", "70mm", "37.125mm", 3, 8},
+         true},
+        {"0.501 mm over",
+         Grid{"210mm", "297mm", "70mm", "37.125mm", "0.501mm", "0mm", "70mm", "37.125mm", 3, 8},
+         false},
+        {"0.501 mm over below",
+         Grid{"210mm", "297mm", "70mm", "37.126mm", "0mm", "0.493mm", "70mm", "37.126mm", 3, 8},
+         false},
+        {"cells overlapping",
+         Grid{"210mm", "297mm", "70mm", "37mm", "0mm", "0mm", "69.9mm", "37mm", 3, 8}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCardPaperList list;
+        ASSERT_TRUE(glabels::readTemplates(gridXml(c.grid), {}, list));
+        ASSERT_EQ(list.isEmpty(), !c.kept);
+        if (!c.kept) continue;
+        const TPriPaper p = cardpaper::turnToPortrait(list.Units[0].Papers.at(0));
+        ASSERT_TRUE(p.Exact());
+        EXPECT_TRUE(p.WithinLimits());
+        // The margin beyond the last column cannot be below 0 in tenths.
+        EXPECT_EQ(p.RightSpace(), 0);
+        EXPECT_EQ(p.XCount(), 3);
+    }
+}
+
 TEST(GlabelsCatalogue, OnlyRegularFilesOfBoundedSizeAreRead) {
     QTemporaryDir dir;
     const QString a = dir.filePath("a"), b = dir.filePath("b"), c = dir.filePath("c");

@@ -3,6 +3,7 @@
 // measured against the paper's figures.
 
 #include "objects/PriShape.h"
+#include "printing/GlabelsCatalogue.h"
 #include "printing/PdfPrinter.h"
 #include "printing/PrintComposer.h"
 #include "printing/QzPrinters.h"
@@ -69,17 +70,16 @@ void setUp(DocumentCore& doc, const Sheet& s) {
     doc.AppendObject(std::move(box));
 }
 
-// Prints the sheet into a PDF at dpi through the printer kit, as the print
-// command does.
-QString printSheet(const Sheet& s, int dpi, int pdfMarginTenthMm, const QTemporaryDir& dir) {
+// Prints the document into a PDF at dpi through the printer kit, as the
+// print command does.
+QString printDocument(DocumentCore& doc, int dpi, int pdfMarginTenthMm, const QTemporaryDir& dir) {
     const QString pdf = dir.filePath(QStringLiteral("sheet%1.pdf").arg(dpi));
     setQzPrinterSource(std::make_unique<PdfOnly>());
     setPdfMargin(pdfMarginTenthMm);
     setPdfOutputProvider([pdf] { return pdf; });
-    DocumentCore doc;
-    setUp(doc, s);
+    const TPriPaper& paper = doc.PrintPaper();
     TQzPrinter& kit = QzPrinter();
-    SelectPrinterPaper(s.xSize, s.ySize, true);
+    SelectPrinterPaper(paper.XSize(), paper.YSize(), paper.PaperVec() != 0);
     kit.BeginModifyDevMode().Dpi = dpi;
     kit.EndModifyDevMode(true);
     TPrintPreview store;
@@ -89,6 +89,12 @@ QString printSheet(const Sheet& s, int dpi, int pdfMarginTenthMm, const QTempora
     setPdfMargin(0);
     setQzPrinterSource(nullptr);
     return printed ? pdf : QString();
+}
+
+QString printSheet(const Sheet& s, int dpi, int pdfMarginTenthMm, const QTemporaryDir& dir) {
+    DocumentCore doc;
+    setUp(doc, s);
+    return printDocument(doc, dpi, pdfMarginTenthMm, dir);
 }
 
 QImage rasterise(const QString& pdf, int dpi, const QTemporaryDir& dir) {
@@ -225,4 +231,111 @@ TEST(CardSheetPdf, PdfPagesHaveThePapersExactSize) {
         EXPECT_NEAR(wmm, c.w / 10.0, 0.01) << info.toStdString();
         EXPECT_NEAR(hmm, c.h / 10.0, 0.01) << info.toStdString();
     }
+}
+
+// Sheets of gLabels' catalogue, taken as the card paper dialog takes them for
+// a portrait document, printed at their maker's figures: a pitch of 33.825 mm
+// rounded to 33.8 put the eighth row 0.175 mm (8 dots at 1200 dpi) high.
+namespace {
+
+struct CatalogueCase {
+    const char* name;
+    QByteArray xml;
+    // The filled square inside each cell, 0.1 mm.
+    int boxLeft, boxTop, boxW, boxH;
+};
+
+QByteArray catalogueXml(const char* cell, const char* layout) {
+    return QByteArray("<?xml version=\"1.0\"?>\n<Glabels-templates>\n"
+                      "  <Template brand=\"Acme\" part=\"F\" size=\"A4\">\n"
+                      "    <Label-rectangle id=\"0\" ") +
+           cell + "><Layout " + layout +
+           "/></Label-rectangle>\n  </Template>\n</Glabels-templates>\n";
+}
+
+void measureCatalogueSheet(const CatalogueCase& k, int dpi) {
+    TCardPaperList list;
+    QString why;
+    const QHash<QString, QSizeF> a4{{QStringLiteral("A4"), QSizeF(2100, 2970)}};
+    ASSERT_TRUE(glabels::readTemplates(k.xml, a4, list, &why)) << why.toStdString();
+    ASSERT_FALSE(list.isEmpty()) << "the sheet was left out";
+    const TPriPaper paper = cardpaper::turnToPortrait(list.Units.at(0).Papers.at(0));
+    ASSERT_TRUE(paper.Exact());
+    const TExactLayout e = *paper.Exact();
+    DocumentCore doc;
+    doc.PrintPaper().Assign(paper);
+    doc.SetPagePixelSize(paper.PagePixelSize(96));
+    doc.FitToView(0, 0, 2000, 2000);
+    auto box = std::make_unique<TPriShape>();
+    box->SetShape(RectAngle);
+    box->Brush().Color = 0x000000;
+    box->Pen().Color = 0x000000;
+    box->SetMmLeft(k.boxLeft);
+    box->SetMmTop(k.boxTop);
+    box->SetMmWidth(k.boxW);
+    box->SetMmHeight(k.boxH);
+    doc.AppendObject(std::move(box));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = printDocument(doc, dpi, 0, dir);
+    ASSERT_FALSE(pdf.isEmpty());
+    const QImage img = rasterise(pdf, dpi, dir);
+    ASSERT_FALSE(img.isNull());
+    const double perNm = dpi / 25400000.0, perTenth = dpi / 254.0;
+    double worst = 0;
+    for (int r = 0; r < paper.YCount(); ++r)
+        for (int c = 0; c < paper.XCount(); ++c) {
+            // The catalogue's cell origin, plus the square's place in the cell.
+            const double l = (e.Left + c * e.PitchX) * perNm + k.boxLeft * perTenth;
+            const double t = (e.Top + r * e.PitchY) * perNm + k.boxTop * perTenth;
+            const double rt = l + k.boxW * perTenth, b = t + k.boxH * perTenth;
+            const int midY = int((t + b) / 2), midX = int((l + rt) / 2);
+            const auto [x0, x1] = darkRun(img, true, midY, int(l) - 30, int(rt) + 60);
+            const auto [y0, y1] = darkRun(img, false, midX, int(t) - 30, int(b) + 60);
+            SCOPED_TRACE(testing::Message()
+                         << k.name << ", " << dpi << " dpi, row " << r << ", column " << c);
+            ASSERT_GE(x0, 0);
+            ASSERT_GE(y0, 0);
+            EXPECT_LE(std::abs(x0 - l), 1.0) << "left " << x0 << " catalogue " << l;
+            EXPECT_LE(std::abs(x1 - rt), 1.0) << "right " << x1 << " catalogue " << rt;
+            EXPECT_LE(std::abs(y0 - t), 1.0) << "top " << y0 << " catalogue " << t;
+            EXPECT_LE(std::abs(y1 - b), 1.0) << "bottom " << y1 << " catalogue " << b;
+            worst = std::max(
+                {worst, std::abs(x0 - l), std::abs(x1 - rt), std::abs(y0 - t), std::abs(y1 - b)});
+        }
+    std::printf("%s, %d dpi: worst edge %.3f dots\n", k.name, dpi, worst);
+}
+
+const CatalogueCase kFractionalPitch{
+    "3 x 8 at a pitch of 66.04 x 33.825 mm",
+    catalogueXml("width=\"63.5mm\" height=\"33.825mm\"",
+                 "nx=\"3\" ny=\"8\" x0=\"7.21mm\" y0=\"13.3mm\" dx=\"66.04mm\" "
+                 "dy=\"33.825mm\""),
+    37,
+    29,
+    500,
+    250};
+
+// 3 x 70.051 mm is 0.153 mm more than A4 is wide: kept, and printed as given.
+const CatalogueCase kWiderThanThePaper{
+    "3 x 70.051 mm across A4",
+    catalogueXml("width=\"70.051mm\" height=\"37.125mm\"",
+                 "nx=\"3\" ny=\"8\" x0=\"0mm\" y0=\"0mm\" dx=\"70.051mm\" "
+                 "dy=\"37.125mm\""),
+    41,
+    33,
+    600,
+    300};
+
+} // namespace
+
+TEST(CardSheetPdf, ACatalogueSheetOfFractionalPitchLiesWithinADotAt300_600And1200Dpi) {
+    for (const int dpi : {300, 600, 1200})
+        measureCatalogueSheet(kFractionalPitch, dpi);
+}
+
+TEST(CardSheetPdf, ACatalogueSheetWiderThanItsPaperPrintsAsGivenAt300_600And1200Dpi) {
+    for (const int dpi : {300, 600, 1200})
+        measureCatalogueSheet(kWiderThanThePaper, dpi);
 }
