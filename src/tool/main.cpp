@@ -36,7 +36,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
@@ -713,9 +712,11 @@ int thumbnail(const QStringList& args) {
     const int dpi = std::max(1, int(2LL * size * 254 / longest));
     if (!printedPage(doc, dpi, page, QStringLiteral("thumbnail"))) return 1;
     const QImage image = page.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
-        printError(QStringLiteral("thumbnail: cannot write %1").arg(out));
+    // Through the one output routine: a device named as the output is
+    // written to, never replaced by a regular file.
+    QString why;
+    if (!writeOutputFile(out, codec::encodePng(image), &why)) {
+        printError(QStringLiteral("thumbnail: %1").arg(why));
         return 1;
     }
     return 0;
