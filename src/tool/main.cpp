@@ -37,7 +37,9 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -869,14 +871,29 @@ int history(const QStringList& args) {
     return 0;
 }
 
-int main(int argc, char** argv) {
-    platform::tuneAllocator();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("VELMORA_DEBUG")) qInstallMessageHandler(quietQtMessages);
-    QGuiApplication app(argc, argv);
-    // A damaged holiday file does not stop the tool; it is said once.
-    THolidayList::SetWarningHandler([](const QString& text) { printError(text); });
-    const QStringList args = app.arguments();
+namespace {
+
+// What went to standard output has to have arrived: a full disk or a device
+// that takes nothing is often seen only when the buffer is flushed, after
+// the command believes it is done. Checked here once for every command.
+int checkStandardOutput(int status) {
+    // A write that failed before (output larger than the buffer) left its
+    // reason in errno, the command's last call; the flush then may find
+    // nothing left to write and say nothing.
+    const int earlier = std::ferror(stdout) ? errno : 0;
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno != 0 ? errno : earlier;
+    if (flushed && !std::ferror(stdout)) return status;
+    // A command that failed has said why already.
+    if (status != 0) return status;
+    printError(QStringLiteral("cannot write the standard output: %1")
+                   .arg(error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+                                   : QStringLiteral("a write failed")));
+    return 1;
+}
+
+int runCommand(const QStringList& args) {
     if (args.size() == 2 && args[1] == "--version") {
         std::printf("velmora-tool %s\n", VELMORA_VERSION);
         return 0;
@@ -903,4 +920,16 @@ int main(int argc, char** argv) {
     printError(QStringLiteral("unknown command \"%1\"").arg(cmd));
     std::fputs(kUsage, stderr);
     return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    platform::tuneAllocator();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("VELMORA_DEBUG")) qInstallMessageHandler(quietQtMessages);
+    QGuiApplication app(argc, argv);
+    // A damaged holiday file does not stop the tool; it is said once.
+    THolidayList::SetWarningHandler([](const QString& text) { printError(text); });
+    return checkStandardOutput(runCommand(app.arguments()));
 }

@@ -3,6 +3,7 @@
 
 #include "../document/DocFixture.h"
 
+#include "history/HistoryDb.h"
 #include "platform/AppFolder.h"
 
 #include <QDir>
@@ -111,4 +112,36 @@ TEST(ToolThumbnail, WritesAPngAndReplacesAnOldFile) {
     ASSERT_FALSE(img.isNull());
     EXPECT_EQ(std::max(img.width(), img.height()), 64);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+// A command that prints to standard output fails when the output takes
+// nothing, with one line naming the reason, instead of reporting success.
+TEST_F(FullDevice, StandardOutputThatTakesNothingFailsEveryPrintingCommand) {
+    const QString tda = richDocument(dir_);
+    const QString csv = dir_.filePath("data.csv");
+    writeBytes(csv, "1,a\r\n2,b\r\n");
+    const QString history = dir_.filePath("history.sqlite");
+    {
+        HistoryDb db(history);
+        ASSERT_TRUE(db.record(HistoryDb::rowForSave(tda, applicationFolder())));
+    }
+    const QStringList cases[] = {
+        {"info", tda},
+        {"records", csv},
+        {"history", history},
+        {"history", dir_.filePath("none.sqlite")},
+        {"help"},
+        {"--version"},
+    };
+    for (const QStringList& args : cases) {
+        const ToolRun r = runTool(args, full_);
+        EXPECT_EQ(r.status, 1) << args.join(' ').toStdString();
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("standard output: No space left")) << r.err.toStdString();
+        // The same command into a file that takes it succeeds.
+        const ToolRun ok = runTool(args, dir_.filePath("out.txt"));
+        EXPECT_EQ(ok.status, 0) << args.join(' ').toStdString() << ok.err.toStdString();
+        EXPECT_GT(QFileInfo(dir_.filePath("out.txt")).size(), 0);
+    }
+    EXPECT_TRUE(isCharDevice(full_));
 }
