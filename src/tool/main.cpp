@@ -29,6 +29,7 @@
 #include "printing/QzPrinters.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -48,7 +49,11 @@ const char* const kUsage =
     "usage: velmora-tool <command> [arguments]\n"
     "\n"
     "commands:\n"
-    "  info FILE    print the document FILE (.tda) as JSON on standard output\n"
+    "  info FILE [--pictures DIR]\n"
+    "               print the document FILE (.tda) as JSON on standard output;\n"
+    "               pictures are given by their size, or with --pictures written\n"
+    "               into DIR and named there as each one's \"file\", so that build\n"
+    "               makes the same document again\n"
     "  render FILE OUT.png [--zoom 100|200|300|400|fit] [--fit-size WxH]\n"
     "               [--year Y --month M] [--print-dpi N]\n"
     "               [--records DATA.csv --record N]\n"
@@ -65,7 +70,9 @@ const char* const kUsage =
     "               write the document that SPEC.json describes, in the shape that\n"
     "               info prints; a background or an image object may name a picture\n"
     "               \"file\" relative to SPEC.json (or to the program's folder with\n"
-    "               the prefix \"app:\"); colours may also be written \"#RRGGBB\"\n"
+    "               the prefix \"app:\"); a picture given by its size alone is\n"
+    "               refused unless it says \"placeholder\": true (a grey picture of\n"
+    "               that size); colours may also be written \"#RRGGBB\"\n"
     "  print FILE (--pdf OUT.pdf | --printer QUEUE) [--year Y --month M]\n"
     "               [--copies N] [--dpi N] [--mode N] [--records MAIN.csv]\n"
     "               [--details DETAIL.csv] [--record N]\n"
@@ -134,11 +141,59 @@ bool loadDocument(const QString& path, DocumentCore& doc, int& version, int& for
     return true;
 }
 
-int info(const QString& path) {
+// The file extension of a picture's encoding, as build reads it back.
+const char* pictureExtension(TImageType type) {
+    switch (type) {
+    case imJpg:
+        return "jpg";
+    case imPng:
+        return "png";
+    case imGif:
+        return "gif";
+    case imBmp:
+        break;
+    }
+    return "bmp";
+}
+
+// With a folder for the pictures, each picture's bytes go into a file of
+// their own there, named in the description, so build takes the document
+// back whole; without one the description gives only their sizes.
+int info(const QStringList& args) {
+    QString pictureFolder;
+    if (args.size() == 3 && args[1] == "--pictures" && !args[2].isEmpty()) {
+        pictureFolder = args[2];
+    } else if (args.size() != 1) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const QString path = args[0];
     DocumentCore doc;
     int version = 0, form = 0;
     if (!loadDocument(path, doc, version, form)) return 1;
-    const QByteArray json = QJsonDocument(documentInfo(doc, version, form)).toJson();
+    PictureSink pictures;
+    if (!pictureFolder.isEmpty()) {
+        if (!QDir().mkpath(pictureFolder)) {
+            printError(QStringLiteral("info: cannot make the folder %1").arg(pictureFolder));
+            return 1;
+        }
+        const QDir folder(QFileInfo(pictureFolder).absoluteFilePath());
+        pictures = [folder](const EncodedPicture& picture, const QString& name) {
+            const QString file = folder.filePath(name + QLatin1Char('.') +
+                                                 QLatin1String(pictureExtension(picture.type())));
+            QString why;
+            if (!writeOutputFile(file, picture.bytes(), &why)) throw Exception(why);
+            return file;
+        };
+    }
+    QJsonObject description;
+    try {
+        description = documentInfo(doc, version, form, pictures);
+    } catch (const Exception& e) {
+        printError(QStringLiteral("info: %1").arg(e.message()));
+        return 1;
+    }
+    const QByteArray json = QJsonDocument(description).toJson();
     std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
     return 0;
 }
@@ -903,13 +958,7 @@ int runCommand(const QStringList& args) {
         return args.size() < 2 ? 2 : 0;
     }
     const QString cmd = args[1];
-    if (cmd == "info") {
-        if (args.size() != 3) {
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
-        return info(args[2]);
-    }
+    if (cmd == "info") return info(args.mid(2));
     if (cmd == "render") return render(args.mid(2));
     if (cmd == "build") return build(args.mid(2));
     if (cmd == "print") return print(args.mid(2));

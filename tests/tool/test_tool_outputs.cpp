@@ -145,3 +145,42 @@ TEST_F(FullDevice, StandardOutputThatTakesNothingFailsEveryPrintingCommand) {
     }
     EXPECT_TRUE(isCharDevice(full_));
 }
+
+// info's description rebuilds the document only with the pictures' bytes:
+// without them build refuses, naming the first picture, and writes
+// nothing; with --pictures the same file comes back byte for byte.
+TEST(ToolInfoBuild, PicturesTravelAsFilesOrTheBuildIsRefused) {
+    QTemporaryDir dir;
+    const QString tda = richDocument(dir);
+    const QString json = dir.filePath("d.json"), rebuilt = dir.filePath("new.tda");
+
+    ToolRun r = runTool({"info", tda}, json);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    r = runTool({"build", json, rebuilt});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("front.background: a picture of 64 x 48 pixels is given without"))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(rebuilt));
+
+    const QString pictures = dir.filePath("pics/of/rich");
+    r = runTool({"info", tda, "--pictures", pictures}, json);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QFile described(json);
+    ASSERT_TRUE(described.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        described.readAll().contains(QDir(pictures).filePath("front-object-1.png").toUtf8()));
+    r = runTool({"build", json, rebuilt});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QFile a(tda), b(rebuilt);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+
+    // A folder that cannot be made, or a wrong option, says so.
+    writeBytes(dir.filePath("plain"), "x");
+    r = runTool({"info", tda, "--pictures", dir.filePath("plain/sub")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    EXPECT_EQ(runTool({"info", tda, "--pixels", dir.path()}).status, 2);
+}
