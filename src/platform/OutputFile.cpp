@@ -1,5 +1,7 @@
 #include "platform/OutputFile.h"
 
+#include "platform/Interrupt.h"
+
 #include <QFileInfo>
 
 // What writers see: every write goes on to the file, and one that does not
@@ -80,6 +82,13 @@ bool OutputFile::commit(QString* error) {
     QFileDevice* f = save_ ? static_cast<QFileDevice*>(save_.get()) : direct_.get();
     if (!f) {
         if (error) *error = QStringLiteral("cannot write %1: the file is not open").arg(name_);
+        return false;
+    }
+    // A process asked to stop never completes an output: whatever it holds
+    // may be only part of what was meant, and the old file stays.
+    if (interrupt::requested() != 0) {
+        if (error) *error = QStringLiteral("cannot write %1: stopped by a signal").arg(name_);
+        cancel();
         return false;
     }
     // QSaveFile::commit() does not look at an error of its final flush, and

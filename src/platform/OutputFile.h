@@ -11,7 +11,8 @@
 // pipe (/dev/null, /dev/stdout, a FIFO) is written to directly, because
 // renaming a finished file over it would replace the device itself; a
 // folder is refused. Every write error, including the ones only a final
-// flush sees, makes commit() fail and keeps the old file.
+// flush sees, makes commit() fail and keeps the old file, and so does a
+// request to stop by signal (platform/Interrupt.h).
 class OutputFile {
 public:
     explicit OutputFile(const QString& fileName);

@@ -15,6 +15,7 @@
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
 #include "platform/FileBytes.h"
+#include "platform/Interrupt.h"
 #include "platform/Limits.h"
 #include "platform/OutputFile.h"
 #include "platform/Paths.h"
@@ -108,6 +109,9 @@ const char* const kUsage =
     "  --version    show the version\n";
 
 void printError(const QString& s) {
+    // Once a signal asked the tool to stop, what fails on the way out is
+    // its consequence; main says the one thing that matters.
+    if (interrupt::requested() != 0) return;
     std::fprintf(stderr, "velmora-tool: %s\n", s.toUtf8().constData());
 }
 
@@ -524,6 +528,8 @@ public:
         shown_ = -1;
     }
     bool step() override {
+        // A signal to stop cancels the job as the cancel button would.
+        if (interrupt::requested() != 0) return false;
         ++done_;
         const int percent = int(int64_t(std::min(done_, maximum_)) * 100 / maximum_);
         if (on_ && percent != shown_) {
@@ -537,6 +543,7 @@ public:
         if (on_ && shown_ >= 0) std::fputs("\n", stderr);
         shown_ = -1;
     }
+    bool cancelled() const override { return interrupt::requested() != 0; }
 
 private:
     bool on_;
@@ -958,6 +965,11 @@ int runCommand(const QStringList& args) {
         return args.size() < 2 ? 2 : 0;
     }
     const QString cmd = args[1];
+    // The commands that make files end cleanly on SIGINT, SIGTERM or SIGHUP:
+    // their temporary folders go, and no output is completed. The others
+    // write only to standard output and may simply die.
+    static const QStringList writers = {"render", "build", "print", "thumbnail", "calibrate"};
+    if (writers.contains(cmd)) interrupt::catchStopSignals();
     if (cmd == "info") return info(args.mid(2));
     if (cmd == "render") return render(args.mid(2));
     if (cmd == "build") return build(args.mid(2));
@@ -980,5 +992,11 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     // A damaged holiday file does not stop the tool; it is said once.
     THolidayList::SetWarningHandler([](const QString& text) { printError(text); });
-    return checkStandardOutput(runCommand(app.arguments()));
+    const int status = runCommand(app.arguments());
+    if (const int signal = interrupt::requested()) {
+        std::fprintf(stderr, "velmora-tool: stopped by signal %d (%s)\n", signal,
+                     strsignal(signal));
+        return 128 + signal;
+    }
+    return checkStandardOutput(status);
 }
