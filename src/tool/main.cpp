@@ -42,6 +42,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -117,12 +119,14 @@ void printError(const QString& s) {
 
 // Reads a document in whatever save form its file says, so any document can
 // be inspected. Prints the reason and returns false when it cannot.
-bool loadDocument(const QString& path, DocumentCore& doc, int& version, int& form) {
+// Mapped (`map`): opening touches only the pages the headers need, so a
+// document of many photos costs little until its pictures are drawn; but a
+// mapped file that another program cuts short kills the reader (SIGBUS).
+bool loadDocument(const QString& path, DocumentCore& doc, int& version, int& form,
+                  bool map = true) {
     QString why;
-    // Mapped: opening touches only the pages the headers need, so a
-    // document of many photos costs little until its pictures are drawn.
     std::shared_ptr<const FileBytes> file =
-        filebytes::open(path, limits::kMaxDocumentFileBytes, true, &why);
+        filebytes::open(path, limits::kMaxDocumentFileBytes, map, &why);
     if (!file) {
         printError(QStringLiteral("cannot open %1").arg(why));
         return false;
@@ -741,9 +745,92 @@ int print(const QStringList& args) {
     return 0;
 }
 
+// The address sanitizer reserves terabytes of address space for its shadow
+// before main, so no memory limit can be set under it (or under the other
+// sanitizers, which do the like); those builds only test.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELMORA_RESERVES_SHADOW_MEMORY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
+    __has_feature(memory_sanitizer)
+#define VELMORA_RESERVES_SHADOW_MEMORY 1
+#endif
+#endif
+
+// A thumbnail may take this much processor time, and memory for the
+// document file (read whole) plus this margin for drawing: a page of at
+// most 4096 pixels, a picture of 64 megapixels decoded whole with a copy or
+// two of it, and the threads Qt scales pictures with.
+constexpr rlim_t kThumbnailCpuSeconds = 60;
+constexpr int64_t kThumbnailMemoryMargin = int64_t(3) << 29; // 1.5 GiB
+
+// File managers run the thumbnailer on whatever file lands in a folder they
+// show, so it runs on a leash. Limits are only ever lowered.
+void limitThumbnailResources(const QString& path) {
+    auto lower = [](int resource, rlim_t soft, rlim_t hard) {
+        struct rlimit now {};
+        if (::getrlimit(resource, &now) != 0) return;
+        if (now.rlim_max != RLIM_INFINITY) hard = std::min(hard, now.rlim_max);
+        if (now.rlim_cur != RLIM_INFINITY) soft = std::min(soft, now.rlim_cur);
+        const struct rlimit to = {std::min(soft, hard), hard};
+        ::setrlimit(resource, &to);
+    };
+    // SIGXCPU at the soft limit, SIGKILL a little later if that is caught.
+    lower(RLIMIT_CPU, kThumbnailCpuSeconds, kThumbnailCpuSeconds + 5);
+#ifndef VELMORA_RESERVES_SHADOW_MEMORY
+    // The data limit rather than the address space: it counts what is
+    // allocated, not the arenas and guard pages that threads only reserve.
+    const int64_t file =
+        std::clamp<int64_t>(QFileInfo(path).size(), 0, limits::kMaxDocumentFileBytes);
+    const auto bytes = rlim_t(file + kThumbnailMemoryMargin);
+    lower(RLIMIT_DATA, bytes, bytes);
+#else
+    (void)path;
+#endif
+}
+
 // For file managers: the page fitted into a square of the asked size. It is
 // printed at twice the size and scaled down, so thin lines and small text
 // stay readable instead of dropping out.
+int drawThumbnail(const QString& in, const QString& out, int size) {
+    // Every picture decoded for the thumbnail counts, the screen copies that
+    // laying out the page decodes as well as the printed page's: a page a
+    // few hundred pixels wide needs a small part of what a document may hold.
+    limits::DecodeBudget decodes(limits::kMaxThumbnailDecodePixels, "a thumbnail");
+    DocumentCore doc;
+    int version = 0, form = 0;
+    // Read, not mapped: the file may be cut short while it is read.
+    if (!loadDocument(in, doc, version, form, false)) return 1;
+    QImage page;
+    try {
+        const QDate today = QDate::currentDate();
+        doc.SetCalendarDate(today.year(), today.month());
+        doc.FitToView(0, 0, 1000, 700);
+        const TPriPaper& paper = doc.PrintPaper();
+        const int longest = std::max(paper.PageWidth(), paper.PageHeight());
+        if (doc.CanvasSize().isEmpty() || longest <= 0) {
+            printError(QStringLiteral("%1: the page has no size").arg(in));
+            return 1;
+        }
+        doc.SetVisibleRect(0, 0, doc.CanvasSize().width(), doc.CanvasSize().height());
+        const int dpi = std::max(1, int(2LL * size * 254 / longest));
+        if (!printedPage(doc, dpi, page, QStringLiteral("thumbnail"))) return 1;
+    } catch (const Exception& e) {
+        // A damaged picture, or pictures beyond the budget.
+        printError(QStringLiteral("thumbnail: %1: %2").arg(in, e.message()));
+        return 1;
+    }
+    const QImage image = page.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Through the one output routine: a device named as the output is
+    // written to, never replaced by a regular file.
+    QString why;
+    if (!writeOutputFile(out, codec::encodePng(image), &why)) {
+        printError(QStringLiteral("thumbnail: %1").arg(why));
+        return 1;
+    }
+    return 0;
+}
+
 int thumbnail(const QStringList& args) {
     if (args.size() != 2 && args.size() != 4) {
         std::fputs(kUsage, stderr);
@@ -759,31 +846,14 @@ int thumbnail(const QStringList& args) {
             return 2;
         }
     }
-    DocumentCore doc;
-    int version = 0, form = 0;
-    if (!loadDocument(in, doc, version, form)) return 1;
-    const QDate today = QDate::currentDate();
-    doc.SetCalendarDate(today.year(), today.month());
-    doc.FitToView(0, 0, 1000, 700);
-    const TPriPaper& paper = doc.PrintPaper();
-    const int longest = std::max(paper.PageWidth(), paper.PageHeight());
-    if (doc.CanvasSize().isEmpty() || longest <= 0) {
-        printError(QStringLiteral("%1: the page has no size").arg(in));
+    limitThumbnailResources(in);
+    try {
+        return drawThumbnail(in, out, size);
+    } catch (const std::bad_alloc&) {
+        printError(QStringLiteral("thumbnail: %1: not enough memory within the thumbnail's limit")
+                       .arg(in));
         return 1;
     }
-    doc.SetVisibleRect(0, 0, doc.CanvasSize().width(), doc.CanvasSize().height());
-    QImage page;
-    const int dpi = std::max(1, int(2LL * size * 254 / longest));
-    if (!printedPage(doc, dpi, page, QStringLiteral("thumbnail"))) return 1;
-    const QImage image = page.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    // Through the one output routine: a device named as the output is
-    // written to, never replaced by a regular file.
-    QString why;
-    if (!writeOutputFile(out, codec::encodePng(image), &why)) {
-        printError(QStringLiteral("thumbnail: %1").arg(why));
-        return 1;
-    }
-    return 0;
 }
 
 int calibrate(const QStringList& args) {
