@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -183,4 +184,129 @@ TEST(ToolInfoBuild, PicturesTravelAsFilesOrTheBuildIsRefused) {
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
     EXPECT_EQ(runTool({"info", tda, "--pixels", dir.path()}).status, 2);
+}
+
+namespace {
+
+// A small file system of the test's own (tmpfs, mounted by root), filled
+// up but for a few kilobytes, or read-only; skipped where mounting is not
+// allowed.
+class SmallFileSystem : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+        ASSERT_TRUE(dir_.isValid());
+        mount_ = dir_.filePath("fs");
+        ASSERT_TRUE(QDir().mkpath(mount_));
+        if (::mount("tmpfs", QFile::encodeName(mount_).constData(), "tmpfs", 0, "size=256k") != 0)
+            GTEST_SKIP() << "cannot mount a tmpfs here";
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_) ::umount2(QFile::encodeName(mount_).constData(), MNT_DETACH);
+    }
+    // Leaves about `room` bytes free.
+    void fill(qint64 room) {
+        QFile filler(mount_ + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        ASSERT_TRUE(filler.resize(filler.size() - room));
+    }
+    void makeReadOnly() {
+        ASSERT_EQ(::mount(nullptr, QFile::encodeName(mount_).constData(), nullptr,
+                          MS_REMOUNT | MS_RDONLY, nullptr),
+                  0);
+    }
+    QStringList entries() const {
+        QStringList e =
+            QDir(mount_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        e.sort();
+        return e;
+    }
+    QTemporaryDir dir_;
+    QString mount_;
+    bool mounted_ = false;
+};
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+} // namespace
+
+// A disk that fills up while the tool writes: every command fails with one
+// line, the file that was there stays as it was, and no temporary file is
+// left on the disk.
+TEST_F(SmallFileSystem, AFullDiskFailsEveryCommandAndKeepsTheOldFile) {
+    const QString tda = richDocument(dir_);
+    const QString spec = dir_.filePath("spec.json");
+    writeBytes(spec,
+               R"({"paper": {"XSize": 1000, "YSize": 1480, "XObjSize": 1000, "YObjSize": 1480},
+                        "front": {"objects": [{"kind": 0, "DataString": "x"}]}})");
+    const QString csv = dir_.filePath("data.csv");
+    QByteArray rows;
+    for (int i = 0; i < 2000; ++i)
+        rows += "1,some value to make the output long\r\n";
+    writeBytes(csv, rows);
+    const QString old = mount_ + "/old";
+    writeBytes(old, "the previous file");
+    fill(2048);
+    const struct {
+        QStringList args;
+        bool toStdout;
+    } cases[] = {
+        {{"render", tda, old, "--print-dpi", "150"}, false},
+        {{"thumbnail", tda, old, "--size", "1024"}, false},
+        {{"build", spec, old}, false},
+        {{"print", tda, "--pdf", old, "--mode", "0", "--dpi", "600"}, false},
+        {{"info", tda, "--pictures", mount_ + "/pictures"}, false},
+        {{"info", tda}, true},
+        {{"records", csv}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolRun r = runTool(c.args, c.toStdout ? old + ".out" : QString());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("No space left")) << r.err.toStdString();
+        EXPECT_EQ(readAll(old), QByteArray("the previous file"));
+        QFile::remove(old + ".out");
+        QDir(mount_ + "/pictures").removeRecursively();
+        EXPECT_EQ(entries(), (QStringList{"filler", "old"}));
+    }
+}
+
+// A folder that cannot be written to (read-only, even for root): one line,
+// status 1, the old file as it was.
+TEST_F(SmallFileSystem, AReadOnlyFolderFailsEveryWriterAndKeepsTheOldFile) {
+    const QString tda = richDocument(dir_);
+    const QString spec = dir_.filePath("spec.json");
+    writeBytes(spec,
+               R"({"paper": {"XSize": 1000, "YSize": 1480, "XObjSize": 1000, "YObjSize": 1480}})");
+    const QString old = mount_ + "/old";
+    writeBytes(old, "the previous file");
+    makeReadOnly();
+    const QStringList cases[] = {
+        {"render", tda, old},
+        {"render", tda, mount_ + "/new.png"},
+        {"thumbnail", tda, old},
+        {"build", spec, old},
+        {"print", tda, "--pdf", old, "--mode", "0"},
+        {"print", tda, "--pdf", mount_ + "/new.pdf", "--mode", "0"},
+        {"info", tda, "--pictures", mount_ + "/pictures"},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const ToolRun r = runTool(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(mount_.toUtf8())) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(readAll(old), QByteArray("the previous file"));
+        EXPECT_EQ(entries(), QStringList{"old"});
+    }
 }
