@@ -85,6 +85,7 @@ TEST_F(FullDevice, AnOutputFileThatTakesNothingFailsEveryCommand) {
         {"thumbnail", tda, full_},
         {"build", spec, full_},
         {"print", tda, "--pdf", full_, "--dpi", "300", "--mode", "0"},
+        {"calibrate", "--pdf", full_, "--maker", "0", "--paper", "0"},
     };
     for (const QStringList& args : cases) {
         const ToolRun r = runTool(args);
