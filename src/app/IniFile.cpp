@@ -6,6 +6,20 @@
 
 #include <QFile>
 
+namespace {
+
+// What goes into the file stays on its line: a value with a line break in
+// it (a folder name can hold one) would otherwise start lines of its own,
+// and could add any section or key to the settings. Each CR and LF becomes
+// a space.
+QString oneLine(QString text) {
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
+
 bool IniFile::load(const QString& path) {
     QByteArray bytes;
     if (!limits::readWholeFile(path, limits::kMaxDataFileBytes, bytes, nullptr)) return false;
@@ -30,8 +44,10 @@ bool IniFile::load(const QString& path) {
 bool IniFile::save(const QString& path) const {
     QString text;
     for (const Section& s : sections_) {
-        text += QLatin1Char('[') + s.name + QStringLiteral("]\r\n");
-        for (const auto& e : s.entries) text += e.first + QLatin1Char('=') + e.second + QStringLiteral("\r\n");
+        text += QLatin1Char('[') + oneLine(s.name) + QStringLiteral("]\r\n");
+        for (const auto& e : s.entries)
+            text +=
+                oneLine(e.first) + QLatin1Char('=') + oneLine(e.second) + QStringLiteral("\r\n");
         text += QStringLiteral("\r\n");
     }
     // UTF-8, so the file reads right in any editor; load takes either.
@@ -64,9 +80,11 @@ int IniFile::readInt(const QString& section, const QString& key, int def) const 
     return ok ? value : def;
 }
 
-void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+void IniFile::writeString(const QString& section, const QString& rawKey, const QString& rawValue) {
+    // Kept on one line, as the file will hold it.
+    const QString name = oneLine(section), key = oneLine(rawKey), value = oneLine(rawValue);
     for (Section& s : sections_) {
-        if (s.name.compare(section, Qt::CaseInsensitive) != 0) continue;
+        if (s.name.compare(name, Qt::CaseInsensitive) != 0) continue;
         for (auto& e : s.entries)
             if (e.first.compare(key, Qt::CaseInsensitive) == 0) {
                 e.second = value;
@@ -75,7 +93,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         s.entries.append({key, value});
         return;
     }
-    sections_.append({section, {{key, value}}});
+    sections_.append({name, {{key, value}}});
 }
 
 void IniFile::writeInt(const QString& section, const QString& key, int value) {

@@ -5,8 +5,10 @@
 #include <QString>
 
 // A settings file in the classic profile format: [Section] lines and
-// key=value lines, read as UTF-8 or CP932 and written as UTF-8. Keys and sections compare without regard to
-// case; writing keeps every other line of the file as it was.
+// key=value lines, read as UTF-8 or CP932 and written as UTF-8. Keys and
+// sections compare without regard to case; writing keeps every other line
+// of the file as it was. Line breaks in what is written become spaces, so
+// a value never reaches past its own line.
 class IniFile {
 public:
     bool load(const QString& path); // false when the file does not exist

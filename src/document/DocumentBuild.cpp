@@ -216,8 +216,8 @@ Handler valueHandler(const TObjectProperty& property, qsizetype count) {
     return {};
 }
 
-
-// Stands for a picture that a description gives only by its size.
+// Stands for a picture that a description gives only by its size, when it
+// asks for one.
 QImage placeholderPicture(int width, int height) {
     QImage img(width, height, QImage::Format_RGB32);
     img.fill(QColor(0xC8, 0xC8, 0xC8));
@@ -248,25 +248,48 @@ QSize readPictureSize(const QJsonObject& o, const QString& path) {
     return QSize(w, h);
 }
 
+// Whether a picture given by its size alone may be made a grey stand-in:
+// only when the description says so. The description `info` prints holds
+// every picture's size but none of its bytes, and a document rebuilt from
+// it with grey boxes where the photos were is a loss nobody asked for.
+bool readPlaceholder(const QJsonObject& o, const QString& path) {
+    if (!o.contains(QLatin1String("placeholder"))) return false;
+    return readBool(o.value(QLatin1String("placeholder")),
+                    child(path, QStringLiteral("placeholder")));
+}
+
+[[noreturn]] void pictureWithoutBytes(const QString& path, QSize size) {
+    fault(path, QStringLiteral("a picture of %1 x %2 pixels is given without its bytes; name its "
+                               "\"file\" (info --pictures DIR writes them) or ask for a grey "
+                               "stand-in with \"placeholder\": true")
+                    .arg(size.width())
+                    .arg(size.height()));
+}
 
 // A picture is described by its size, next to the other members of its
 // group (its encoding). Runs after any picture file was loaded: the
-// encoding named wins over the file's, and a size only stands in for a
-// missing picture.
+// encoding named wins over the file's, and a size stands in for a missing
+// picture only as a placeholder asked for.
 Handler pictureHandler(const TObjectProperty& picture, const Handlers& members,
                        const QStringList& memberNames) {
     const auto get = picture.get;
     const auto set = picture.set;
     return [get, set, members, memberNames](TPriBase& o, const QJsonValue& v, const QString& p) {
         const QJsonObject b = readObject(v, p);
-        requireKeys(b, QStringList{QStringLiteral("width"), QStringLiteral("height")} + memberNames,
-                    p);
-        QJsonObject expected =
-            applyAll(o, b, members, p, {QStringLiteral("width"), QStringLiteral("height")});
+        const QStringList own = {QStringLiteral("width"), QStringLiteral("height"),
+                                 QStringLiteral("placeholder")};
+        requireKeys(b, own + memberNames, p);
+        QJsonObject expected = applyAll(o, b, members, p, QSet<QString>(own.begin(), own.end()));
         const QSize size = readPictureSize(b, p);
+        const bool placeholder = readPlaceholder(b, p);
+        if (placeholder && (size.isEmpty() || !get(o).value<EncodedPicture>().isNull()))
+            fault(child(p, QStringLiteral("placeholder")),
+                  QStringLiteral("true needs a width and height and no \"file\""));
         if (b.contains(QLatin1String("width"))) {
-            if (get(o).value<EncodedPicture>().isNull() && !size.isEmpty())
+            if (get(o).value<EncodedPicture>().isNull() && !size.isEmpty()) {
+                if (!placeholder) pictureWithoutBytes(p, size);
                 set(o, QVariant::fromValue(placeholderPicture(size.width(), size.height())));
+            }
             expected.insert(QStringLiteral("width"), size.width());
             expected.insert(QStringLiteral("height"), size.height());
         }
@@ -368,7 +391,8 @@ QJsonObject fillBackground(TPriBackImage& back, const QJsonValue& v, bool front,
                            const QString& path, const QString& baseFolder) {
     const QJsonObject b = readObject(v, path);
     QStringList known = {QStringLiteral("present"), QStringLiteral("width"),
-                         QStringLiteral("height"), QStringLiteral("file")};
+                         QStringLiteral("height"), QStringLiteral("file"),
+                         QStringLiteral("placeholder")};
     if (front) known << QStringLiteral("shown");
     requireKeys(b, known, path);
 
@@ -383,8 +407,13 @@ QJsonObject fillBackground(TPriBackImage& back, const QJsonValue& v, bool front,
         hasPicture = true;
     }
     const QSize size = readPictureSize(b, path);
+    const bool placeholder = readPlaceholder(b, path);
+    if (placeholder && (size.isEmpty() || hasPicture))
+        fault(child(path, QStringLiteral("placeholder")),
+              QStringLiteral("true needs a width and height and no \"file\""));
     if (b.contains(QLatin1String("width"))) {
         if (!hasPicture && !size.isEmpty()) {
+            if (!placeholder) pictureWithoutBytes(path, size);
             back.SetBackBmp(placeholderPicture(size.width(), size.height()));
             hasPicture = true;
         }

@@ -22,9 +22,10 @@ public:
 // "kind", enumerations go by name (or number), colours by integer 0x00BBGGRR
 // or "#RRGGBB". A background or an image object may name a picture "file",
 // relative to `baseFolder`, or to the application folder with the prefix
-// "app:"; without one, a picture given only by its width and height is made
-// plain grey at that size, which is what the description of a document
-// without its pixels rebuilds to.
+// "app:". A picture given only by its width and height is refused (the
+// description `info` prints has no pixels, and rebuilding it must not lose
+// them quietly), unless it says "placeholder": true: then it is made plain
+// grey at that size.
 //
 // The result is the document file itself. It is read back before it is
 // returned, and a value the file does not keep (a setting older document

@@ -1,28 +1,43 @@
 #include "document/DocumentInfo.h"
 
 #include "document/DocumentCore.h"
+#include "objects/PriImage.h"
 
 #include <QJsonArray>
 
 namespace {
 
-QJsonObject backgroundInfo(const EncodedPicture& pic, bool front, bool shown) {
+bool hasPixels(const EncodedPicture& pic) {
+    return !pic.isNull() && pic.width() > 0 && pic.height() > 0;
+}
+
+QJsonObject backgroundInfo(const EncodedPicture& pic, bool front, bool shown,
+                           const PictureSink& pictures) {
     QJsonObject o;
-    const bool present = !pic.isNull() && pic.width() > 0 && pic.height() > 0;
+    const bool present = hasPixels(pic);
     o.insert("present", present);
     if (front) o.insert("shown", shown);
     o.insert("width", pic.width());
     o.insert("height", pic.height());
+    if (present && pictures)
+        o.insert("file", pictures(pic, QLatin1String(front ? "front" : "back") +
+                                           QStringLiteral("-background")));
     return o;
 }
 
-QJsonArray objectsInfo(const TObjectList& list) {
+QJsonArray objectsInfo(const TObjectList& list, const char* side, const PictureSink& pictures) {
     QJsonArray arr;
     for (const auto& obj : list) {
         QJsonObject o;
         o.insert("kind", obj->ObjectNum());
         o.insert("class", QString::fromLatin1(obj->ClassName()));
         obj->DescribeProperties(o);
+        const auto* image = dynamic_cast<const TPriImage*>(obj.get());
+        if (image && pictures && hasPixels(image->BasePicture()))
+            o.insert(
+                "file",
+                pictures(image->BasePicture(),
+                         QStringLiteral("%1-object-%2").arg(QLatin1String(side)).arg(arr.size())));
         arr.append(o);
     }
     return arr;
@@ -30,7 +45,8 @@ QJsonArray objectsInfo(const TObjectList& list) {
 
 } // namespace
 
-QJsonObject documentInfo(const DocumentCore& doc, int version, int saveForm) {
+QJsonObject documentInfo(const DocumentCore& doc, int version, int saveForm,
+                         const PictureSink& pictures) {
     QJsonObject root;
     root.insert("version", version);
     root.insert("saveForm", saveForm);
@@ -43,12 +59,13 @@ QJsonObject documentInfo(const DocumentCore& doc, int version, int saveForm) {
     root.insert("RecordMeisaiFile", doc.RecordMeisaiFile());
     const TPriBackImage& back = doc.BackObject();
     QJsonObject front;
-    front.insert("background", backgroundInfo(back.BackTopPicture(), true, back.BltBackCheck()));
-    front.insert("objects", objectsInfo(doc.ObjectList()));
+    front.insert("background",
+                 backgroundInfo(back.BackTopPicture(), true, back.BltBackCheck(), pictures));
+    front.insert("objects", objectsInfo(doc.ObjectList(), "front", pictures));
     root.insert("front", front);
     QJsonObject backSide;
-    backSide.insert("background", backgroundInfo(back.BackBackPicture(), false, false));
-    backSide.insert("objects", objectsInfo(doc.BackObjectList()));
+    backSide.insert("background", backgroundInfo(back.BackBackPicture(), false, false, pictures));
+    backSide.insert("objects", objectsInfo(doc.BackObjectList(), "back", pictures));
     root.insert("back", backSide);
     return root;
 }

@@ -163,6 +163,7 @@ bool HistoryDb::open(bool repair) {
         return fail(QStringLiteral("%1 is not a file").arg(path_));
     if (!QDir().mkpath(info.absolutePath()))
         return fail(QStringLiteral("cannot make the folder %1").arg(info.absolutePath()));
+    keepPrivate();
     for (int attempt = 0; attempt < 2; ++attempt) {
         nativeError_ = 0;
         if (connect(false) && prepareTable()) {
@@ -178,6 +179,7 @@ bool HistoryDb::open(bool repair) {
         if (!QFile::rename(path_, aside)) return fail(QStringLiteral("%1 is damaged and cannot be moved aside").arg(path_));
         QFile::remove(path_ + QStringLiteral("-journal"));
         movedAside_ = aside;
+        keepPrivate();
     }
     return false;
 }
@@ -245,6 +247,24 @@ bool HistoryDb::checkTable() {
     if (!run(q, QStringLiteral("SELECT rowid FROM history LIMIT 0")))
         return fail(QStringLiteral("its history table has no row numbers"));
     return true;
+}
+
+void HistoryDb::keepPrivate() {
+    // The rows name the user's documents and where they are: the file is
+    // made for its owner alone before SQLite would make it with the
+    // umask's mode (its journal takes the file's mode), and one that others
+    // may read is closed to them when it is opened to be written to (only
+    // to read, it is left as it is).
+    const QByteArray name = QFile::encodeName(path_);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+        ::chmod(name.constData(), st.st_mode & 07700);
 }
 
 bool HistoryDb::prepareTable() {

@@ -36,10 +36,11 @@ public:
     HistoryDb(const HistoryDb&) = delete;
     HistoryDb& operator=(const HistoryDb&) = delete;
 
-    // Opens the file to write, making it and the table when missing. With
-    // repair, a damaged file is moved aside (movedAside() names where) and a
-    // fresh one made; without, it is only reported. False with error()
-    // otherwise.
+    // Opens the file to write, making it (for its owner alone) and the
+    // table when missing; an existing file of ours that others may read is
+    // closed to them. With repair, a damaged file is moved aside
+    // (movedAside() names where) and a fresh one made; without, it is only
+    // reported. False with error() otherwise.
     bool open(bool repair = true);
     // Opens the file only to read it: read-only, so nothing is ever made in
     // it or changed. False with error() when it is missing, not a regular
@@ -68,6 +69,9 @@ public:
 
 private:
     bool connect(bool readOnly);
+    // Makes the file (mode 0600) when it is missing, else closes an
+    // existing one of ours to others.
+    void keepPrivate();
     bool prepareTable();
     // Whether `history` is a plain table of ours; notes whether it has the
     // path column.

@@ -17,6 +17,17 @@
 
 namespace {
 
+// The size a JPEG decodes to when asked for at least `atLeast`: the
+// smallest scale n/8 that covers it, each side rounded up as libjpeg-turbo
+// rounds it.
+QSize jpegScaledSize(QSize full, QSize atLeast) {
+    for (int64_t n = 1; n <= 8; ++n) {
+        const QSize s(int((full.width() * n + 7) / 8), int((full.height() * n + 7) / 8));
+        if (s.width() >= atLeast.width() && s.height() >= atLeast.height()) return s;
+    }
+    return full;
+}
+
 // ------------------------------------------------------------------ cache
 
 struct Entry {
@@ -251,6 +262,10 @@ QImage EncodedPicture::decoded(QSize atLeast, bool keep) const {
                        atLeast.height() >= full.height() || d_->type != imJpg;
     QImage hit = cache().find(d_->key, atLeast, whole);
     if (!hit.isNull()) return hit;
+    // Charged before the work, and outside the try below: a picture over a
+    // drawing's decode budget is not damaged, only not drawn there.
+    const QSize decodedSize = whole ? full : jpegScaledSize(full, atLeast);
+    limits::chargeDecode(decodedSize.width(), decodedSize.height());
     QImage image;
     try {
         limits::PixelBudgetPause pause;

@@ -1,6 +1,7 @@
 #include "platform/Limits.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <QFile>
 #include <QFileInfo>
@@ -67,6 +68,45 @@ void checkPicture(int64_t width, int64_t height, const char* what) {
     }
     for (PixelBudget* b = currentBudget; b; b = b->outer_)
         b->used_ += pixels;
+}
+
+struct DecodeBudget::State {
+    int64_t limit;
+    const char* what;
+    std::atomic<int64_t> used{0};
+};
+
+namespace {
+std::atomic<DecodeBudget*> currentDecodeBudget{nullptr};
+} // namespace
+
+DecodeBudget::DecodeBudget(int64_t limit, const char* what) : state_(std::make_unique<State>()) {
+    state_->limit = limit;
+    state_->what = what;
+    currentDecodeBudget.store(this);
+}
+
+DecodeBudget::~DecodeBudget() {
+    currentDecodeBudget.store(nullptr);
+}
+
+int64_t DecodeBudget::used() const {
+    return state_->used.load();
+}
+
+void chargeDecode(int64_t width, int64_t height) {
+    DecodeBudget* budget = currentDecodeBudget.load();
+    if (!budget || width <= 0 || height <= 0) return;
+    DecodeBudget::State& s = *budget->state_;
+    const int64_t pixels = width * height;
+    int64_t used = s.used.load();
+    do {
+        if (used + pixels > s.limit)
+            throw ELimitError(QStringLiteral("the pictures to draw for %1 need more than the "
+                                             "limit of %2 megapixels decoded")
+                                  .arg(QLatin1String(s.what))
+                                  .arg(megaPixels(s.limit)));
+    } while (!s.used.compare_exchange_weak(used, used + pixels));
 }
 
 void checkRange(int64_t value, int64_t lo, int64_t hi, const char* what) {

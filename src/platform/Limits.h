@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 #include "platform/Exception.h"
 
@@ -123,6 +124,31 @@ public:
 private:
     PixelBudget* saved_;
 };
+
+// The pixels decoded to draw while one is open, however many the document
+// was charged for when it was read: a thumbnail draws a page a few hundred
+// pixels wide and has no use for decoding gigapixels of pictures (a JPEG is
+// decoded at an eighth of its size and smaller, other pictures whole). One
+// for the process: decodes on every thread count. `what` names the drawing
+// in the message ("a thumbnail").
+constexpr int64_t kMaxThumbnailDecodePixels = int64_t(1) << 28;
+class DecodeBudget {
+public:
+    DecodeBudget(int64_t limit, const char* what);
+    ~DecodeBudget();
+    DecodeBudget(const DecodeBudget&) = delete;
+    DecodeBudget& operator=(const DecodeBudget&) = delete;
+    int64_t used() const;
+
+private:
+    friend void chargeDecode(int64_t, int64_t);
+    struct State;
+    std::unique_ptr<State> state_;
+};
+// A picture about to be decoded at width x height for drawing: charged to
+// the open DecodeBudget, if any. Throws ELimitError, naming the limit, when
+// it would go beyond it; nothing is charged then.
+void chargeDecode(int64_t width, int64_t height);
 
 // A length on paper (0.1 mm) within [lo, hi]; throws ELimitError naming
 // `what` otherwise.

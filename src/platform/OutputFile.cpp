@@ -1,6 +1,45 @@
 #include "platform/OutputFile.h"
 
+#include "platform/Interrupt.h"
+
 #include <QFileInfo>
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The kernel follows a link in a folder that everyone may write to but only
+// owners may delete from (sticky and world-writable, as /tmp) only when the
+// link belongs to the one following it or to the folder's owner; another
+// user's link planted there is not followed. QSaveFile reads a link itself
+// and writes where it points, so that rule never gets asked: it is asked
+// here, for every link of the chain the name starts. A reason when a link
+// breaks it, else empty.
+QString sharedFolderLinkProblem(const QString& name) {
+    QByteArray path = QFile::encodeName(QFileInfo(name).absoluteFilePath());
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat link {};
+        if (::lstat(path.constData(), &link) != 0 || !S_ISLNK(link.st_mode)) return {};
+        const qsizetype slash = path.lastIndexOf('/');
+        const QByteArray folder = slash > 0 ? path.left(slash) : QByteArray("/");
+        struct stat dir {};
+        if (::stat(folder.constData(), &dir) == 0 && (dir.st_mode & S_ISVTX) &&
+            (dir.st_mode & S_IWOTH) && link.st_uid != dir.st_uid && link.st_uid != ::geteuid())
+            return QStringLiteral("cannot write %1: %2 is a link that another user made in the "
+                                  "shared folder %3")
+                .arg(name, QFile::decodeName(path), QFile::decodeName(folder));
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.constData(), target, sizeof target - 1);
+        if (n <= 0) return {};
+        const QByteArray to(target, n);
+        path = to.startsWith('/') ? to : folder + '/' + to;
+    }
+    // A loop of links: opening the file says so.
+    return {};
+}
+
+} // namespace
 
 // What writers see: every write goes on to the file, and one that does not
 // arrive whole is remembered. A short write (the file size limit, a disk
@@ -45,6 +84,10 @@ QString OutputFile::why(const QFileDevice& f) const {
 }
 
 bool OutputFile::open(QString* error) {
+    if (const QString problem = sharedFolderLinkProblem(name_); !problem.isEmpty()) {
+        if (error) *error = problem;
+        return false;
+    }
     const QFileInfo info(name_);
     if (info.exists() && info.isDir()) {
         if (error) *error = QStringLiteral("cannot write %1: it is a folder").arg(name_);
@@ -66,6 +109,14 @@ bool OutputFile::open(QString* error) {
         save_.reset();
         return false;
     }
+    // A link planted between the look above and the open: QSaveFile may
+    // have followed it. One planted after the open is harmless, as the
+    // finished file is renamed over the link itself.
+    if (const QString problem = sharedFolderLinkProblem(name_); !problem.isEmpty()) {
+        if (error) *error = problem;
+        cancel();
+        return false;
+    }
     return true;
 }
 
@@ -80,6 +131,13 @@ bool OutputFile::commit(QString* error) {
     QFileDevice* f = save_ ? static_cast<QFileDevice*>(save_.get()) : direct_.get();
     if (!f) {
         if (error) *error = QStringLiteral("cannot write %1: the file is not open").arg(name_);
+        return false;
+    }
+    // A process asked to stop never completes an output: whatever it holds
+    // may be only part of what was meant, and the old file stays.
+    if (interrupt::requested() != 0) {
+        if (error) *error = QStringLiteral("cannot write %1: stopped by a signal").arg(name_);
+        cancel();
         return false;
     }
     // QSaveFile::commit() does not look at an error of its final flush, and

@@ -10,8 +10,11 @@
 // replaced only once the new content is complete on disk; a device or a
 // pipe (/dev/null, /dev/stdout, a FIFO) is written to directly, because
 // renaming a finished file over it would replace the device itself; a
-// folder is refused. Every write error, including the ones only a final
-// flush sees, makes commit() fail and keeps the old file.
+// folder is refused, and so is a link that another user made in a shared
+// sticky folder such as /tmp (the rule the kernel keeps for such links).
+// Every write error, including the ones only a final flush sees, makes
+// commit() fail and keeps the old file, and so does a request to stop by
+// signal (platform/Interrupt.h).
 class OutputFile {
 public:
     explicit OutputFile(const QString& fileName);

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Where an installation keeps its data and modules, relative to the folder
 // of the installed executables; the build fills these in from the install
@@ -80,6 +81,29 @@ QString made(const QString& folder) {
     return withSlash(folder);
 }
 
+// A folder only this user may enter: what is missing of it is made with
+// mode 0700 (parents too, as the XDG base directory rules ask), and an
+// existing one of ours that others may enter is closed to them. A link in
+// its place is left as it is (the user put it there).
+QString madePrivate(const QString& folder) {
+    const QString clean = QDir::cleanPath(folder);
+    QStringList missing;
+    for (QString at = clean; !QFileInfo::exists(at) && !QFileInfo(at).isSymLink();) {
+        missing.prepend(at);
+        const QString up = QFileInfo(at).absolutePath();
+        if (up == at) break;
+        at = up;
+    }
+    for (const QString& dir : std::as_const(missing))
+        ::mkdir(QFile::encodeName(dir).constData(), 0700);
+    const QByteArray name = QFile::encodeName(clean);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 077) != 0)
+        ::chmod(name.constData(), st.st_mode & 07700);
+    return withSlash(folder);
+}
+
 // A file of the user's settings folder. Such files used to live in
 // settings/ below the application folder; one found there while the user's
 // folder has none is taken over once: copied, and removed where it was
@@ -141,7 +165,9 @@ QString cardPaperFile() {
 
 QString settingsFolder() {
     if (layout() == Layout::Portable) return made(applicationFolder() + QStringLiteral("settings"));
-    return made(xdgBase("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/velmora"));
+    // The history in it lists the user's documents and where they are.
+    return madePrivate(xdgBase("XDG_CONFIG_HOME", QStringLiteral(".config")) +
+                       QStringLiteral("/velmora"));
 }
 
 QString settingsFile() {

@@ -46,7 +46,8 @@ QString cardPaperFile();
 // -------------------------------------------------------------- the user's
 
 // settings.ini, the printer choice file and the history database live here:
-// <application folder>/settings/ or $XDG_CONFIG_HOME/velmora/.
+// <application folder>/settings/ or $XDG_CONFIG_HOME/velmora/, the latter
+// made (or kept) a folder only the user may enter (0700).
 QString settingsFolder();
 QString settingsFile();
 QString printerChoiceFile();

@@ -335,7 +335,15 @@ QString TPrintComposer::JobTitle() const {
     return docName.isEmpty() ? QStringLiteral("Velmora") : docName;
 }
 
-bool TPrintComposer::Playback(TQzPrinter& printer, const TPrintRequest& req) {
+bool TPrintComposer::Playback(TQzPrinter& printer, const TPrintRequest& req,
+                              const TComposeProgress* progress) {
+    // Asked before every sheet and once more before the job is finished: a
+    // job stopped half way is aborted, never handed on as if whole.
+    auto cancelled = [&printer, progress] {
+        if (!progress || !progress->cancelled()) return false;
+        printer.Abort();
+        return true;
+    };
     TPrinterInfo info;
     printer.GetPrinterInfo(info);
     const QPoint at = PlaybackOffset(doc_.PrintPaper(), info, req.RightOffsetMm, req.DownOffsetMm);
@@ -352,9 +360,11 @@ bool TPrintComposer::Playback(TQzPrinter& printer, const TPrintRequest& req) {
         if (!printer.BeginDoc(title)) return false;
         try {
             for (int p = first; p <= last; ++p) {
+                if (cancelled()) return false;
                 drawPage(*printer.Canvas(), *store_.GetPage(p - 1), at, info, shapes.get());
                 if (p != last) printer.NewPage();
             }
+            if (cancelled()) return false;
             printer.EndDoc();
         } catch (...) {
             printer.Abort();
@@ -372,6 +382,7 @@ bool TPrintComposer::Playback(TQzPrinter& printer, const TPrintRequest& req) {
     try {
         bool firstPage = true;
         for (int p = first; p <= last; ++p) {
+            if (cancelled()) return false;
             const QString file = tempFiles_[p - 1];
             if (!QFile::exists(file)) continue;
             if (store_.PageCount() == 0) {
@@ -384,6 +395,7 @@ bool TPrintComposer::Playback(TQzPrinter& printer, const TPrintRequest& req) {
             drawPage(*printer.Canvas(), *store_.GetPage(0), at, info, shapes.get());
             QFile::remove(file);
         }
+        if (cancelled()) return false;
         printer.EndDoc();
     } catch (...) {
         printer.Abort();
@@ -398,7 +410,7 @@ bool TPrintComposer::Print(TQzPrinter& printer, const TPrintRequest& request,
     printer.GetPrinterInfo(info);
     doc_.SetPrinterFigures(Figures(info));
     if (!alreadyComposed && !BuildPages(info, progress)) return false;
-    return Playback(printer, request);
+    return Playback(printer, request, progress);
 }
 
 bool TPrintComposer::BuildMonthPages(const TPrinterInfo& info, int count,

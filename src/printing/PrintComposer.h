@@ -21,6 +21,9 @@ public:
     // One more cell is done; false when the user cancelled.
     virtual bool step() = 0;
     virtual void finish() = 0;
+    // Asked before each sheet while a composed job goes out to the printer:
+    // true stops the job there (it is aborted, so nothing is printed).
+    virtual bool cancelled() const { return false; }
 };
 
 // How one print command prints: what the print dialog (or the command
@@ -122,10 +125,12 @@ public:
     void PrintBackground(QPainter& target, const QRect& cell, const TCanvasMargins& margins);
 
     // Plays the stored pages (or the parked sheet files, each deleted once
-    // drawn) back in one job titled with the document's name, per the request. False when the job did not start
-    // because the user declined; throws the printer's error after aborting
-    // the job.
-    bool Playback(TQzPrinter& printer, const TPrintRequest& request);
+    // drawn) back in one job titled with the document's name, per the
+    // request. False when the job did not start because the user declined,
+    // or was aborted because `progress` said it was cancelled; throws the
+    // printer's error after aborting the job.
+    bool Playback(TQzPrinter& printer, const TPrintRequest& request,
+                  const TComposeProgress* progress = nullptr);
 
     // The print command after its dialog: takes the printer's figures, puts
     // the canvas margins on them, composes unless the pages are already

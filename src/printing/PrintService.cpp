@@ -75,6 +75,6 @@ TPrintResult TPrintService::Print(TQzPrinter& printer, const TPrintSettings& set
         PreparePage(composer_.Document());
         composer_.Document().SetPrinterFigures(TPrintComposer::Figures(info));
     }
-    if (!composer_.Playback(printer, settings)) return {TPrintResult::Declined, {}};
+    if (!composer_.Playback(printer, settings, progress)) return {TPrintResult::Declined, {}};
     return {TPrintResult::Printed, {}};
 }

@@ -15,6 +15,7 @@
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
 #include "platform/FileBytes.h"
+#include "platform/Interrupt.h"
 #include "platform/Limits.h"
 #include "platform/OutputFile.h"
 #include "platform/Paths.h"
@@ -29,6 +30,7 @@
 #include "printing/QzPrinters.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -36,9 +38,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
-#include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <new>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -47,7 +52,11 @@ const char* const kUsage =
     "usage: velmora-tool <command> [arguments]\n"
     "\n"
     "commands:\n"
-    "  info FILE    print the document FILE (.tda) as JSON on standard output\n"
+    "  info FILE [--pictures DIR]\n"
+    "               print the document FILE (.tda) as JSON on standard output;\n"
+    "               pictures are given by their size, or with --pictures written\n"
+    "               into DIR and named there as each one's \"file\", so that build\n"
+    "               makes the same document again\n"
     "  render FILE OUT.png [--zoom 100|200|300|400|fit] [--fit-size WxH]\n"
     "               [--year Y --month M] [--print-dpi N]\n"
     "               [--records DATA.csv --record N]\n"
@@ -64,7 +73,9 @@ const char* const kUsage =
     "               write the document that SPEC.json describes, in the shape that\n"
     "               info prints; a background or an image object may name a picture\n"
     "               \"file\" relative to SPEC.json (or to the program's folder with\n"
-    "               the prefix \"app:\"); colours may also be written \"#RRGGBB\"\n"
+    "               the prefix \"app:\"); a picture given by its size alone is\n"
+    "               refused unless it says \"placeholder\": true (a grey picture of\n"
+    "               that size); colours may also be written \"#RRGGBB\"\n"
     "  print FILE (--pdf OUT.pdf | --printer QUEUE) [--year Y --month M]\n"
     "               [--copies N] [--dpi N] [--mode N] [--records MAIN.csv]\n"
     "               [--details DETAIL.csv] [--record N]\n"
@@ -100,17 +111,22 @@ const char* const kUsage =
     "  --version    show the version\n";
 
 void printError(const QString& s) {
+    // Once a signal asked the tool to stop, what fails on the way out is
+    // its consequence; main says the one thing that matters.
+    if (interrupt::requested() != 0) return;
     std::fprintf(stderr, "velmora-tool: %s\n", s.toUtf8().constData());
 }
 
 // Reads a document in whatever save form its file says, so any document can
 // be inspected. Prints the reason and returns false when it cannot.
-bool loadDocument(const QString& path, DocumentCore& doc, int& version, int& form) {
+// Mapped (`map`): opening touches only the pages the headers need, so a
+// document of many photos costs little until its pictures are drawn; but a
+// mapped file that another program cuts short kills the reader (SIGBUS).
+bool loadDocument(const QString& path, DocumentCore& doc, int& version, int& form,
+                  bool map = true) {
     QString why;
-    // Mapped: opening touches only the pages the headers need, so a
-    // document of many photos costs little until its pictures are drawn.
     std::shared_ptr<const FileBytes> file =
-        filebytes::open(path, limits::kMaxDocumentFileBytes, true, &why);
+        filebytes::open(path, limits::kMaxDocumentFileBytes, map, &why);
     if (!file) {
         printError(QStringLiteral("cannot open %1").arg(why));
         return false;
@@ -133,11 +149,59 @@ bool loadDocument(const QString& path, DocumentCore& doc, int& version, int& for
     return true;
 }
 
-int info(const QString& path) {
+// The file extension of a picture's encoding, as build reads it back.
+const char* pictureExtension(TImageType type) {
+    switch (type) {
+    case imJpg:
+        return "jpg";
+    case imPng:
+        return "png";
+    case imGif:
+        return "gif";
+    case imBmp:
+        break;
+    }
+    return "bmp";
+}
+
+// With a folder for the pictures, each picture's bytes go into a file of
+// their own there, named in the description, so build takes the document
+// back whole; without one the description gives only their sizes.
+int info(const QStringList& args) {
+    QString pictureFolder;
+    if (args.size() == 3 && args[1] == "--pictures" && !args[2].isEmpty()) {
+        pictureFolder = args[2];
+    } else if (args.size() != 1) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const QString path = args[0];
     DocumentCore doc;
     int version = 0, form = 0;
     if (!loadDocument(path, doc, version, form)) return 1;
-    const QByteArray json = QJsonDocument(documentInfo(doc, version, form)).toJson();
+    PictureSink pictures;
+    if (!pictureFolder.isEmpty()) {
+        if (!QDir().mkpath(pictureFolder)) {
+            printError(QStringLiteral("info: cannot make the folder %1").arg(pictureFolder));
+            return 1;
+        }
+        const QDir folder(QFileInfo(pictureFolder).absoluteFilePath());
+        pictures = [folder](const EncodedPicture& picture, const QString& name) {
+            const QString file = folder.filePath(name + QLatin1Char('.') +
+                                                 QLatin1String(pictureExtension(picture.type())));
+            QString why;
+            if (!writeOutputFile(file, picture.bytes(), &why)) throw Exception(why);
+            return file;
+        };
+    }
+    QJsonObject description;
+    try {
+        description = documentInfo(doc, version, form, pictures);
+    } catch (const Exception& e) {
+        printError(QStringLiteral("info: %1").arg(e.message()));
+        return 1;
+    }
+    const QByteArray json = QJsonDocument(description).toJson();
     std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
     return 0;
 }
@@ -468,6 +532,8 @@ public:
         shown_ = -1;
     }
     bool step() override {
+        // A signal to stop cancels the job as the cancel button would.
+        if (interrupt::requested() != 0) return false;
         ++done_;
         const int percent = int(int64_t(std::min(done_, maximum_)) * 100 / maximum_);
         if (on_ && percent != shown_) {
@@ -481,6 +547,7 @@ public:
         if (on_ && shown_ >= 0) std::fputs("\n", stderr);
         shown_ = -1;
     }
+    bool cancelled() const override { return interrupt::requested() != 0; }
 
 private:
     bool on_;
@@ -678,9 +745,92 @@ int print(const QStringList& args) {
     return 0;
 }
 
+// The address sanitizer reserves terabytes of address space for its shadow
+// before main, so no memory limit can be set under it (or under the other
+// sanitizers, which do the like); those builds only test.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELMORA_RESERVES_SHADOW_MEMORY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
+    __has_feature(memory_sanitizer)
+#define VELMORA_RESERVES_SHADOW_MEMORY 1
+#endif
+#endif
+
+// A thumbnail may take this much processor time, and memory for the
+// document file (read whole) plus this margin for drawing: a page of at
+// most 4096 pixels, a picture of 64 megapixels decoded whole with a copy or
+// two of it, and the threads Qt scales pictures with.
+constexpr rlim_t kThumbnailCpuSeconds = 60;
+constexpr int64_t kThumbnailMemoryMargin = int64_t(3) << 29; // 1.5 GiB
+
+// File managers run the thumbnailer on whatever file lands in a folder they
+// show, so it runs on a leash. Limits are only ever lowered.
+void limitThumbnailResources(const QString& path) {
+    auto lower = [](int resource, rlim_t soft, rlim_t hard) {
+        struct rlimit now {};
+        if (::getrlimit(resource, &now) != 0) return;
+        if (now.rlim_max != RLIM_INFINITY) hard = std::min(hard, now.rlim_max);
+        if (now.rlim_cur != RLIM_INFINITY) soft = std::min(soft, now.rlim_cur);
+        const struct rlimit to = {std::min(soft, hard), hard};
+        ::setrlimit(resource, &to);
+    };
+    // SIGXCPU at the soft limit, SIGKILL a little later if that is caught.
+    lower(RLIMIT_CPU, kThumbnailCpuSeconds, kThumbnailCpuSeconds + 5);
+#ifndef VELMORA_RESERVES_SHADOW_MEMORY
+    // The data limit rather than the address space: it counts what is
+    // allocated, not the arenas and guard pages that threads only reserve.
+    const int64_t file =
+        std::clamp<int64_t>(QFileInfo(path).size(), 0, limits::kMaxDocumentFileBytes);
+    const auto bytes = rlim_t(file + kThumbnailMemoryMargin);
+    lower(RLIMIT_DATA, bytes, bytes);
+#else
+    (void)path;
+#endif
+}
+
 // For file managers: the page fitted into a square of the asked size. It is
 // printed at twice the size and scaled down, so thin lines and small text
 // stay readable instead of dropping out.
+int drawThumbnail(const QString& in, const QString& out, int size) {
+    // Every picture decoded for the thumbnail counts, the screen copies that
+    // laying out the page decodes as well as the printed page's: a page a
+    // few hundred pixels wide needs a small part of what a document may hold.
+    limits::DecodeBudget decodes(limits::kMaxThumbnailDecodePixels, "a thumbnail");
+    DocumentCore doc;
+    int version = 0, form = 0;
+    // Read, not mapped: the file may be cut short while it is read.
+    if (!loadDocument(in, doc, version, form, false)) return 1;
+    QImage page;
+    try {
+        const QDate today = QDate::currentDate();
+        doc.SetCalendarDate(today.year(), today.month());
+        doc.FitToView(0, 0, 1000, 700);
+        const TPriPaper& paper = doc.PrintPaper();
+        const int longest = std::max(paper.PageWidth(), paper.PageHeight());
+        if (doc.CanvasSize().isEmpty() || longest <= 0) {
+            printError(QStringLiteral("%1: the page has no size").arg(in));
+            return 1;
+        }
+        doc.SetVisibleRect(0, 0, doc.CanvasSize().width(), doc.CanvasSize().height());
+        const int dpi = std::max(1, int(2LL * size * 254 / longest));
+        if (!printedPage(doc, dpi, page, QStringLiteral("thumbnail"))) return 1;
+    } catch (const Exception& e) {
+        // A damaged picture, or pictures beyond the budget.
+        printError(QStringLiteral("thumbnail: %1: %2").arg(in, e.message()));
+        return 1;
+    }
+    const QImage image = page.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Through the one output routine: a device named as the output is
+    // written to, never replaced by a regular file.
+    QString why;
+    if (!writeOutputFile(out, codec::encodePng(image), &why)) {
+        printError(QStringLiteral("thumbnail: %1").arg(why));
+        return 1;
+    }
+    return 0;
+}
+
 int thumbnail(const QStringList& args) {
     if (args.size() != 2 && args.size() != 4) {
         std::fputs(kUsage, stderr);
@@ -696,29 +846,14 @@ int thumbnail(const QStringList& args) {
             return 2;
         }
     }
-    DocumentCore doc;
-    int version = 0, form = 0;
-    if (!loadDocument(in, doc, version, form)) return 1;
-    const QDate today = QDate::currentDate();
-    doc.SetCalendarDate(today.year(), today.month());
-    doc.FitToView(0, 0, 1000, 700);
-    const TPriPaper& paper = doc.PrintPaper();
-    const int longest = std::max(paper.PageWidth(), paper.PageHeight());
-    if (doc.CanvasSize().isEmpty() || longest <= 0) {
-        printError(QStringLiteral("%1: the page has no size").arg(in));
+    limitThumbnailResources(in);
+    try {
+        return drawThumbnail(in, out, size);
+    } catch (const std::bad_alloc&) {
+        printError(QStringLiteral("thumbnail: %1: not enough memory within the thumbnail's limit")
+                       .arg(in));
         return 1;
     }
-    doc.SetVisibleRect(0, 0, doc.CanvasSize().width(), doc.CanvasSize().height());
-    QImage page;
-    const int dpi = std::max(1, int(2LL * size * 254 / longest));
-    if (!printedPage(doc, dpi, page, QStringLiteral("thumbnail"))) return 1;
-    const QImage image = page.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
-        printError(QStringLiteral("thumbnail: cannot write %1").arg(out));
-        return 1;
-    }
-    return 0;
 }
 
 int calibrate(const QStringList& args) {
@@ -868,14 +1003,29 @@ int history(const QStringList& args) {
     return 0;
 }
 
-int main(int argc, char** argv) {
-    platform::tuneAllocator();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("VELMORA_DEBUG")) qInstallMessageHandler(quietQtMessages);
-    QGuiApplication app(argc, argv);
-    // A damaged holiday file does not stop the tool; it is said once.
-    THolidayList::SetWarningHandler([](const QString& text) { printError(text); });
-    const QStringList args = app.arguments();
+namespace {
+
+// What went to standard output has to have arrived: a full disk or a device
+// that takes nothing is often seen only when the buffer is flushed, after
+// the command believes it is done. Checked here once for every command.
+int checkStandardOutput(int status) {
+    // A write that failed before (output larger than the buffer) left its
+    // reason in errno, the command's last call; the flush then may find
+    // nothing left to write and say nothing.
+    const int earlier = std::ferror(stdout) ? errno : 0;
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno != 0 ? errno : earlier;
+    if (flushed && !std::ferror(stdout)) return status;
+    // A command that failed has said why already.
+    if (status != 0) return status;
+    printError(QStringLiteral("cannot write the standard output: %1")
+                   .arg(error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+                                   : QStringLiteral("a write failed")));
+    return 1;
+}
+
+int runCommand(const QStringList& args) {
     if (args.size() == 2 && args[1] == "--version") {
         std::printf("velmora-tool %s\n", VELMORA_VERSION);
         return 0;
@@ -885,13 +1035,12 @@ int main(int argc, char** argv) {
         return args.size() < 2 ? 2 : 0;
     }
     const QString cmd = args[1];
-    if (cmd == "info") {
-        if (args.size() != 3) {
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
-        return info(args[2]);
-    }
+    // The commands that make files end cleanly on SIGINT, SIGTERM or SIGHUP:
+    // their temporary folders go, and no output is completed. The others
+    // write only to standard output and may simply die.
+    static const QStringList writers = {"render", "build", "print", "thumbnail", "calibrate"};
+    if (writers.contains(cmd)) interrupt::catchStopSignals();
+    if (cmd == "info") return info(args.mid(2));
     if (cmd == "render") return render(args.mid(2));
     if (cmd == "build") return build(args.mid(2));
     if (cmd == "print") return print(args.mid(2));
@@ -902,4 +1051,22 @@ int main(int argc, char** argv) {
     printError(QStringLiteral("unknown command \"%1\"").arg(cmd));
     std::fputs(kUsage, stderr);
     return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    platform::tuneAllocator();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("VELMORA_DEBUG")) qInstallMessageHandler(quietQtMessages);
+    QGuiApplication app(argc, argv);
+    // A damaged holiday file does not stop the tool; it is said once.
+    THolidayList::SetWarningHandler([](const QString& text) { printError(text); });
+    const int status = runCommand(app.arguments());
+    if (const int signal = interrupt::requested()) {
+        std::fprintf(stderr, "velmora-tool: stopped by signal %d (%s)\n", signal,
+                     strsignal(signal));
+        return 128 + signal;
+    }
+    return checkStandardOutput(status);
 }

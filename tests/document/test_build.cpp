@@ -7,12 +7,13 @@
 #include "platform/AppFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <optional>
 #include <set>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -28,10 +29,23 @@ std::string text(const QJsonObject& o) {
 }
 
 // What `info` prints for the document a description builds.
-QJsonObject infoOfBuilt(const QJsonObject& spec, const QString& baseFolder = QString()) {
+QJsonObject infoOfBuilt(const QJsonObject& spec, const QString& baseFolder = QString(),
+                        const PictureSink& pictures = {}) {
     DocumentCore doc;
     buildDocument(spec, baseFolder, doc);
-    return documentInfo(doc, 6, 0);
+    return documentInfo(doc, 6, 0, pictures);
+}
+
+// Hands each picture's bytes to a file in `folder`, as `info --pictures`
+// does.
+PictureSink picturesInto(const QString& folder) {
+    return [folder](const EncodedPicture& picture, const QString& name) {
+        const QString file = folder + '/' + name + (picture.type() == imJpg ? ".jpg" : ".png");
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(picture.bytes());
+        return file;
+    };
 }
 
 QJsonArray frontOf(const QJsonObject& info) {
@@ -51,7 +65,7 @@ const char* const kAuthoredSpec = R"({
   "PrintMode": 1,
   "RecordMainFile": "名簿.csv",
   "front": {
-    "background": {"width": 48, "height": 32, "shown": false},
+    "background": {"width": 48, "height": 32, "shown": false, "placeholder": true},
     "objects": [
       {"class": "TPriLabel", "MmLeft": 50, "MmTop": 60, "MmWidth": 200, "MmHeight": 700,
        "DataString": "春の便り", "FontAngle": "faLong", "SidePos": 3,
@@ -62,7 +76,8 @@ const char* const kAuthoredSpec = R"({
        "Pen": {"Color": 255, "Style": "psDot"}, "Brush": {"Style": "bsClear"}},
       {"class": "TPriLine", "StartPoint": {"x": 0, "y": 10}, "EndPoint": {"x": 40, "y": 0}},
       {"class": "TPriPortal", "Rows": 4, "Dataname": "明細"},
-      {"class": "TPriImage", "BaseBmp": {"width": 12, "height": 9, "ImageType": "imPng"},
+      {"class": "TPriImage",
+       "BaseBmp": {"width": 12, "height": 9, "ImageType": "imPng", "placeholder": true},
        "TransParent": false, "FurtherValues": [4, 3, 2, 1]},
       {"class": "TPriCarendar", "Year": 2027, "Month": 1, "StartYoubi": "sySun",
        "CarenType": "caSide", "SunColor": "#FF0000", "HolibackColor2": 33554687}
@@ -75,8 +90,11 @@ const char* const kAuthoredSpec = R"({
 } // namespace
 
 TEST(DocumentBuild, InfoOfABuiltDocumentBuildsTheSameDocumentAgain) {
+    QTemporaryDir pictures;
     const QJsonObject first = infoOfBuilt(parse(kAuthoredSpec));
-    const QJsonObject second = infoOfBuilt(first);
+    const QJsonObject withFiles =
+        infoOfBuilt(parse(kAuthoredSpec), QString(), picturesInto(pictures.path()));
+    const QJsonObject second = infoOfBuilt(withFiles);
     EXPECT_EQ(text(first), text(second));
 
     // The shorthand forms arrive as the file keeps them.
@@ -103,14 +121,25 @@ TEST(DocumentBuild, TheRichDocumentComesBackFromItsDescription) {
     ASSERT_TRUE(original.SaveToBytes(bytes, 0));
     DocumentCore read;
     ASSERT_TRUE(read.LoadFromBytes(bytes, 0)) << read.lastError().toStdString();
-    const QJsonObject info = documentInfo(read, 6, 0);
 
-    // Pictures come back at their sizes (the report holds no pixels), so
-    // the whole report must match.
-    const QJsonObject rebuilt = infoOfBuilt(info);
-    EXPECT_EQ(text(info), text(rebuilt));
-    EXPECT_EQ(frontObject(rebuilt, 1)["BaseBmp"].toObject()["width"].toInt(), 20);
-    EXPECT_EQ(rebuilt["back"].toObject()["background"].toObject()["width"].toInt(), 32);
+    // With its pictures handed out as files the description builds the
+    // very same file, pictures byte for byte.
+    QTemporaryDir pictures;
+    const QJsonObject info = documentInfo(read, 6, 0, picturesInto(pictures.path()));
+    EXPECT_EQ(QDir(pictures.path()).entryList(QDir::Files),
+              (QStringList{"back-background.jpg", "front-background.jpg", "front-object-1.png"}));
+    EXPECT_EQ(buildDocumentFile(info, QString()), bytes);
+
+    // Without them it holds only the pictures' sizes, and building from
+    // it is refused at the first picture instead of losing them.
+    try {
+        buildDocumentFile(documentInfo(read, 6, 0), QString());
+        ADD_FAILURE() << "built without its pictures";
+    } catch (const EDocumentSpec& e) {
+        EXPECT_TRUE(e.message().startsWith(
+            "front.background: a picture of 64 x 48 pixels is given without its bytes"))
+            << e.message().toStdString();
+    }
 }
 
 TEST(DocumentBuild, EveryListedKindBuildsAndReadsBackAtEveryVersion) {
@@ -189,6 +218,14 @@ TEST(DocumentBuild, RefusesWithTheKeyPathOfTheFault) {
         {R"({"front": {"background": {"file": "missing.jpg"}}})",
          "front.background.file: no such file"},
         {R"({"back": {"background": {"present": true}}})", "back.background.present: true needs"},
+        {R"({"back": {"background": {"present": true, "width": 8, "height": 6}}})",
+         "back.background: a picture of 8 x 6 pixels is given without its bytes"},
+        {R"({"front": {"objects": [{"kind": 0}, {"kind": 1, "BaseBmp": {"width": 5, "height": 4}}]}})",
+         "front.objects[1].BaseBmp: a picture of 5 x 4 pixels is given without its bytes"},
+        {R"({"front": {"objects": [{"kind": 1, "BaseBmp": {"placeholder": true}}]}})",
+         "front.objects[0].BaseBmp.placeholder: true needs a width and height"},
+        {R"({"front": {"background": {"width": 8, "height": 6, "placeholder": 1}}})",
+         "front.background.placeholder: expected true or false"},
         {R"({"back": {"background": {"shown": true}}})", "back.background.shown: unknown key"},
         {R"({"saveForm": 1, "front": {"objects": [{"kind": 0}, {"kind": 1}]}})",
          "front.objects[1]: a document of save form 1 does not keep TPriImage objects"},

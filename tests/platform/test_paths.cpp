@@ -124,6 +124,43 @@ TEST_F(PathsTest, InstalledProgramReadsThePrefixAndWritesToXdgFolders) {
     EXPECT_FALSE(QFileInfo::exists(prefix + "/share/velmora/settings/settings.ini"));
 }
 
+// The user's settings folder holds the history of their documents: only
+// they may enter it, whether it is new or was made open before. The
+// installation's own folders are left as they are.
+TEST_F(PathsTest, TheUsersSettingsFolderIsTheirsAlone) {
+    const QString prefix = install();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_ + "/new/config"));
+    EXPECT_EQ(paths::settingsFile(), home_ + "/new/config/velmora/settings.ini");
+    EXPECT_EQ(modeOf(home_ + "/new/config/velmora"), 0700);
+    EXPECT_EQ(modeOf(home_ + "/new/config"), 0700);
+
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_ + "/config"));
+    ASSERT_TRUE(QDir().mkpath(home_ + "/config/velmora"));
+    ASSERT_EQ(::chmod(QFile::encodeName(home_ + "/config/velmora").constData(), 0755), 0);
+    EXPECT_EQ(paths::historyDatabase(), home_ + "/config/velmora/history.sqlite");
+    EXPECT_EQ(modeOf(home_ + "/config/velmora"), 0700);
+    EXPECT_EQ(modeOf(prefix + "/share/velmora/settings"), 0755);
+
+    // A link the user put in its place is theirs to keep as it is.
+    const QString elsewhere = home_ + "/dotfiles/velmora";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0750), 0);
+    ASSERT_TRUE(QDir().mkpath(home_ + "/linked"));
+    ASSERT_TRUE(QFile::link(elsewhere, home_ + "/linked/velmora"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_ + "/linked"));
+    EXPECT_EQ(paths::settingsFile(), home_ + "/linked/velmora/settings.ini");
+    EXPECT_EQ(modeOf(elsewhere), 0750);
+}
+
+TEST_F(PathsTest, PortableSettingsFolderKeepsItsMode) {
+    const QString app = tmp_.path() + "/portable/";
+    QDir().mkpath(app + "settings");
+    ASSERT_EQ(::chmod(QFile::encodeName(app + "settings").constData(), 0755), 0);
+    setApplicationFolder(app);
+    EXPECT_EQ(paths::settingsFile(), app + "settings/settings.ini");
+    EXPECT_EQ(modeOf(app + "settings"), 0755);
+}
+
 TEST_F(PathsTest, DocumentsFolderFollowsTheUserDirsFile) {
     install();
     struct Case {

@@ -358,6 +358,67 @@ TEST(Compose, ParkedSheetsPrintInOrderAsOneJobAndLeaveNothingBehind) {
     EXPECT_FALSE(QDir(folder).exists());
 }
 
+// Says "cancelled" from its n-th question on, as a signal arriving while a
+// job goes out to the printer would.
+class CancelWhilePlaying : public TComposeProgress {
+public:
+    explicit CancelWhilePlaying(int n) : n_(n) {}
+    void start(int) override {}
+    bool step() override { return true; }
+    void finish() override {}
+    bool cancelled() const override { return ++asked >= n_; }
+    mutable int asked = 0;
+
+private:
+    int n_;
+};
+
+TEST(Compose, AJobCancelledWhileItPlaysBackIsAbortedNotFinished) {
+    // Stored pages and parked sheets, cancelled before the first, a middle
+    // and after the last sheet (the question before the job is finished).
+    for (const bool parked : {false, true}) {
+        for (const int at : {1, 2, 4}) {
+            SCOPED_TRACE(testing::Message() << (parked ? "parked" : "stored") << " at " << at);
+            Rig s(smallPaper(100, {0, 0, 0, 0}));
+            DocumentCore doc;
+            setPaper(doc, 600, 600);
+            TPrintPreview store;
+            TPrintComposer composer(doc, store);
+            fillStore(store, 3, {50, 50});
+            QString folder;
+            if (parked) {
+                for (int i = 0; i < 3; ++i) {
+                    const QString name = composer.NextTempFile();
+                    store.GetPage(i)->SaveToFile(name);
+                    folder = QFileInfo(name).absolutePath();
+                }
+            }
+            CancelWhilePlaying cancel(at);
+            EXPECT_FALSE(composer.Playback(*s.kit, {}, &cancel));
+            EXPECT_EQ(cancel.asked, at);
+            EXPECT_TRUE(s.out.jobs.empty());
+            EXPECT_EQ(s.out.aborted, 1);
+            EXPECT_FALSE(s.kit->Printing());
+            composer.RemoveTempFiles();
+            if (parked) {
+                EXPECT_FALSE(QDir(folder).exists());
+            }
+        }
+    }
+    // Never cancelled: asked before each of the 3 sheets and before the end.
+    Rig s(smallPaper(100, {0, 0, 0, 0}));
+    DocumentCore doc;
+    setPaper(doc, 600, 600);
+    TPrintPreview store;
+    fillStore(store, 3, {50, 50});
+    TPrintComposer composer(doc, store);
+    CancelWhilePlaying never(100);
+    ASSERT_TRUE(composer.Playback(*s.kit, {}, &never));
+    EXPECT_EQ(never.asked, 4);
+    ASSERT_EQ(s.out.jobs.size(), 1u);
+    EXPECT_EQ(s.out.jobs[0].size(), 3u);
+}
+
 TEST(Compose, APrinterErrorAbortsTheJobAndIsRaised) {
     FakePrinterSpec spec = smallPaper(100, {0, 0, 0, 0});
     spec.FailOnFinish = QStringLiteral("TQzPrinter.EndDoc: the printer fake is stopped");
