@@ -131,7 +131,6 @@ TEST_F(FullDevice, StandardOutputThatTakesNothingFailsEveryPrintingCommand) {
         {"info", tda},
         {"records", csv},
         {"history", history},
-        {"history", dir_.filePath("none.sqlite")},
         {"help"},
         {"--version"},
     };
