@@ -127,18 +127,22 @@ TEST_F(FullDevice, StandardOutputThatTakesNothingFailsEveryPrintingCommand) {
         HistoryDb db(history);
         ASSERT_TRUE(db.record(HistoryDb::rowForSave(tda, applicationFolder())));
     }
-    const QStringList cases[] = {
-        {"info", tda},
-        {"records", csv},
-        {"history", history},
-        {"help"},
-        {"--version"},
+    // records checks its own output and says so in its own words.
+    const struct {
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {{"info", tda}, "standard output: No space left"},
+        {{"records", csv}, "records: the output could not be written"},
+        {{"history", history}, "standard output: No space left"},
+        {{"help"}, "standard output: No space left"},
+        {{"--version"}, "standard output: No space left"},
     };
-    for (const QStringList& args : cases) {
+    for (const auto& [args, says] : cases) {
         const ToolRun r = runTool(args, full_);
         EXPECT_EQ(r.status, 1) << args.join(' ').toStdString();
         EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains("standard output: No space left")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(says)) << r.err.toStdString();
         // The same command into a file that takes it succeeds.
         const ToolRun ok = runTool(args, dir_.filePath("out.txt"));
         EXPECT_EQ(ok.status, 0) << args.join(' ').toStdString() << ok.err.toStdString();
@@ -255,24 +259,27 @@ TEST_F(SmallFileSystem, AFullDiskFailsEveryCommandAndKeepsTheOldFile) {
     const QString old = mount_ + "/old";
     writeBytes(old, "the previous file");
     fill(2048);
+    const char* const full = "No space left";
     const struct {
         QStringList args;
         bool toStdout;
+        const char* says;
     } cases[] = {
-        {{"render", tda, old, "--print-dpi", "150"}, false},
-        {{"thumbnail", tda, old, "--size", "1024"}, false},
-        {{"build", spec, old}, false},
-        {{"print", tda, "--pdf", old, "--mode", "0", "--dpi", "600"}, false},
-        {{"info", tda, "--pictures", mount_ + "/pictures"}, false},
-        {{"info", tda}, true},
-        {{"records", csv}, true},
+        {{"render", tda, old, "--print-dpi", "150"}, false, full},
+        {{"thumbnail", tda, old, "--size", "1024"}, false, full},
+        {{"build", spec, old}, false, full},
+        {{"print", tda, "--pdf", old, "--mode", "0", "--dpi", "600"}, false, full},
+        {{"info", tda, "--pictures", mount_ + "/pictures"}, false, full},
+        {{"info", tda}, true, full},
+        // records checks its own output and says so in its own words.
+        {{"records", csv}, true, "the output could not be written"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const ToolRun r = runTool(c.args, c.toStdout ? old + ".out" : QString());
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains("No space left")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
         EXPECT_EQ(readAll(old), QByteArray("the previous file"));
         QFile::remove(old + ".out");
         QDir(mount_ + "/pictures").removeRecursively();
