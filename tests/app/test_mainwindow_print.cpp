@@ -98,6 +98,17 @@ struct PrintRig {
     QTemporaryDir out;
 };
 
+// The A4 template opened without questions, its calendars from January 2027.
+TPrintMainForm::StartOptions templateStart(const PrintRig& rig) {
+    TPrintMainForm::StartOptions o;
+    o.interactive = false;
+    o.choice = 1;
+    o.file = rig.path;
+    o.year = 2027;
+    o.month = 1;
+    return o;
+}
+
 void expectA4CalendarPdf(const QString& file) {
     ASSERT_TRUE(QFile::exists(file));
     const QSizeF size = pdfPageSize(file);
@@ -443,13 +454,7 @@ TEST(AppPrint, TheRecordSettingIsInTheFileMenuAndTheDialogSaysWhatPrints) {
 TEST(AppPrint, ARecordFileOutsideTheDocumentsFolderIsReadOnlyWhenAllowed) {
     PrintRig rig;
     TPrintMainForm w;
-    TPrintMainForm::StartOptions o;
-    o.interactive = false;
-    o.choice = 1;
-    o.file = rig.path;
-    o.year = 2027;
-    o.month = 1;
-    ASSERT_TRUE(w.Start(o));
+    ASSERT_TRUE(w.Start(templateStart(rig)));
     ASSERT_TRUE(QDir(rig.out.path()).mkpath("elsewhere"));
     const QString outside = rig.out.filePath("elsewhere/名簿.csv");
     {
