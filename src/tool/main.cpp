@@ -1057,7 +1057,10 @@ int runCommand(const QStringList& args) {
 
 int main(int argc, char** argv) {
     platform::tuneAllocator();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The tool draws no window: whatever the session's platform (Wayland,
+    // X without a display, as a file manager starts its thumbnailer), it
+    // works off screen; any other platform would abort without a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("VELMORA_DEBUG")) qInstallMessageHandler(quietQtMessages);
     QGuiApplication app(argc, argv);
     // A damaged holiday file does not stop the tool; it is said once.

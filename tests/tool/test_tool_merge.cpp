@@ -271,3 +271,19 @@ TEST(ToolPrintMerge, ARecordFileTheDocumentNamesOutsideItsFolderIsNotRead) {
         EXPECT_EQ(given.status, 0) << given.err.toStdString();
     }
 }
+
+// A file manager starts the thumbnailer in whatever session it runs: the
+// tool works off screen whatever platform the environment names.
+TEST(ToolSession, AnyPlatformInTheEnvironmentStillRunsOffScreen) {
+    QTemporaryDir dir;
+    const QString tda = buildCards(dir, 1);
+    for (const char* platform : {"wayland", "xcb", "offscreen"}) {
+        SCOPED_TRACE(platform);
+        const ToolRun r = runTool({"thumbnail", tda, dir.filePath("t.png"), "--size", "64"},
+                                  {QStringLiteral("QT_QPA_PLATFORM=") + platform,
+                                   QStringLiteral("DISPLAY="), QStringLiteral("WAYLAND_DISPLAY=")});
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        // A card of 91 x 55 mm fitted into 64 x 64.
+        EXPECT_EQ(QImage(dir.filePath("t.png")).size(), QSize(64, 38)) << r.err.toStdString();
+    }
+}
