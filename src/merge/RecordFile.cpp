@@ -63,29 +63,24 @@ QString tooManyLines() {
 }
 
 bool readWhole(const QString& path, QByteArray& out, QString* error) {
-    auto fail = [error](const QString& why) {
-        if (error) *error = why;
-        return false;
-    };
-    QFile f(path);
-    if (!QFileInfo(path).isFile()) return fail(QStringLiteral("%1: not a file").arg(path));
-    if (!f.open(QIODevice::ReadOnly)) return fail(QStringLiteral("%1: %2").arg(path, f.errorString()));
-    if (f.size() > limits::kMaxDataFileBytes)
-        return fail(QStringLiteral("%1: %2").arg(path, tooLarge(QStringLiteral("the file"))));
-    // Read in pieces: a file that grows while it is read, or reports no
-    // size, still stops at the limit.
-    out.clear();
-    out.reserve(f.size());
-    QByteArray piece(1 << 16, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = f.read(piece.data(), piece.size());
-        if (n < 0) return fail(QStringLiteral("%1: %2").arg(path, f.errorString()));
-        if (n == 0) break;
-        out.append(piece.constData(), n);
-        if (out.size() > limits::kMaxDataFileBytes)
-            return fail(QStringLiteral("%1: %2").arg(path, tooLarge(QStringLiteral("the file"))));
+    // The shared reader takes only a regular file and never waits on a pipe
+    // put in its place; the messages stay those of data files.
+    QString why;
+    switch (limits::readRegularFile(path, limits::kMaxDataFileBytes, out, &why)) {
+    case limits::FileProblem::None:
+        return true;
+    case limits::FileProblem::NotRegular:
+        why = QStringLiteral("%1: not a file").arg(path);
+        break;
+    case limits::FileProblem::TooLarge:
+        why = QStringLiteral("%1: %2").arg(path, tooLarge(QStringLiteral("the file")));
+        break;
+    case limits::FileProblem::Missing:
+    case limits::FileProblem::Unreadable:
+        break;
     }
-    return true;
+    if (error) *error = why;
+    return false;
 }
 
 // Calls line(start, end, number) for each line of p[from, n) that holds
