@@ -16,8 +16,10 @@ TPriBase::TPriBase(int objectNum) : objectNum_(objectNum) {}
 
 TPriBase::~TPriBase() = default;
 
+std::unique_ptr<TPriBase> TPriBase::NewOfKind() const { return CreateObject(objectNum_); }
+
 std::unique_ptr<TPriBase> TPriBase::Clone() const {
-    auto copy = CreateObject(objectNum_);
+    auto copy = NewOfKind();
     copy->AssignFrom(*this, false);
     copy->SetColor(color_);
     return copy;

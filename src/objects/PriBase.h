@@ -133,6 +133,8 @@ public:
     virtual const char* ClassName() const = 0;
 
 protected:
+    // The empty object Clone() copies into: one of the registered kind.
+    virtual std::unique_ptr<TPriBase> NewOfKind() const;
     // The page size, taken from the page bitmap; without one nothing limits.
     QSize PageSize() const;
     static void SetScreenInch(int dpi) { s_screenInch = dpi; }

@@ -177,6 +177,7 @@ bool TPrintComposer::BuildPages(const TPrinterInfo& info, TComposeProgress* prog
     // The pages hold what they drew; the objects need not keep print copies.
     for (auto& o : doc_.ObjectList())
         o->DropPrintCache();
+    recordCopies_.clear();
     printBack_ = QImage();
     printBackKey_ = 0;
     return ok;

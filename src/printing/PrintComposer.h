@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <unordered_map>
 
 class TQzPrinter;
 class TPriField;
@@ -189,6 +190,11 @@ private:
     void drawRecordCell(QPainter& canvas, const TPrinterInfo& info, const QRect& cell, int row,
                         int column, const TCanvasMargins& margins, int record, int detail,
                         int subPage, int number, int count, bool placeholders);
+    // The copy of a field of the page that draws a record's value: the
+    // document's own field keeps showing its column name, so neither the
+    // preview nor a print changes the page or marks the document modified,
+    // and the canvas repainting during a long job never sees record text.
+    TPriField& recordCopy(const TPriField& field);
     void giveRecordText(TPriField& field, const QString& value, int number, int count);
     void beginStore(const TPrinterInfo& info);
     // Ends the page being recorded, writes it to the next sheet file and
@@ -215,4 +221,6 @@ private:
     uint64_t printBackKey_ = 0;
     QSize printBackWanted_;
     std::unique_ptr<QTemporaryDir> tempDir_;
+    // Made at first use in a composition, dropped at its end.
+    std::unordered_map<const TPriField*, std::unique_ptr<TPriBase>> recordCopies_;
 };

@@ -62,6 +62,12 @@ void TPrintComposer::parkSheet() {
     store_.BeginDoc();
 }
 
+TPriField& TPrintComposer::recordCopy(const TPriField& field) {
+    auto& copy = recordCopies_[&field];
+    if (!copy) copy = field.Clone();
+    return static_cast<TPriField&>(*copy);
+}
+
 void TPrintComposer::giveRecordText(TPriField& field, const QString& value, int number, int count) {
     field.SetRecordText(value, number, count);
     // A text is printed from its layout on the page: the new text is laid
@@ -87,10 +93,14 @@ void TPrintComposer::drawRecordCell(QPainter& canvas, const TPrinterInfo& info, 
     for (size_t i = 0; i < list.size(); ++i) {
         TPriBase& o = *list[i];
         if (!takesPart(o)) continue;
-        if (auto* field = dynamic_cast<TPriField*>(&o))
-            giveRecordText(*field, mainValue(*field), number, count);
         if (!drawn[i]) {
-            drawObject(canvas, o, placeObject(o, info, cell, row, column), cell, m);
+            TPriBase* shown = &o;
+            if (auto* field = dynamic_cast<TPriField*>(&o)) {
+                TPriField& copy = recordCopy(*field);
+                giveRecordText(copy, mainValue(*field), number, count);
+                shown = &copy;
+            }
+            drawObject(canvas, *shown, placeObject(o, info, cell, row, column), cell, m);
             drawn[i] = 1;
         }
         auto* portal = dynamic_cast<TPriPortal*>(&o);
@@ -106,6 +116,7 @@ void TPrintComposer::drawRecordCell(QPainter& canvas, const TPrinterInfo& info, 
             const QRect r = placeObject(inner, info, cell, row, column);
             if (!RectInside(firstRow, r)) continue;
             auto* field = dynamic_cast<TPriField*>(&inner);
+            TPriBase* shown = field ? &recordCopy(*field) : &inner;
             for (int line = 0; line < rows; ++line) {
                 if (field) {
                     QString value;
@@ -114,9 +125,9 @@ void TPrintComposer::drawRecordCell(QPainter& canvas, const TPrinterInfo& info, 
                     else if (data_.Detail && detail >= 0)
                         value = data_.Detail->Value(detail, rows * subPage + line,
                                                     field->CategoryNum());
-                    giveRecordText(*field, value, number, count);
+                    giveRecordText(static_cast<TPriField&>(*shown), value, number, count);
                 }
-                drawObject(canvas, inner, r.translated(0, line * rh), cell, m);
+                drawObject(canvas, *shown, r.translated(0, line * rh), cell, m);
             }
             drawn[k] = 1;
         }

@@ -66,6 +66,13 @@ public:
             {value_, number_, count_, int(composer_->TempFiles().size()), cell.topLeft(), r.top()});
     }
 
+protected:
+    // Printing draws copies of the page's fields: they must note into the
+    // same log.
+    std::unique_ptr<TPriBase> NewOfKind() const override {
+        return std::make_unique<SpyField>(log_, composer_);
+    }
+
 private:
     std::vector<Drawn>& log_;
     const TPrintComposer*& composer_;
@@ -369,6 +376,11 @@ public:
         throw Exception(QStringLiteral("写真を読めません: photo.jpg"));
     }
 
+protected:
+    std::unique_ptr<TPriBase> NewOfKind() const override {
+        return std::make_unique<FailingField>(memory_);
+    }
+
 private:
     bool memory_;
 };
@@ -394,5 +406,109 @@ TEST(ComposeRecords, AFailedJobGivesTheReasonOfWhatStoppedIt) {
             EXPECT_TRUE(j.out.jobs.empty()) << mode;
             EXPECT_TRUE(j.composer.TempFiles().isEmpty()) << mode;
         }
+    }
+}
+
+namespace {
+
+// A text field of the page bound to a column, as the window makes one.
+TPriField& addTextField(DocumentCore& doc, int column, int left, int top, int width, int height) {
+    auto f = std::make_unique<TPriField>();
+    f->SetCategoryNum(column);
+    f->SetCategoryName(QStringLiteral("列%1").arg(column + 1));
+    f->SetFieldState(fsText);
+    f->SetFieldMode(fmStandAlone);
+    f->Font().Name = QStringLiteral("IPAGothic");
+    f->SetSameFSize(10);
+    f->SetMmLeft(left);
+    f->SetMmTop(top);
+    f->SetMmWidth(width);
+    f->SetMmHeight(height);
+    TPriField& ref = *f;
+    doc.AppendObject(std::move(f));
+    return ref;
+}
+
+// The sheets the preview shows: every parked sheet drawn at the printer's
+// resolution, as the preview dialog draws it into its page.
+std::vector<QImage> previewSheets(const TPrintComposer& composer, QSize pixels) {
+    std::vector<QImage> sheets;
+    for (const QString& file : composer.TempFiles()) {
+        TMetafileEx page(100, 100, QSize(1, 1));
+        page.LoadFromFile(file);
+        QImage img(pixels, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        page.Draw(p, QRect(QPoint(0, 0), pixels));
+        p.end();
+        sheets.push_back(img);
+    }
+    return sheets;
+}
+
+int darkPixels(const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 128) ++n;
+    return n;
+}
+
+} // namespace
+
+// What the preview shows is what prints: in every mode the preview's sheets
+// are the printed sheets pixel for pixel, and neither leaves a record's
+// value in the document's fields.
+TEST(ComposeRecords, ThePreviewShowsThePrintedSheetsAndTheFieldsKeepTheirNames) {
+    Records main({1, 1, 1, 1, 1});
+    Records detail({3, 1, 2, 4, 1});
+    for (int mode = 1; mode <= 5; ++mode) {
+        SCOPED_TRACE(mode);
+        Job j(2, 2);
+        TPriField& name = addTextField(j.doc, 1, 10, 10, 150, 40);
+        addTextField(j.doc, 2, 10, 60, 150, 40);
+        j.addPortal(2, 0, 110, 200, 40);
+        addTextField(j.doc, 0, 10, 115, 150, 30);
+        auto box = std::make_unique<TPriShape>();
+        box->SetShape(RectAngle);
+        box->Brush().Color = 0x000000;
+        box->SetMmLeft(170);
+        box->SetMmTop(10);
+        box->SetMmWidth(20);
+        box->SetMmHeight(20);
+        j.doc.AppendObject(std::move(box));
+        TPrintService::PreparePage(j.doc);
+        QByteArray before;
+        ASSERT_TRUE(j.doc.SaveToBytes(before, 0));
+
+        TPrinterInfo info;
+        j.kit->GetPrinterInfo(info);
+        TPrintSettings s;
+        s.Mode = mode;
+        const TPrintResult composed =
+            TPrintService(j.composer).Compose(info, s, {&main, &detail}, nullptr);
+        ASSERT_TRUE(composed.printed()) << composed.message.toStdString();
+        const std::vector<QImage> preview =
+            previewSheets(j.composer, QSize(info.PrintableWidthPx, info.PrintableHeightPx));
+        j.composer.RemoveTempFiles();
+
+        ASSERT_TRUE(j.print(mode, &main, &detail).printed());
+        ASSERT_EQ(j.out.jobs.size(), 1u);
+        const std::vector<QImage>& printed = j.out.jobs[0];
+        ASSERT_EQ(preview.size(), printed.size());
+        for (size_t k = 0; k < printed.size(); ++k) {
+            SCOPED_TRACE(k);
+            const QImage got = preview[k].convertToFormat(QImage::Format_RGB32);
+            const QImage want = printed[k].convertToFormat(QImage::Format_RGB32).copy(
+                QRect(QPoint(0, 0), got.size()));
+            EXPECT_GT(darkPixels(want), 0);
+            EXPECT_EQ(got, want);
+        }
+
+        QByteArray after;
+        ASSERT_TRUE(j.doc.SaveToBytes(after, 0));
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(name.DataString(), QStringLiteral("列2"));
+        EXPECT_FALSE(j.doc.IsModified());
     }
 }
