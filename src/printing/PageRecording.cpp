@@ -226,6 +226,18 @@ void TPageRecording::play(QPainter& p, int recordDpiY, TextShapes* shapes) const
     bool haveFont = false;
     TextShapes ownShapes;
     TextPlayer text(p, (shapes ? *shapes : ownShapes).forTarget(p.device()));
+    // The page was recorded by a fresh painter, and state it never changed
+    // is not in the recording: the target starts from that state, whatever
+    // it drew before. Else the first text of a sheet took the pen of
+    // whatever the preview had painted last, white on white. The render
+    // hints stay the target's: the preview smooths what it scales down.
+    p.setPen(QPen());
+    p.setBrush(Qt::NoBrush);
+    p.setBrushOrigin(QPointF(0, 0));
+    p.setBackground(QBrush(Qt::white));
+    p.setBackgroundMode(Qt::TransparentMode);
+    p.setOpacity(1.0);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     for (const Op& o : ops_) {
         if (o.kind != Op::Text) text.flush();
         switch (o.kind) {

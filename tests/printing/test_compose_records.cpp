@@ -439,6 +439,10 @@ std::vector<QImage> previewSheets(const TPrintComposer& composer, QSize pixels) 
         QImage img(pixels, QImage::Format_RGB32);
         img.fill(Qt::white);
         QPainter p(&img);
+        // The preview paints its sheet and margins first: the painter
+        // arrives with their pen and brush, which the page must not take.
+        p.setPen(Qt::white);
+        p.setBrush(Qt::white);
         page.Draw(p, QRect(QPoint(0, 0), pixels));
         p.end();
         sheets.push_back(img);
