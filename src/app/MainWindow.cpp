@@ -6,6 +6,7 @@
 #include "app/IniFile.h"
 #include "app/MainSettingDlg.h"
 #include "app/PriRuler.h"
+#include "app/RecordBrowser.h"
 #include "app/ViewControls.h"
 #include "canvas/PictureFileDialog.h"
 #include "art/Icons.h"
@@ -136,6 +137,13 @@ TPrintMainForm::TPrintMainForm() {
     zoomLabel_ = new QLabel;
     zoomLabel_->setObjectName(QStringLiteral("ZoomLabel"));
     zoomLabel_->setToolTip(QStringLiteral("表示倍率 (Ctrl+ホイール、Ctrl++、Ctrl+−で変更)"));
+    recordBrowser_ = new TRecordBrowser(
+        [this](int record) { return canvas_ && canvas_->BrowseRecord(record); },
+        [this] {
+            return canvas_ ? std::make_pair(canvas_->BrowsedRecord(), canvas_->BrowsedCount())
+                           : std::make_pair(-1, 0);
+        });
+    statusBar()->addPermanentWidget(recordBrowser_);
     statusBar()->addPermanentWidget(zoomLabel_);
     statusBar()->setSizeGripEnabled(true);
 }
@@ -820,6 +828,8 @@ void TPrintMainForm::RefreshCaption() {
     // A trailing "*" marks unsaved changes.
     const bool modified = canvas_ && canvas_->Core().IsModified();
     setWindowTitle(QStringLiteral("Velmora - ") + caption_ + (modified ? QStringLiteral(" *") : QString()));
+    // Another document shows its names: the browser follows the page.
+    if (recordBrowser_) recordBrowser_->refresh();
 }
 
 // ------------------------------------------------------------------ side bar pictures

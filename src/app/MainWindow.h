@@ -235,6 +235,7 @@ private:
     QComboBox* fontStyle_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* zoomLabel_ = nullptr;
+    class TRecordBrowser* recordBrowser_ = nullptr;
     // Wheel turns of high-resolution wheels and touchpads add up to notches.
     int wheelZoom_ = 0;
     QScrollArea* sideBox_ = nullptr;

@@ -62,6 +62,9 @@ void TPrintMainForm::RecordSettingCommand() {
     doc.SetPrintMode(mode);
     doc.SetRecordMainFile(cp932::decode(QByteArray(mainOut)));
     doc.SetRecordMeisaiFile(cp932::decode(QByteArray(detailOut)));
+    // A record shown from the file chosen before would be stale.
+    if (canvas_->BrowsedRecord() >= 0) canvas_->BrowseRecord(-1);
+    RefreshCaption();
     // Which file will print and how many records it holds.
     SetStatusText(canvas_->RecordNote());
 }

@@ -91,6 +91,17 @@ public:
     bool AllowNamedFiles(int mode, int months);
     TPrintPreview& Preview() { return preview_; }
     TPrintComposer& Composer() { return composer_; }
+
+    // --- the record browser ---
+    // Shows record `index` (from 0) of the document's main record file on
+    // the page as it prints, reading the file afresh (with the user's leave
+    // when it lies outside the document's folder), or the fields' column
+    // names for -1. False, with the user told why, when the file cannot be
+    // read; the page then shows the names.
+    bool BrowseRecord(int index);
+    // Records of the file browsed (0 while the names are shown).
+    int BrowsedCount() const;
+    int BrowsedRecord() const { return core_.ShownRecord(); }
     // "連続する月を印刷" for print and preview: 0 the page as it is, else
     // that many months from the document's first.
     int PrintMonths() const { return printMonths_; }

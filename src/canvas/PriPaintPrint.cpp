@@ -145,6 +145,48 @@ bool TPriPaint::AllowNamedFiles(int mode, int months) {
     return true;
 }
 
+bool TPriPaint::BrowseRecord(int index) {
+    if (index < 0) {
+        core_.ShowRecord(nullptr, -1);
+        RenderPage(nullptr, true, true);
+        return true;
+    }
+    // The file may have changed since the last record was shown: a page
+    // never shows stale data.
+    TPrintRecordFiles files;
+    QString why;
+    bool ok = false;
+    if (core_.RecordMainFile().isEmpty()) {
+        why = QStringLiteral("レコードファイルが指定されていません。"
+                             "ファイル → 印刷レコード設定 で選んでください");
+    } else if (AllowNamedFiles(3, 0)) {
+        ok = LoadPrintRecords(core_, 3, QString(), QString(), files, &why);
+        if (ok && (!files.Main || files.Main->RecordCount() == 0)) {
+            ok = false;
+            why = QStringLiteral("レコードファイル「%1」にレコードがありません")
+                      .arg(core_.RecordMainFile());
+        }
+    } else {
+        return false;
+    }
+    if (!ok) {
+        core_.ShowRecord(nullptr, -1);
+        RenderPage(nullptr, true, true);
+        QMessageBox::warning(window(), QStringLiteral("Velmora"), why);
+        return false;
+    }
+    const int count = files.Main->RecordCount();
+    core_.ShowRecord(std::shared_ptr<const TRecordSource>(std::move(files.Main)),
+                     std::clamp(index, 0, count - 1));
+    RenderPage(nullptr, true, true);
+    return true;
+}
+
+int TPriPaint::BrowsedCount() const {
+    const TRecordSource* s = core_.ShownSource();
+    return s && core_.ShownRecord() >= 0 ? s->RecordCount() : 0;
+}
+
 QString TPriPaint::RecordNote() const {
     const int mode = composer_.Mode();
     if (!ModeUsesMainFile(mode)) return {};

@@ -439,6 +439,7 @@ bool DocumentCore::load(BinaryReader s, int saveForm) {
     recordMeisaiFile_ = st.meisaiFile;
     // What the user allowed the document read before is no answer for this one.
     allowedNamed_.clear();
+    ShowRecord(nullptr, -1);
     MarkSaved();
     return true;
 }

@@ -22,6 +22,7 @@ class TDocCommand;
 class TMacroCommand;
 class TPriCarendar;
 class TPriField;
+class TRecordSource;
 
 using TObjectList = std::vector<std::unique_ptr<TPriBase>>;
 
@@ -74,6 +75,15 @@ public:
     // lasts while the document is open and is never saved with it.
     bool MayReadNamed(const QString& path) const;
     void AllowNamed(const QString& path);
+    // The page shows record `record` (from 0) of `source` in its fields, as
+    // it prints, or with no source or a record outside it the fields'
+    // column names. Only the drawing changes: the fields keep their
+    // settings, nothing goes on the undo stack and the document is not
+    // modified. Reading another document shows the names again.
+    void ShowRecord(std::shared_ptr<const TRecordSource> source, int record);
+    const TRecordSource* ShownSource() const { return shownSource_.get(); }
+    // The record shown, or -1 for the names.
+    int ShownRecord() const;
     QSize PagePixelSize() const { return pagePixelSize_; }
     void SetPagePixelSize(QSize s) { pagePixelSize_ = s; }
     const TCanvasMargins& PrinterMargins() const { return printerMargins_; }
@@ -288,6 +298,10 @@ private:
     QString recordMainFile_;
     QString recordMeisaiFile_;
     QSet<QString> allowedNamed_;
+    std::shared_ptr<const TRecordSource> shownSource_;
+    int shownRecord_ = -1;
+    // Draws a field with the shown record's value, through a copy.
+    void drawShownRecord(TPriField& field, QPainter& p);
     QSize pagePixelSize_{0, 0};
     TCanvasMargins printerMargins_;
     TPrinterFigures printerFigures_;

@@ -3,6 +3,8 @@
 #include "document/DocumentCore.h"
 #include "objects/EncodedPicture.h"
 #include "objects/PriImage.h"
+#include "objects/PriField.h"
+#include "document/RecordSource.h"
 
 #include "objects/DrawUtils.h"
 #include "objects/RenderStats.h"
@@ -164,13 +166,66 @@ void DocumentCore::RenderPage(TPriBase* extra, bool whole) {
     }
 
     const TRect t = TRect::fromQRect(target);
+    const bool record = ShownRecord() >= 0;
     for (auto& o : ObjectList()) {
         if (!o->IntersectsRect(t)) continue;
+        if (record && o->ObjectNum() == okField) {
+            drawShownRecord(static_cast<TPriField&>(*o), p);
+            continue;
+        }
         o->DrawOnPage(bmLayout, p);
     }
     if (extra) extra->DrawOnPage(bmLayout, p);
 
     if (BltGridCheck) DrawGrid(p, paper_.PageWidth(), paper_.PageHeight(), target);
+}
+
+void DocumentCore::ShowRecord(std::shared_ptr<const TRecordSource> source, int record) {
+    shownSource_ = std::move(source);
+    shownRecord_ = record;
+}
+
+int DocumentCore::ShownRecord() const {
+    if (!shownSource_ || shownRecord_ < 0 || shownRecord_ >= shownSource_->RecordCount()) return -1;
+    return shownRecord_;
+}
+
+void DocumentCore::drawShownRecord(TPriField& field, QPainter& p) {
+    // A field in a portal's rows takes detail lines, which the preview
+    // shows; on the page it keeps its name rather than a main value.
+    for (const auto& o : ObjectList())
+        if (o->ObjectNum() == okPortal && o->MmLeft() <= field.MmLeft() &&
+            o->MmTop() <= field.MmTop() &&
+            o->MmLeft() + o->MmWidth() >= field.MmLeft() + field.MmWidth() &&
+            o->MmTop() + o->MmHeight() >= field.MmTop() + field.MmHeight()) {
+            field.DrawOnPage(bmLayout, p);
+            return;
+        }
+    const std::unique_ptr<TPriBase> made = field.Clone();
+    auto& copy = static_cast<TPriField&>(*made);
+    copy.SetRecordText(shownSource_->Value(shownRecord_, 0, field.CategoryNum()), shownRecord_ + 1,
+                       shownSource_->RecordCount());
+    copy.MmToScreen(CanvasSize(), PagePixelSize(), screenDpi());
+    if (copy.FieldState() == fsText || copy.FieldState() == fsTotal ||
+        copy.FieldState() == fsRengeTotal) {
+        copy.DrawOnPage(bmLayout, p);
+        field.DrawFocus(p);
+        return;
+    }
+    // A picture or a barcode as it prints, inside the field's frame.
+    const QRect r = copy.BoundsRect();
+    copy.FillBack(p, TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()},
+                  bmLayout);
+    p.save();
+    // Inside the frame: a symbol's white ground must not cover it.
+    p.setClipRect(r.adjusted(1, 1, -1, -1), Qt::IntersectClip);
+    try {
+        copy.PrintTo(p, r, pageBitmap_.rect(), TMargins{}, QPoint(0, 0), paper_.IsSinglePage());
+    } catch (const Exception& e) {
+        picture::reportDrawError(e.message());
+    }
+    p.restore();
+    field.DrawFocus(p);
 }
 
 void DocumentCore::DrawGrid(QPainter& p, int pw, int ph, const QRect& target) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "document/RecordSource.h"
 #include "platform/Rounding.h"
 #include <gtest/gtest.h>
 
@@ -202,4 +203,79 @@ TEST(DocumentRender, CharactersKeepTheirPlaceAtEveryZoomAndInPrint) {
     EXPECT_NEAR(printed.top(), at100.top() * k, k);
     EXPECT_NEAR(printed.right(), (at100.right() + 1) * k, 2 * k);
     EXPECT_NEAR(printed.bottom(), (at100.bottom() + 1) * k, 2 * k);
+}
+
+namespace {
+
+// Two records of three columns: value (r, c) is "<name> r.c".
+class TwoRecords : public TRecordSource {
+public:
+    int RecordCount() const override { return 2; }
+    int LineCount(int r) const override { return r >= 0 && r < 2 ? 1 : -1; }
+    QString Value(int r, int l, int c) const override {
+        if (r < 0 || r >= 2 || l != 0 || c < 0 || c > 2) return {};
+        return QStringLiteral("値%1%2").arg(r).arg(c);
+    }
+    QString Key(int r) const override { return QString::number(r); }
+};
+
+} // namespace
+
+// The record browser: the page draws a record's values in its fields, and
+// going back to the names gives the very page it had; the fields and the
+// document are never changed by it.
+TEST(DocumentRender, AShownRecordIsDrawnButNeverWrittenIntoTheFields) {
+    DocumentCore doc;
+    a4(doc);
+    auto made = std::make_unique<TPriField>();
+    TPriField& field = *made;
+    field.SetCategoryNum(1);
+    field.SetCategoryName(QStringLiteral("氏名"));
+    field.SetFieldState(fsText);
+    field.SetSameFSize(24);
+    field.SetMmLeft(100);
+    field.SetMmTop(100);
+    field.SetMmWidth(1200);
+    field.SetMmHeight(200);
+    doc.AppendObject(std::move(made));
+    doc.FitToView(0, 0, 1000, 1400);
+    doc.RenderPage(nullptr, true);
+    const QImage names = doc.PageBitmap().copy();
+    QByteArray before;
+    ASSERT_TRUE(doc.SaveToBytes(before, 0));
+
+    auto records = std::make_shared<TwoRecords>();
+    std::vector<QImage> shown;
+    for (int record : {0, 1}) {
+        doc.ShowRecord(records, record);
+        EXPECT_EQ(doc.ShownRecord(), record);
+        doc.RenderPage(nullptr, true);
+        shown.push_back(doc.PageBitmap().copy());
+        EXPECT_EQ(field.DataString(), QStringLiteral("氏名"));
+    }
+    EXPECT_NE(shown[0], names);
+    EXPECT_NE(shown[1], shown[0]);
+    // Only the field's frame changes: the value stands where the name was.
+    QRect changed;
+    for (int y = 0; y < names.height(); ++y)
+        for (int x = 0; x < names.width(); ++x)
+            if (shown[1].pixel(x, y) != names.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    EXPECT_TRUE(field.BoundsRect().contains(changed));
+    EXPECT_FALSE(changed.isEmpty());
+
+    // A record outside the source shows the names.
+    doc.ShowRecord(records, 2);
+    EXPECT_EQ(doc.ShownRecord(), -1);
+    doc.ShowRecord(nullptr, -1);
+    doc.RenderPage(nullptr, true);
+    EXPECT_EQ(doc.PageBitmap(), names);
+    QByteArray after;
+    ASSERT_TRUE(doc.SaveToBytes(after, 0));
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(doc.IsModified());
+
+    // Reading a document shows its names.
+    doc.ShowRecord(records, 1);
+    ASSERT_TRUE(doc.LoadFromBytes(before, 0));
+    EXPECT_EQ(doc.ShownRecord(), -1);
 }
