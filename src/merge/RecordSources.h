@@ -19,6 +19,19 @@ class TRecordRows;
 namespace workbook {
 constexpr qint64 kMaxPartBytes = qint64(64) << 20;
 constexpr int kMaxXmlDepth = 256;
+
+// The parts of a workbook by their names in the archive: the ZIP archive
+// itself, or parts held in memory (the fuzz target).
+class Parts {
+public:
+    virtual ~Parts() = default;
+    virtual bool has(const QString& name) const = 0;
+    // The whole part; false with a one-line reason.
+    virtual bool read(const QString& name, QByteArray& out, QString& why) = 0;
+};
+
+// The rows of a sheet of a workbook of those parts, as ReadWorkbookRows().
+bool readRows(Parts& parts, bool ods, const QString& sheet, TRecordRows& rows, QString* error);
 } // namespace workbook
 
 // The rows of one sheet of an OpenDocument (.ods, `ods`) or Office Open XML

@@ -20,7 +20,7 @@ using workbook::kMaxPartBytes;
 using workbook::kMaxXmlDepth;
 
 // A read-only archive over bytes in memory.
-class ZipArchive {
+class ZipArchive : public workbook::Parts {
 public:
     explicit ZipArchive(const QByteArray& bytes) : bytes_(bytes) {}
     ~ZipArchive() {
@@ -43,13 +43,13 @@ public:
         return zip_ != nullptr;
     }
 
-    bool has(const QString& name) const { return locate(name) >= 0; }
+    bool has(const QString& name) const override { return locate(name) >= 0; }
 
     // The whole part `name`. A part that unpacks to more than
     // kMaxPartBytes is refused before it is inflated when the archive says
     // so, and as soon as it goes beyond what the archive says when it
     // lies, so a small archive can never fill the memory.
-    bool read(const QString& name, QByteArray& out, QString& why) {
+    bool read(const QString& name, QByteArray& out, QString& why) override {
         out.clear();
         const zip_int64_t index = locate(name);
         if (index < 0) {
@@ -251,7 +251,7 @@ struct Relationship {
     QString Type, Target;
 };
 
-bool readRelationships(ZipArchive& zip, const QString& part, QHash<QString, Relationship>& out,
+bool readRelationships(workbook::Parts& zip, const QString& part, QHash<QString, Relationship>& out,
                        QString& why) {
     QByteArray bytes;
     if (!zip.read(part, bytes, why)) return false;
@@ -318,7 +318,7 @@ bool dateFormatCode(QStringView code) {
 }
 
 // Which cell styles (the s="" of a cell) show a date.
-bool readDateStyles(ZipArchive& zip, const QString& part, std::vector<bool>& dateStyle,
+bool readDateStyles(workbook::Parts& zip, const QString& part, std::vector<bool>& dateStyle,
                     QString& why) {
     QByteArray bytes;
     if (!zip.read(part, bytes, why)) return false;
@@ -370,7 +370,7 @@ qint64 columnOf(QStringView ref) {
     return i == 0 ? -1 : col - 1;
 }
 
-bool readXlsx(ZipArchive& zip, const QString& sheet, TRecordRows& rows, QString& why) {
+bool readXlsx(workbook::Parts& zip, const QString& sheet, TRecordRows& rows, QString& why) {
     // The workbook part, as the package's relationships name it.
     QString workbookPart = QStringLiteral("xl/workbook.xml");
     if (zip.has(QStringLiteral("_rels/.rels"))) {
@@ -580,7 +580,7 @@ QString odsCellText(Xml& xml) {
     return value;
 }
 
-bool readOds(ZipArchive& zip, const QString& sheet, TRecordRows& rows, QString& why) {
+bool readOds(workbook::Parts& zip, const QString& sheet, TRecordRows& rows, QString& why) {
     // OpenDocument encrypts parts itself, inside a plain archive: the
     // manifest says so, and the part is no XML then.
     if (zip.has(QStringLiteral("META-INF/manifest.xml"))) {
@@ -686,22 +686,29 @@ bool readOds(ZipArchive& zip, const QString& sheet, TRecordRows& rows, QString& 
 
 } // namespace
 
+bool workbook::readRows(Parts& parts, bool ods, const QString& sheet, TRecordRows& rows,
+                       QString* error) {
+    QString why;
+    if (ods ? readOds(parts, sheet, rows, why) : readXlsx(parts, sheet, rows, why)) return true;
+    if (error) *error = why;
+    return false;
+}
+
 bool ReadWorkbookRows(const QByteArray& bytes, bool ods, const QString& sheet, TRecordRows& rows,
                       QString* error) {
-    QString why;
     // A workbook saved with a password is no ZIP archive but a compound
     // file, as are the workbooks of old editions (.xls): say which.
     if (bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
-        why = QStringLiteral("the workbook is protected by a password or in an old format; save "
-                             "it without a password as .xlsx or .ods");
-    } else {
-        ZipArchive zip(bytes);
-        if (zip.open(why)) {
-            if (ods ? readOds(zip, sheet, rows, why) : readXlsx(zip, sheet, rows, why)) return true;
-        } else {
-            why = QStringLiteral("not a workbook: %1").arg(why);
-        }
+        if (error)
+            *error = QStringLiteral("the workbook is protected by a password or in an old format; "
+                                    "save it without a password as .xlsx or .ods");
+        return false;
     }
-    if (error) *error = why;
-    return false;
+    ZipArchive zip(bytes);
+    QString why;
+    if (!zip.open(why)) {
+        if (error) *error = QStringLiteral("not a workbook: %1").arg(why);
+        return false;
+    }
+    return workbook::readRows(zip, ods, sheet, rows, error);
 }
