@@ -246,13 +246,26 @@ bool printedPage(DocumentCore& doc, int dpi, QImage& image, const QString& comma
     return true;
 }
 
+// A record file named on the command line: the file as given, or, for a
+// bare name that the current folder does not have, the one in the record
+// file folders (the user's first), as a document's bare name is found.
+QString recordFileArgument(const QString& name) {
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || QFileInfo::exists(name)) return name;
+    for (const QString& folder : paths::recordFileFolders()) {
+        const QString path = QDir(folder).filePath(name);
+        if (QFileInfo(path).isFile()) return path;
+    }
+    return name;
+}
+
 // Fills the fields from record `record` (from 1) of a record file, as a
 // printed sheet of that record would show them.
 bool fillFromRecords(DocumentCore& doc, const QString& command, const QString& records, int record,
                      const QString& sheet) {
     if (records.isEmpty()) return true;
     QString error;
-    const std::unique_ptr<TRecordFile> data = TRecordFile::Load(records, &error, sheet);
+    const std::unique_ptr<TRecordFile> data =
+        TRecordFile::Load(recordFileArgument(records), &error, sheet);
     if (!data) {
         printError(QStringLiteral("%1: %2").arg(command, error));
         return false;
@@ -436,7 +449,8 @@ int recordsCommand(const QStringList& args) {
         return 2;
     }
     QString error;
-    const std::unique_ptr<TRecordFile> data = TRecordFile::Load(args[0], &error, sheet);
+    const std::unique_ptr<TRecordFile> data =
+        TRecordFile::Load(recordFileArgument(args[0]), &error, sheet);
     if (!data) {
         printError(QStringLiteral("records: %1").arg(error));
         return 1;
@@ -446,7 +460,10 @@ int recordsCommand(const QStringList& args) {
         printError(QStringLiteral("records: %1: %2 characters are not %3 text; they read as U+FFFD")
                        .arg(args[0])
                        .arg(data->DamagedChars())
-                       .arg(utf8 ? "UTF-8" : "CP932"));
+                       .arg(TRecordFile::SourceKindFor(args[0]) != TRecordFile::SourceKind::Text
+                                ? "their character set's"
+                            : utf8 ? "UTF-8"
+                                   : "CP932"));
     // The JSON is written as it is made, a value at a time, so a file of a
     // million records costs no more memory than one of ten. It is laid out
     // as QJsonDocument lays out a whole document (keys in order, four
@@ -717,7 +734,8 @@ int print(const QStringList& args) {
             return 2;
         }
         QString why;
-        if (!LoadPrintRecords(doc, mode, records, details, files, &why, sheet)) {
+        if (!LoadPrintRecords(doc, mode, recordFileArgument(records), recordFileArgument(details),
+                              files, &why, sheet)) {
             printError(QStringLiteral("print: %1").arg(why));
             return 1;
         }
