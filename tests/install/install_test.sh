@@ -78,7 +78,10 @@ setup)
 tool-cli)
     user_env
     velmora-tool --version | grep -q '^velmora-tool [0-9]' || fail "no version"
-    velmora-tool --help | grep -q thumbnail || fail "help does not name thumbnail"
+    # Read whole first: grep -q leaves at its first match, and a help text
+    # longer than one pipe write then ends the tool with SIGPIPE.
+    velmora-tool --help >"$work/help" || fail "help failed"
+    grep -q thumbnail "$work/help" || fail "help does not name thumbnail"
     untouched
     ;;
 tool-render)
