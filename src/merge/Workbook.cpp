@@ -515,6 +515,9 @@ bool readXlsx(workbook::Parts& zip, const QString& sheet, TRecordRows& rows, QSt
 
 // ------------------------------------------------------------------ ods
 
+// The longest value a cell may give: as long as a whole record file.
+constexpr qint64 kMaxValueChars = limits::kMaxDataFileBytes;
+
 // A repeat count of a row or cell: at least 1.
 qint64 repeatOf(QStringView v) {
     bool ok = false;
@@ -529,9 +532,10 @@ void paragraphText(Xml& xml, QString& s) {
         if (xml.isText()) {
             s += xml.text();
         } else if (xml.isStart(QLatin1StringView("s"))) {
-            // Spaces as many as it says; no value can hold more.
-            s += QString(qsizetype(std::min(repeatOf(xml.attribute(QLatin1StringView("c"))),
-                                            qint64(1) << 16)),
+            // Spaces as many as it says, but never past what a value may
+            // hold: a few bytes of XML must not ask for gigabytes.
+            const qint64 room = std::max<qint64>(0, kMaxValueChars + 1 - s.size());
+            s += QString(qsizetype(std::min(repeatOf(xml.attribute(QLatin1StringView("c"))), room)),
                          QLatin1Char(' '));
         } else if (xml.isStart(QLatin1StringView("tab"))) {
             s += QLatin1Char('\t');
@@ -648,6 +652,13 @@ bool readOds(workbook::Parts& zip, const QString& sheet, TRecordRows& rows, QStr
                     repeatOf(xml.attribute(QLatin1StringView("number-columns-repeated")));
                 // A cell under a merged one shows nothing.
                 QString text = odsCellText(xml);
+                if (text.size() > kMaxValueChars) {
+                    why = QStringLiteral("a cell of row %1 holds more than %2 characters (the "
+                                         "limit for a value)")
+                              .arg(rows.Rows() + 1)
+                              .arg(kMaxValueChars);
+                    return false;
+                }
                 if (covered || text.isEmpty()) {
                     empties += times;
                     continue;

@@ -354,6 +354,12 @@ TEST(RecordSources, HostileWorkbooksAreRefusedWithAReason) {
         "<table:table table:name=\"s\"><table:table-row table:number-rows-repeated=\"1000\">"
         "<table:table-cell table:number-columns-repeated=\"16384\" office:value-type=\"string\">"
         "<text:p>x</text:p></table:table-cell></table:table-row></table:table>");
+    QByteArray spaces;
+    for (int i = 0; i < 300; ++i)
+        spaces += "<text:s text:c=\"65536\"/>";
+    const QByteArray spaceBomb =
+        makeOdsOf("<table:table table:name=\"s\"><table:table-row><table:table-cell><text:p>" +
+                  spaces + "</text:p></table:table-cell></table:table-row></table:table>");
     const QByteArray farColumn = makeZip(
         {{"xl/workbook.xml", QByteArray("<workbook xmlns:r=\"") + kRels +
                                  "\"><sheets><sheet name=\"s\" r:id=\"a\"/></sheets></workbook>"},
@@ -399,6 +405,8 @@ TEST(RecordSources, HostileWorkbooksAreRefusedWithAReason) {
          "row 1 has more than 16384 values (the limit for record files)"},
         {"rows beyond the values", valuesBomb, "d.ods",
          "the file has more than 4194304 values (the limit for record files)"},
+        {"spaces beyond a value", spaceBomb, "d.ods",
+         "a cell of row 1 holds more than 16777216 characters (the limit for a value)"},
         {"a column beyond the columns", farColumn, "d.xlsx",
          "row 1 has more than 16384 values (the limit for record files)"},
         {"a password-protected ods",
