@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int r = -1; r <= file->RecordCount() && r < 256; ++r) {
         if (r >= 0 && r < file->RecordCount() && file->LineCount(r) != 1) std::abort();
         checkText(file->KeyAt(r));
-        for (int c = -1; c < 30; ++c) checkText(file->ValueAt(r, 0, c));
+        for (int c = -1; c < 30; ++c)
+            checkText(file->ValueAt(r, 0, c));
     }
     return 0;
 }

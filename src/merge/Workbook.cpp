@@ -698,7 +698,7 @@ bool readOds(workbook::Parts& zip, const QString& sheet, TRecordRows& rows, QStr
 } // namespace
 
 bool workbook::readRows(Parts& parts, bool ods, const QString& sheet, TRecordRows& rows,
-                       QString* error) {
+                        QString* error) {
     QString why;
     if (ods ? readOds(parts, sheet, rows, why) : readXlsx(parts, sheet, rows, why)) return true;
     if (error) *error = why;
