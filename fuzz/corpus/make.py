@@ -181,6 +181,36 @@ def main():
     write('fuzz_field_files', 'fields.csv', fields.encode('cp932'))
     write('fuzz_field_files', 'fields-utf8.csv', b'\xef\xbb\xbf' + fields.encode('utf-8'))
     write('fuzz_field_files', 'blank-lines.csv', b'a\n\nb\rc')
+    vcard3 = ('BEGIN:VCARD\r\nVERSION:3.0\r\nN:例田;一郎;;;\r\nFN:例田 一郎\r\n'
+              'X-PHONETIC-LAST-NAME:れいだ\r\nORG:例商事\\, 株式会社;営業部\r\n'
+              'item1.ADR;TYPE=WORK,PREF:;例ビル;例町1-2;例市;例県;123-4567;\r\n'
+              'ADR;TYPE=HOME:;;例町9;例市;例県;765-4321;\r\nTEL;TYPE=CELL:090-0000-0000\r\n'
+              'NOTE:長い\r\n  行\\n二行目\r\nBDAY:1980-01-02\r\nEND:VCARD\r\n')
+    write('fuzz_vcard', 'v3.vcf', vcard3.encode('utf-8'))
+    qp = ''.join('=%02X' % b for b in '例県例市例町１－２'.encode('cp932'))
+    vcard21 = (b'BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=SHIFT_JIS:' + '例;花子'.encode('cp932') +
+               b'\r\nSOUND;X-IRMC-N;CHARSET=SHIFT_JIS:' + 'ﾚｲ;ﾊﾅｺ'.encode('cp932') +
+               b'\r\nADR;HOME;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:;;' + qp[:21].encode() +
+               b'=\r\n' + qp[21:].encode() + b';;;100-0001;\r\nTEL;CELL;PREF:090\r\nEND:VCARD\r\n')
+    write('fuzz_vcard', 'v21-cp932.vcf', vcard21)
+    write('fuzz_vcard', 'v4.vcf', b'BEGIN:VCARD\nVERSION:4.0\nN;SORT-AS="a,b":A;B\n'
+          b'TEL;VALUE=uri;TYPE="cell,pref":tel:+81\nEND:VCARD\n')
+    # The first byte: 1 for an .ods content part, 0 for an .xlsx sheet and,
+    # after a zero byte, its shared strings.
+    write('fuzz_workbook', 'content.ods', b'\x01<office:document-content xmlns:office="urn:o" '
+          b'xmlns:table="urn:t" xmlns:text="urn:x"><office:body>'
+          b'<office:spreadsheet><table:table table:name="s"><table:table-row '
+          b'table:number-rows-repeated="2"><table:table-cell office:value-type="string">'
+          b'<text:p>a<text:s text:c="2"/>b</text:p><text:p>c</text:p></table:table-cell>'
+          b'<table:covered-table-cell/><table:table-cell office:value-type="float" '
+          b'office:value="3"/><table:table-cell table:number-columns-repeated="1000"/>'
+          b'</table:table-row></table:table></office:spreadsheet></office:body>'
+          b'</office:document-content>')
+    write('fuzz_workbook', 'sheet.xlsx', b'\x00<worksheet><sheetData><row r="1"><c r="A1" t="s">'
+          b'<v>0</v></c><c r="C1"><v>1.50</v></c><c r="D1" t="inlineStr"><is><r><t>x</t></r>'
+          b'</is></c><c r="E1" t="b"><v>1</v></c></row><row r="3"><c r="B3" t="s"><v>1</v></c>'
+          b'</row></sheetData></worksheet>\x00<sst><si><t>a</t></si><si><r><t>b</t></r>'
+          b'<rPh><t>c</t></rPh></si></sst>')
     history_seeds()
 
 

@@ -43,7 +43,7 @@ namespace {
 
 // One file: a path given on purpose, else the document's name looked up.
 bool loadOne(const DocumentCore& doc, const QString& given, const QString& named,
-             std::unique_ptr<TRecordFile>& out, QString* error) {
+             std::unique_ptr<TRecordFile>& out, QString* error, const QString& sheet = {}) {
     QString path = given;
     if (path.isEmpty()) {
         if (named.isEmpty()) return true;
@@ -61,7 +61,7 @@ bool loadOne(const DocumentCore& doc, const QString& given, const QString& named
         }
     }
     QString why;
-    out = TRecordFile::Load(path, &why);
+    out = TRecordFile::Load(path, &why, sheet);
     if (!out) {
         if (error) *error = why;
         return false;
@@ -72,12 +72,13 @@ bool loadOne(const DocumentCore& doc, const QString& given, const QString& named
 } // namespace
 
 bool LoadPrintRecords(const DocumentCore& doc, int mode, const QString& mainPath,
-                      const QString& detailPath, TPrintRecordFiles& out, QString* error) {
+                      const QString& detailPath, TPrintRecordFiles& out, QString* error,
+                      const QString& mainSheet) {
     out = {};
     // A file given on purpose is read whatever the mode, so a wrong name is
     // never passed over in silence.
     if ((ModeUsesMainFile(mode) || !mainPath.isEmpty()) &&
-        !loadOne(doc, mainPath, doc.RecordMainFile(), out.Main, error))
+        !loadOne(doc, mainPath, doc.RecordMainFile(), out.Main, error, mainSheet))
         return false;
     if ((ModeUsesDetailFile(mode) || !detailPath.isEmpty()) &&
         !loadOne(doc, detailPath, doc.RecordMeisaiFile(), out.Detail, error))

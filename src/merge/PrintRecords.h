@@ -28,8 +28,10 @@ bool ModeUsesDetailFile(int mode);
 
 // Reads the record files a print in `mode` needs: the document's own
 // (RecordMainFile, RecordMeisaiFile), or the paths given in their place; a
-// given path is read whatever the mode.
+// given path is read whatever the mode. `mainSheet` picks the sheet of a
+// workbook that is the main file (TRecordFile::Load).
 // False with a reason the user can act on when a named file is missing or
 // unreadable; an unnamed file is simply absent.
 bool LoadPrintRecords(const DocumentCore& doc, int mode, const QString& mainPath,
-                      const QString& detailPath, TPrintRecordFiles& out, QString* error);
+                      const QString& detailPath, TPrintRecordFiles& out, QString* error,
+                      const QString& mainSheet = {});

@@ -1,5 +1,6 @@
 #include "merge/RecordFile.h"
 
+#include "merge/RecordSources.h"
 #include "platform/Cp932.h"
 #include "platform/Limits.h"
 
@@ -178,16 +179,160 @@ QChar TRecordFile::SeparatorFor(const QString& fileName) {
                                                                           : QLatin1Char('\t');
 }
 
-std::unique_ptr<TRecordFile> TRecordFile::Load(const QString& path, QString* error) {
+TRecordFile::SourceKind TRecordFile::SourceKindFor(const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix().toUpper();
+    if (suffix == QLatin1String("ODS")) return SourceKind::Ods;
+    if (suffix == QLatin1String("XLSX")) return SourceKind::Xlsx;
+    if (suffix == QLatin1String("VCF")) return SourceKind::VCard;
+    return SourceKind::Text;
+}
+
+std::unique_ptr<TRecordFile> TRecordFile::Load(const QString& path, QString* error,
+                                               const QString& sheet) {
     QByteArray bytes;
     if (!readWhole(path, bytes, error)) return nullptr;
-    auto file = Parse(bytes, QFileInfo(path).fileName(), error);
+    auto file = Parse(bytes, QFileInfo(path).fileName(), error, sheet);
     if (!file && error) *error = QStringLiteral("%1: %2").arg(path, *error);
     return file;
 }
 
 std::unique_ptr<TRecordFile> TRecordFile::Parse(const QByteArray& bytes, const QString& fileName,
-                                                QString* error) {
+                                                QString* error, const QString& sheet) {
+    auto fail = [error](const QString& why) -> std::unique_ptr<TRecordFile> {
+        if (error) *error = why;
+        return nullptr;
+    };
+    const SourceKind kind = SourceKindFor(fileName);
+    if (!sheet.isEmpty() && kind != SourceKind::Ods && kind != SourceKind::Xlsx)
+        return fail(QStringLiteral("only a workbook (.ods, .xlsx) has sheets to choose from"));
+    if (kind == SourceKind::Text) return parseText(bytes, fileName, error);
+    if (bytes.size() > limits::kMaxDataFileBytes) return fail(tooLarge(QStringLiteral("the data")));
+    TRecordRows rows;
+    QString why;
+    if (kind == SourceKind::VCard) {
+        qsizetype damaged = 0;
+        if (!ReadVCardRows(bytes, rows, &why, &damaged)) return fail(why);
+        auto file = FromRows(std::move(rows), fileName, true, true, error);
+        if (file) file->damaged_ = damaged;
+        return file;
+    }
+    if (!ReadWorkbookRows(bytes, kind == SourceKind::Ods, sheet, rows, &why)) return fail(why);
+    return FromRows(std::move(rows), fileName, false, false, error);
+}
+
+std::unique_ptr<TRecordFile> TRecordFile::FromRows(TRecordRows&& rows, const QString& fileName,
+                                                   bool rowPerRecord, bool namedColumns,
+                                                   QString* error) {
+    if (!rows.error_.isEmpty()) {
+        if (error) *error = rows.error_;
+        return nullptr;
+    }
+    if (rows.valueEnd_.size() > rows.rowFirst_ && !rows.EndRow()) {
+        if (error) *error = rows.error_;
+        return nullptr;
+    }
+    if (rows.rowStart_.empty()) {
+        if (error) *error = QStringLiteral("the file holds no records");
+        return nullptr;
+    }
+    std::unique_ptr<TRecordFile> f(new TRecordFile);
+    f->fileName_ = fileName;
+    f->separator_ = SeparatorFor(fileName);
+    f->encoding_ = TTextEncoding::Utf8;
+    f->namedColumns_ = namedColumns;
+    f->text_ = std::move(rows.text_);
+    const size_t lines = rows.rowStart_.size();
+    const size_t values = rows.valueEnd_.size();
+    // Each line keeps its values and, as a line of a CSV file does, one
+    // more: empty, as after a closing separator. A sheet shows its cells
+    // after the last value empty, and the columns of an address book are
+    // fixed: none of them may read a neighbour's value again.
+    f->cells_.reserve(values + lines);
+    f->lineStart_.reserve(lines + 1);
+    f->records_.reserve(lines);
+    auto cellOf = [&](size_t v) {
+        const quint32 from = v == 0 ? 0 : rows.valueEnd_[v - 1];
+        return Cell{from, rows.valueEnd_[v] - from, 0};
+    };
+    for (size_t l = 0; l < lines; ++l) {
+        const size_t first = rows.rowStart_[l];
+        const size_t end = l + 1 < lines ? rows.rowStart_[l + 1] : values;
+        const quint32 firstCell = quint32(f->cells_.size());
+        for (size_t v = first; v < end; ++v)
+            f->cells_.push_back(cellOf(v));
+        f->cells_.push_back({f->cells_.back().Pos + f->cells_.back().Len, 0, 0});
+        f->lineStart_.push_back(firstCell);
+        const Cell key = f->cells_[firstCell];
+        const QByteArrayView k(f->text_.constData() + key.Pos, key.Len);
+        const bool same = !rowPerRecord && !f->records_.empty() &&
+                          k == QByteArrayView(f->text_.constData() + f->records_.back().KeyCell.Pos,
+                                              f->records_.back().KeyCell.Len);
+        if (!same) f->records_.push_back({key, quint32(f->lineStart_.size() - 1), 0});
+        ++f->records_.back().Lines;
+    }
+    f->lineStart_.push_back(quint32(f->cells_.size()));
+    f->records_.shrink_to_fit();
+    rows.valueEnd_ = {};
+    rows.rowStart_ = {};
+    return f;
+}
+
+// ------------------------------------------------------------------ TRecordRows
+
+bool TRecordRows::fail(const QString& why) {
+    if (error_.isEmpty()) error_ = why;
+    return false;
+}
+
+bool TRecordRows::Add(QStringView value, qint64 empties) {
+    if (!error_.isEmpty()) return false;
+    // Empty values are only counted until a value follows them: those at
+    // the end of a row go, however many a sheet repeats.
+    pending_ += empties;
+    if (value.isEmpty()) {
+        ++pending_;
+        return true;
+    }
+    const qint64 here = qint64(rowKept_) + pending_ + 1;
+    if (here > limits::kMaxRecordLineValues)
+        return fail(QStringLiteral("row %1 has more than %2 values (the limit for record files)")
+                        .arg(Rows() + 1)
+                        .arg(limits::kMaxRecordLineValues));
+    if (kept_ + here > limits::kMaxRecordValues)
+        return fail(QStringLiteral("the file has more than %1 values (the limit for record files)")
+                        .arg(limits::kMaxRecordValues));
+    const QByteArray utf8 = value.toUtf8();
+    if (qint64(text_.size()) + utf8.size() > kMaxRowsTextBytes)
+        return fail(QStringLiteral("the values hold more than %1 MiB of text (the limit for "
+                                   "record files)")
+                        .arg(kMaxRowsTextBytes >> 20));
+    // The empty values before it, and those held back since the last
+    // value that was not empty.
+    const quint32 end = quint32(text_.size());
+    valueEnd_.resize(size_t(rowFirst_) + size_t(here - 1), end);
+    text_ += utf8;
+    valueEnd_.push_back(quint32(text_.size()));
+    rowKept_ = quint32(here);
+    pending_ = 0;
+    return true;
+}
+
+bool TRecordRows::EndRow() {
+    if (!error_.isEmpty()) return false;
+    pending_ = 0;
+    if (rowKept_ == 0) return true; // nothing but empty values: no row
+    if (Rows() >= limits::kMaxDataFileLines)
+        return fail(QStringLiteral("the file has more than %1 rows (the limit for data files)")
+                        .arg(limits::kMaxDataFileLines));
+    rowStart_.push_back(rowFirst_);
+    kept_ += rowKept_;
+    rowFirst_ = quint32(valueEnd_.size());
+    rowKept_ = 0;
+    return true;
+}
+
+std::unique_ptr<TRecordFile> TRecordFile::parseText(const QByteArray& bytes,
+                                                    const QString& fileName, QString* error) {
     auto fail = [error](const QString& why) -> std::unique_ptr<TRecordFile> {
         if (error) *error = why;
         return nullptr;
@@ -385,7 +530,10 @@ QFileInfoList filesOf(const QString& folder, const QStringList& suffixes) {
 } // namespace
 
 void TRecordUnit::LoadFolder(const QString& folder) {
-    for (const QFileInfo& fi : filesOf(folder, {QStringLiteral("CSV"), QStringLiteral("TAB")}))
+    static const QStringList kinds = {QStringLiteral("CSV"),  QStringLiteral("TAB"),
+                                      QStringLiteral("TXT"),  QStringLiteral("ODS"),
+                                      QStringLiteral("XLSX"), QStringLiteral("VCF")};
+    for (const QFileInfo& fi : filesOf(folder, kinds))
         AddFile(fi.filePath());
 }
 

@@ -24,6 +24,41 @@ QString DecodeText(QByteArrayView bytes, TTextEncoding encoding);
 // How many U+FFFD DecodeText() puts in for bytes that are not text.
 qsizetype CountDamaged(QByteArrayView bytes, TTextEncoding encoding);
 
+// Rows of values that a reader of another kind of source (a workbook, an
+// address book) hands to TRecordFile::FromRows(). The values are kept as
+// UTF-8 one after another, so rows cost little more than their text. The
+// limits of record files hold as for CSV: rows as lines, values a row and
+// values in all; the text may reach kMaxRowsTextBytes. Add() and EndRow()
+// say false with Error() set once a limit is passed.
+//
+// A row ends without its empty values at the end, and a row without any
+// value is left out, as a blank line of a CSV file is.
+class TRecordRows {
+public:
+    // Room for text that is UTF-8 of a record file at the size limit
+    // read as CP932 (up to three bytes for two).
+    static constexpr qint64 kMaxRowsTextBytes = qint64(64) << 20;
+
+    // `empties` empty values, then `value` (which may be empty too).
+    bool Add(QStringView value, qint64 empties = 0);
+    bool EndRow();
+    // Rows so far, the one being filled not counted.
+    qint64 Rows() const { return qint64(rowStart_.size()); }
+    const QString& Error() const { return error_; }
+
+private:
+    friend class TRecordFile;
+    bool fail(const QString& why);
+    QByteArray text_;
+    std::vector<quint32> valueEnd_; // where each value's text ends
+    std::vector<quint32> rowStart_; // first value of each row
+    quint32 rowFirst_ = 0;          // first value of the row being filled
+    quint32 rowKept_ = 0;           // values of that row up to its last non-empty one
+    qint64 pending_ = 0;            // empty values after that one
+    qint64 kept_ = 0;               // values of finished rows
+    QString error_;
+};
+
 // One record: its key and its lines, each a list of values.
 class TKeyUnit {
 public:
@@ -41,11 +76,30 @@ public:
 class TRecordFile : public TRecordSource {
 public:
     // Reads a file; its separator follows from its extension (",", for
-    // .csv in any case, else a tab). Nothing and a reason on failure.
-    static std::unique_ptr<TRecordFile> Load(const QString& path, QString* error = nullptr);
-    // The same from bytes in memory; `fileName` picks the separator.
+    // .csv in any case, else a tab). A workbook (.ods, .xlsx) gives the
+    // rows of a sheet, an address book (.vcf) a record a card under the
+    // columns VCardColumns() names (merge/RecordSources.h). `sheet` picks a
+    // sheet of a workbook by its name, or else by its number from 1 (empty:
+    // the first); any other file refuses a sheet. Nothing and a reason on
+    // failure.
+    static std::unique_ptr<TRecordFile> Load(const QString& path, QString* error = nullptr,
+                                             const QString& sheet = {});
+    // The same from bytes in memory; `fileName` picks the kind and the
+    // separator.
     static std::unique_ptr<TRecordFile> Parse(const QByteArray& bytes, const QString& fileName,
-                                              QString* error = nullptr);
+                                              QString* error = nullptr, const QString& sheet = {});
+    // A record file of rows another reader made. Consecutive rows with the
+    // same first value make one record of several lines, as in CSV, unless
+    // `rowPerRecord`; values are taken as they are (no quotes, escapes or
+    // vertical tabs to undo), and columns after a row's last value are
+    // empty (as in a CSV line that ends with a separator). `namedColumns`: the first row always
+    // names the columns (HasNamedColumns()).
+    static std::unique_ptr<TRecordFile> FromRows(TRecordRows&& rows, const QString& fileName,
+                                                 bool rowPerRecord, bool namedColumns,
+                                                 QString* error = nullptr);
+    // What kind of source a file name is, by its extension in any case.
+    enum class SourceKind { Text, Ods, Xlsx, VCard };
+    static SourceKind SourceKindFor(const QString& fileName);
     static QChar SeparatorFor(const QString& fileName);
 
     const QString& FileName() const { return fileName_; }
@@ -53,6 +107,11 @@ public:
     // Characters of the file that are not text in its encoding (each reads
     // as U+FFFD): when not 0, the user is to be told once for the file.
     qsizetype DamagedChars() const { return damaged_; }
+    // Whether the first line of the file always names the columns, whatever
+    // the user says about it: true for an address book, whose columns are
+    // the program's own. A CSV file or a workbook may or may not have such
+    // a line, so they say false.
+    bool HasNamedColumns() const { return namedColumns_; }
 
     // --- lookups: empty or -1 instead of failing ---
     QString KeyAt(int record) const;
@@ -77,6 +136,8 @@ public:
 
 private:
     TRecordFile() = default;
+    static std::unique_ptr<TRecordFile> parseText(const QByteArray& bytes, const QString& fileName,
+                                                  QString* error);
     // A value as a stretch of the text, cut before unquoting. Flags say
     // how to finish it when it is asked for.
     // Eight bytes a value: lengths need 28 bits under the size limit.
@@ -97,10 +158,11 @@ private:
     QString fileName_;
     TTextEncoding encoding_ = TTextEncoding::Cp932;
     qsizetype damaged_ = 0;
+    bool namedColumns_ = false;
     QByteArray text_;
     QChar separator_;
     std::vector<Cell> cells_;
-    std::vector<quint32> lineStart_;  // first cell of each line, and one past the last
+    std::vector<quint32> lineStart_; // first cell of each line, and one past the last
     std::vector<RecordSpan> records_;
     mutable std::optional<QHash<QString, int>> keyIndex_;
 };
@@ -108,7 +170,8 @@ private:
 // Every record file of the program.
 class TRecordUnit {
 public:
-    // Every file of the folder whose extension is .csv or .tab, in any case,
+    // Every file of the folder whose extension is .csv, .tab, .txt, .ods,
+    // .xlsx or .vcf, in any case,
     // in the order the file system lists them. Files that do not load are
     // left out.
     void LoadFolder(const QString& folder);

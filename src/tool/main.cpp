@@ -59,16 +59,22 @@ const char* const kUsage =
     "               makes the same document again\n"
     "  render FILE OUT.png [--zoom 100|200|300|400|fit] [--fit-size WxH]\n"
     "               [--year Y --month M] [--print-dpi N]\n"
-    "               [--records DATA.csv --record N]\n"
+    "               [--records DATA.csv --record N [--sheet S]]\n"
     "               draw the page as the canvas shows it at that zoom (default 100),\n"
     "               or as printed on a single-page sheet at N dots per inch;\n"
     "               --year/--month set the calendars as the calendar wizard does;\n"
     "               --records/--record fill the fields from record N (from 1) of a\n"
-    "               record file, as printing does; --png-level N (0..9, default 1)\n"
+    "               record file, as printing does; --sheet picks the sheet of a\n"
+    "               workbook by its name or number (default the first);\n"
+    "               --png-level N (0..9, default 1)\n"
     "               trades writing time for a smaller file\n"
-    "  records DATA.csv\n"
-    "               print the records of a record file (.csv, else tab-separated)\n"
-    "               as JSON: its encoding, and each record's key and lines of values\n"
+    "  records DATA.csv [--sheet S]\n"
+    "               print the records of a record file (.csv, else tab-separated;\n"
+    "               a workbook .ods/.xlsx, of its first sheet or sheet S by name or\n"
+    "               number; an address book .vcf, a card a record under the\n"
+    "               program's column names) as JSON: its encoding, whether its first\n"
+    "               line always names the columns, and each record's key and lines\n"
+    "               of values\n"
     "  build SPEC.json OUT.tda\n"
     "               write the document that SPEC.json describes, in the shape that\n"
     "               info prints; a background or an image object may name a picture\n"
@@ -78,7 +84,7 @@ const char* const kUsage =
     "               that size); colours may also be written \"#RRGGBB\"\n"
     "  print FILE (--pdf OUT.pdf | --printer QUEUE) [--year Y --month M]\n"
     "               [--copies N] [--dpi N] [--mode N] [--records MAIN.csv]\n"
-    "               [--details DETAIL.csv] [--record N]\n"
+    "               [--details DETAIL.csv] [--record N] [--sheet S]\n"
     "               [--months N [--monthly-folder DIR]]\n"
     "               compose the document and print it, as the print command does,\n"
     "               into one PDF file or one job on a CUPS queue; --dpi picks one\n"
@@ -86,7 +92,8 @@ const char* const kUsage =
     "               1200); a merged print takes the document's print mode and\n"
     "               record files unless --mode (0 to 5), --records (main file) or\n"
     "               --details (detail file for portals) say otherwise; --record N\n"
-    "               prints only record N of --records, as the page itself; a\n"
+    "               prints only record N of --records, as the page itself;\n"
+    "               --sheet picks the sheet of a workbook that is the main file; a\n"
     "               progress line shows while the output is a terminal;\n"
     "               --months prints N (1-24) pages from the document's first month,\n"
     "               each marked monthly picture showing its own picture of the\n"
@@ -239,12 +246,26 @@ bool printedPage(DocumentCore& doc, int dpi, QImage& image, const QString& comma
     return true;
 }
 
+// A record file named on the command line: the file as given, or, for a
+// bare name that the current folder does not have, the one in the record
+// file folders (the user's first), as a document's bare name is found.
+QString recordFileArgument(const QString& name) {
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || QFileInfo::exists(name)) return name;
+    for (const QString& folder : paths::recordFileFolders()) {
+        const QString path = QDir(folder).filePath(name);
+        if (QFileInfo(path).isFile()) return path;
+    }
+    return name;
+}
+
 // Fills the fields from record `record` (from 1) of a record file, as a
 // printed sheet of that record would show them.
-bool fillFromRecords(DocumentCore& doc, const QString& command, const QString& records, int record) {
+bool fillFromRecords(DocumentCore& doc, const QString& command, const QString& records, int record,
+                     const QString& sheet) {
     if (records.isEmpty()) return true;
     QString error;
-    const std::unique_ptr<TRecordFile> data = TRecordFile::Load(records, &error);
+    const std::unique_ptr<TRecordFile> data =
+        TRecordFile::Load(recordFileArgument(records), &error, sheet);
     if (!data) {
         printError(QStringLiteral("%1: %2").arg(command, error));
         return false;
@@ -269,7 +290,7 @@ int render(const QStringList& args) {
     QString zoom = QStringLiteral("100");
     QSize fitSize(1000, 700);
     int year = -1, month = -1, printDpi = 0, record = 0, pngLevel = 1;
-    QString records;
+    QString records, sheet;
     for (int i = 2; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -299,6 +320,9 @@ int render(const QStringList& args) {
         } else if (a == "--record" && hasValue) {
             record = args[++i].toInt(&ok);
             ok = ok && record >= 1;
+        } else if (a == "--sheet" && hasValue) {
+            sheet = args[++i];
+            ok = !sheet.isEmpty();
         } else if (a == "--png-level" && hasValue) {
             pngLevel = args[++i].toInt(&ok);
             ok = ok && pngLevel >= 0 && pngLevel <= 9;
@@ -318,9 +342,12 @@ int render(const QStringList& args) {
         printError(QStringLiteral("render: --records and --record go together"));
         return 2;
     }
-    static const QHash<QString, TBltSize> zooms = {{"100", bsNormal}, {"200", bs200},
-                                                   {"300", bs300},   {"400", bs400},
-                                                   {"fit", bsStretch}};
+    if (!sheet.isEmpty() && records.isEmpty()) {
+        printError(QStringLiteral("render: --sheet needs --records"));
+        return 2;
+    }
+    static const QHash<QString, TBltSize> zooms = {
+        {"100", bsNormal}, {"200", bs200}, {"300", bs300}, {"400", bs400}, {"fit", bsStretch}};
     if (!zooms.contains(zoom)) {
         printError(QStringLiteral("render: unknown zoom \"%1\"").arg(zoom));
         return 2;
@@ -339,7 +366,7 @@ int render(const QStringList& args) {
     int version = 0, form = 0;
     if (!loadDocument(in, doc, version, form)) return 1;
     doc.SetCalendarDate(year, month);
-    if (!fillFromRecords(doc, QStringLiteral("render"), records, record)) return 1;
+    if (!fillFromRecords(doc, QStringLiteral("render"), records, record, sheet)) return 1;
     doc.BltSizeCheck = printDpi > 0 ? bsNormal : zooms.value(zoom);
     doc.FitToView(0, 0, fitSize.width(), fitSize.height());
     if (doc.CanvasSize().isEmpty()) {
@@ -414,12 +441,16 @@ int build(const QStringList& args) {
 }
 
 int recordsCommand(const QStringList& args) {
-    if (args.size() != 1) {
+    QString sheet;
+    if (args.size() == 3 && args[1] == QLatin1String("--sheet") && !args[2].isEmpty()) {
+        sheet = args[2];
+    } else if (args.size() != 1) {
         std::fputs(kUsage, stderr);
         return 2;
     }
     QString error;
-    const std::unique_ptr<TRecordFile> data = TRecordFile::Load(args[0], &error);
+    const std::unique_ptr<TRecordFile> data =
+        TRecordFile::Load(recordFileArgument(args[0]), &error, sheet);
     if (!data) {
         printError(QStringLiteral("records: %1").arg(error));
         return 1;
@@ -429,7 +460,10 @@ int recordsCommand(const QStringList& args) {
         printError(QStringLiteral("records: %1: %2 characters are not %3 text; they read as U+FFFD")
                        .arg(args[0])
                        .arg(data->DamagedChars())
-                       .arg(utf8 ? "UTF-8" : "CP932"));
+                       .arg(TRecordFile::SourceKindFor(args[0]) != TRecordFile::SourceKind::Text
+                                ? "their character set's"
+                            : utf8 ? "UTF-8"
+                                   : "CP932"));
     // The JSON is written as it is made, a value at a time, so a file of a
     // million records costs no more memory than one of ten. It is laid out
     // as QJsonDocument lays out a whole document (keys in order, four
@@ -485,6 +519,8 @@ int recordsCommand(const QStringList& args) {
     out += utf8 ? "\"UTF-8\"" : "\"CP932\"";
     out += ",\n    \"file\": ";
     string(data->FileName());
+    out += ",\n    \"namedColumns\": ";
+    out += data->HasNamedColumns() ? "true" : "false";
     out += ",\n    \"records\": [\n";
     for (int r = 0; r < data->RecordCount(); ++r) {
         out += "        {\n            \"key\": ";
@@ -586,7 +622,7 @@ int print(const QStringList& args) {
     const QString in = args[0];
     QString pdf, queue;
     int year = -1, month = -1, copies = 1, dpi = 0, record = 0, mode = -1, monthCount = 0;
-    QString records, details, monthlyFolder;
+    QString records, details, monthlyFolder, sheet;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -624,6 +660,9 @@ int print(const QStringList& args) {
         } else if (a == "--record" && hasValue) {
             record = args[++i].toInt(&ok);
             ok = ok && record >= 1;
+        } else if (a == "--sheet" && hasValue) {
+            sheet = args[++i];
+            ok = !sheet.isEmpty();
         } else if (a == "--mode" && hasValue) {
             mode = args[++i].toInt(&ok);
             ok = ok && mode >= 0 && mode <= 5;
@@ -655,8 +694,13 @@ int print(const QStringList& args) {
     // A run of months prints the page itself month by month; records would
     // need a page per record of every month.
     if (monthCount > 0 && (mode > 0 || !details.isEmpty() || (!records.isEmpty() && record == 0))) {
-        printError(QStringLiteral("print: --months prints the page itself (mode 0); it does not "
-                                  "go with --mode 1 to 5, --details or --records without --record"));
+        printError(
+            QStringLiteral("print: --months prints the page itself (mode 0); it does not "
+                           "go with --mode 1 to 5, --details or --records without --record"));
+        return 2;
+    }
+    if (!sheet.isEmpty() && monthCount > 0 && record == 0) {
+        printError(QStringLiteral("print: --sheet needs --records"));
         return 2;
     }
     if (!monthlyFolder.isEmpty() && monthCount == 0) {
@@ -671,7 +715,7 @@ int print(const QStringList& args) {
     TPrintRecordFiles files;
     if (record > 0) {
         // One record filled in by hand, the page printed as it stands.
-        if (!fillFromRecords(doc, QStringLiteral("print"), records, record)) return 1;
+        if (!fillFromRecords(doc, QStringLiteral("print"), records, record, sheet)) return 1;
         mode = 0;
     } else if (monthCount > 0) {
         mode = 0;
@@ -683,8 +727,15 @@ int print(const QStringList& args) {
                            .arg(in));
             return 2;
         }
+        if (!sheet.isEmpty() && !ModeUsesMainFile(mode) && records.isEmpty()) {
+            printError(QStringLiteral("print: --sheet picks a sheet of the main record file, "
+                                      "which mode %1 does not read")
+                           .arg(mode));
+            return 2;
+        }
         QString why;
-        if (!LoadPrintRecords(doc, mode, records, details, files, &why)) {
+        if (!LoadPrintRecords(doc, mode, recordFileArgument(records), recordFileArgument(details),
+                              files, &why, sheet)) {
             printError(QStringLiteral("print: %1").arg(why));
             return 1;
         }
@@ -713,7 +764,8 @@ int print(const QStringList& args) {
             const QList<int> dpis = kit.Current()->resolutions();
             if (!dpis.isEmpty() && !dpis.contains(dpi)) {
                 QStringList known;
-                for (int d : dpis) known << QString::number(d);
+                for (int d : dpis)
+                    known << QString::number(d);
                 printError(QStringLiteral("print: the printer has no %1 dpi (it has %2)")
                                .arg(dpi)
                                .arg(known.join(QStringLiteral(", "))));

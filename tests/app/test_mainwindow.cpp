@@ -108,7 +108,9 @@ TEST(AppStart, ThroughTheStartChoiceAndTheWizardToACalendarOnTheCanvas) {
     ASSERT_TRUE(w.Canvas()->RecordUnit() && w.Canvas()->FieldUnit());
     QStringList records = w.Canvas()->RecordUnit()->NameList();
     records.sort();
-    EXPECT_EQ(records, (QStringList{QStringLiteral("明細.tab"), QStringLiteral("顧客.csv")}));
+    // A .txt file is tab-separated, as a .tab file is.
+    EXPECT_EQ(records, (QStringList{QStringLiteral("memo.txt"), QStringLiteral("明細.tab"),
+                                    QStringLiteral("顧客.csv")}));
     EXPECT_EQ(w.Canvas()->FieldUnit()->NameList(), QStringList{QStringLiteral("項目.csv")});
     // The page is drawn: something of the calendar is on the page bitmap.
     const QImage& page = w.Canvas()->Core().PageBitmap();

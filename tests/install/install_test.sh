@@ -59,6 +59,14 @@ setup)
         [ -f "$prefix/$f" ] || fail "not installed: $f"
     done
     [ -d "$prefix/share/velmora/recordfile" ] || fail "no shipped record folder"
+    # The sample record files, the CSV ones converted to CP932 as they are
+    # read (the repository keeps them as UTF-8).
+    for f in 住所録.csv 住所録_見出し付き.csv 住所録.vcf 名簿.csv 名簿_見出し付き.csv 名簿.xlsx 名簿.ods; do
+        [ -f "$prefix/share/velmora/recordfile/$f" ] || fail "not installed: recordfile/$f"
+    done
+    iconv -f CP932 -t UTF-8 "$prefix/share/velmora/recordfile/住所録.csv" | grep -q '^1,000-0001,例県' ||
+        fail "recordfile/住所録.csv is not the CP932 sample"
+    [ ! -e "$prefix/share/velmora/recordfile/住所録.csv.utf8" ] || fail "installed the UTF-8 source"
     # Nothing of a user's or of a run of the build's program goes along.
     for d in UserData temp settings/settings.ini; do
         [ ! -e "$prefix/share/velmora/$d" ] || fail "installed: $d"
@@ -70,7 +78,10 @@ setup)
 tool-cli)
     user_env
     velmora-tool --version | grep -q '^velmora-tool [0-9]' || fail "no version"
-    velmora-tool --help | grep -q thumbnail || fail "help does not name thumbnail"
+    # Read whole first: grep -q leaves at its first match, and a help text
+    # longer than one pipe write then ends the tool with SIGPIPE.
+    velmora-tool --help >"$work/help" || fail "help failed"
+    grep -q thumbnail "$work/help" || fail "help does not name thumbnail"
     untouched
     ;;
 tool-render)

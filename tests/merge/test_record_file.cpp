@@ -152,23 +152,28 @@ TEST(RecordFile, OneVeryLongLineIsOneValue) {
     EXPECT_EQ(f->ValueAt(0, 0, 1).size(), 10 * 1024 * 1024);
 }
 
-TEST(RecordUnit, LoadsCsvAndTabFilesOfAFolderOnce) {
+TEST(RecordUnit, LoadsTheRecordFilesOfAFolderOnce) {
     QTemporaryDir dir;
     writeFile(dir.filePath("a.csv"), "1,x\n");
     writeFile(dir.filePath("b.TAB"), "1\ty\n");
     writeFile(dir.filePath("c.txt"), "1,z\n");
+    writeFile(dir.filePath("e.vcf"), "BEGIN:VCARD\nVERSION:3.0\nN:A;B\nEND:VCARD\n");
+    writeFile(dir.filePath("f.xlsx"), "not a workbook");
+    writeFile(dir.filePath("g.dat"), "1,z\n");
     writeFile(dir.filePath("empty.csv"), "");
     QDir(dir.path()).mkdir("d.csv");
     TRecordUnit unit;
     unit.LoadFolder(dir.path());
     QStringList names = unit.NameList();
     names.sort();
-    EXPECT_EQ(names, (QStringList{"a.csv", "b.TAB"}));
+    EXPECT_EQ(names, (QStringList{"a.csv", "b.TAB", "c.txt", "e.vcf"}));
     ASSERT_TRUE(unit.Find("b.TAB"));
     EXPECT_EQ(unit.Find("b.TAB")->ValueAt(0, 0, 1), "y");
+    ASSERT_TRUE(unit.Find("c.txt"));
+    EXPECT_EQ(unit.Find("c.txt")->ValueAt(0, 0, 0), "1,z"); // .txt is tab-separated
     EXPECT_FALSE(unit.Find("B.TAB"));
     EXPECT_FALSE(unit.AddFile(dir.filePath("a.csv")));
-    EXPECT_EQ(unit.List().size(), 2u);
+    EXPECT_EQ(unit.List().size(), 4u);
 
     TFieldUnit fields;
     writeFile(dir.filePath("fields.csv"), cp932::encode(QStringLiteral("氏名\r\n住所\r\n")));

@@ -343,6 +343,7 @@ QByteArray recordsAsOneDocument(const QByteArray& bytes, const QString& name) {
     }
     const QJsonObject root{
         {"file", name},
+        {"namedColumns", data->HasNamedColumns()},
         {"encoding", data->Encoding() == TTextEncoding::Utf8 ? "UTF-8" : "CP932"},
         {"separator", QString(TRecordFile::SeparatorFor(name))},
         {"records", list}};
@@ -368,6 +369,8 @@ TEST(ToolRecords, WritesTheSameJsonAsAWholeDocumentWould) {
         {"utf.TAB", "\xEF\xBB\xBF" + QString(text).replace(',', '\t').toUtf8() +
                         QStringLiteral("3\t😀\t\"\n").toUtf8()},
         {"one.csv", "x"},
+        {"cards.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:例;一\r\nNOTE:\"引用\"\\n改行\r\nEND:"
+                      "VCARD\r\n"},
     };
     for (const auto& f : files) {
         const QString path = dir.filePath(QString::fromUtf8(f.name));
@@ -377,6 +380,99 @@ TEST(ToolRecords, WritesTheSameJsonAsAWholeDocumentWould) {
         EXPECT_TRUE(r.err.isEmpty()) << f.name << ": " << r.err.toStdString();
         EXPECT_EQ(r.out, recordsAsOneDocument(f.bytes, QString::fromUtf8(f.name))) << f.name;
     }
+}
+
+namespace {
+
+// The lines of a record file as `records` prints them, each without the
+// extra value after its last one (a CSV line repeats its last value there,
+// a workbook's is empty).
+QList<QStringList> recordLines(const QByteArray& json) {
+    QList<QStringList> out;
+    for (const QJsonValue r : QJsonDocument::fromJson(json)["records"].toArray())
+        for (const QJsonValue l : r.toObject()["lines"].toArray()) {
+            QStringList values;
+            for (const QJsonValue v : l.toArray())
+                values << v.toString();
+            values.removeLast();
+            out << values;
+        }
+    return out;
+}
+
+bool ean13(const QString& code) {
+    if (code.size() != 13) return false;
+    int sum = 0;
+    for (int i = 0; i < 12; ++i)
+        sum += code[i].digitValue() * (i % 2 ? 3 : 1);
+    return (10 - sum % 10) % 10 == code[12].digitValue();
+}
+
+} // namespace
+
+// The sample files of recordfile/, found by their bare names as the README
+// gives them: every form of the staff list reads the same, and the address
+// book as cards names the same people at the same postal codes.
+TEST(ToolRecords, TheSampleFilesReadAlikeInEveryForm) {
+    QMap<QString, QList<QStringList>> read;
+    for (const char* name : {"名簿.csv", "名簿_見出し付き.csv", "名簿.xlsx", "名簿.ods",
+                             "住所録.csv", "住所録_見出し付き.csv", "住所録.vcf"}) {
+        const ToolRun r = runTool({"records", QString::fromUtf8(name)});
+        ASSERT_EQ(r.status, 0) << name << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << name << ": " << r.err.toStdString();
+        EXPECT_EQ(QJsonDocument::fromJson(r.out)["namedColumns"].toBool(),
+                  QByteArray(name).endsWith(".vcf"))
+            << name;
+        read[QString::fromUtf8(name)] = recordLines(r.out);
+    }
+    const QList<QStringList> staff = read["名簿_見出し付き.csv"];
+    ASSERT_EQ(staff.size(), 13);
+    EXPECT_EQ(staff[0], (QStringList{"社員番号", "氏名", "氏名よみ", "部署", "役職", "電話",
+                                     "メール", "JAN", "URL"}));
+    EXPECT_EQ(read["名簿.xlsx"], staff);
+    EXPECT_EQ(read["名簿.ods"], staff);
+    EXPECT_EQ(read["名簿.csv"], staff.mid(1));
+    for (const QStringList& person : staff.mid(1))
+        EXPECT_TRUE(ean13(person[7])) << person[7].toStdString();
+
+    const QList<QStringList> people = read["住所録_見出し付き.csv"];
+    ASSERT_EQ(people.size(), 9);
+    EXPECT_EQ(read["住所録.csv"], people.mid(1));
+    const QList<QStringList> cards = read["住所録.vcf"];
+    ASSERT_EQ(cards.size(), people.size());
+    const qsizetype name = people[0].indexOf("氏名"), postal = people[0].indexOf("郵便番号");
+    for (qsizetype i = 1; i < people.size(); ++i) {
+        EXPECT_EQ(cards[i][0] + " " + cards[i][1], people[i][name]);
+        EXPECT_EQ(cards[i][cards[0].indexOf("郵便番号")], people[i][postal]);
+    }
+}
+
+TEST(ToolRecords, SheetChoosesTheSheetOfAWorkbookOnly) {
+    QTemporaryDir dir;
+    ToolRun r = runTool({"records", "名簿.xlsx", "--sheet", "名簿"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    r = runTool({"records", "名簿.ods", "--sheet", "2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(
+        r.err.endsWith("名簿.ods: the workbook has no sheet \"2\" (its sheets: \"名簿\")\n"))
+        << r.err.toStdString();
+    r = runTool({"records", "住所録.csv", "--sheet", "1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.endsWith(": only a workbook (.ods, .xlsx) has sheets to choose from\n"))
+        << r.err.toStdString();
+    r = runTool({"records", "名簿.xlsx", "--sheet"});
+    EXPECT_EQ(r.status, 2);
+    const QString tda = buildFieldLabel(dir);
+    r = runTool({"print", tda, "--pdf", dir.filePath("o.pdf"), "--mode", "0", "--sheet", "1"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "velmora-tool: print: --sheet picks a sheet of the main record file, which "
+                     "mode 0 does not read\n");
+    r = runTool({"render", tda, dir.filePath("p.png"), "--sheet", "1"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "velmora-tool: render: --sheet needs --records\n");
+    r = runTool({"render", tda, dir.filePath("p.png"), "--records", "名簿.xlsx", "--record", "2",
+                 "--sheet", "名簿"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
 }
 
 TEST(ToolRecords, DamagedTextIsReplacedAndSaidOnceAndLimitsRefuseTheFile) {
