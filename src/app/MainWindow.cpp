@@ -812,6 +812,9 @@ bool TPrintMainForm::CreateCanvas(const QString& path, bool readSettings) {
     canvas_->UpdatePrinterPaper();
     PlaceEdgeLabels();
     SetupRulers();
+    // A document printing from records says at once which file it reads
+    // and how many records it holds, or that the file is missing.
+    SetStatusText(canvas_->RecordNote());
     return true;
 }
 

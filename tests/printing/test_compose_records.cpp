@@ -431,11 +431,16 @@ TPriField& addTextField(DocumentCore& doc, int column, int left, int top, int wi
 
 // The sheets the preview shows: every parked sheet drawn at the printer's
 // resolution, as the preview dialog draws it into its page.
-std::vector<QImage> previewSheets(const TPrintComposer& composer, QSize pixels) {
+std::vector<QImage> previewSheets(TPrintComposer& composer, QSize pixels) {
     std::vector<QImage> sheets;
-    for (const QString& file : composer.TempFiles()) {
-        TMetafileEx page(100, 100, QSize(1, 1));
-        page.LoadFromFile(file);
+    // The preview draws the parked sheet files, or the pages in the store
+    // when a job parked none (the page itself).
+    const QStringList files = composer.TempFiles();
+    const int count = files.isEmpty() ? composer.Store().PageCount() : int(files.size());
+    for (int k = 0; k < count; ++k) {
+        TMetafileEx loaded(100, 100, QSize(1, 1));
+        if (!files.isEmpty()) loaded.LoadFromFile(files[k]);
+        const TMetafileEx& page = files.isEmpty() ? *composer.Store().GetPage(k) : loaded;
         QImage img(pixels, QImage::Format_RGB32);
         img.fill(Qt::white);
         QPainter p(&img);
@@ -466,7 +471,7 @@ int darkPixels(const QImage& img) {
 TEST(ComposeRecords, ThePreviewShowsThePrintedSheetsAndTheFieldsKeepTheirNames) {
     Records main({1, 1, 1, 1, 1});
     Records detail({3, 1, 2, 4, 1});
-    for (int mode = 1; mode <= 5; ++mode) {
+    for (int mode = 0; mode <= 5; ++mode) {
         SCOPED_TRACE(mode);
         Job j(2, 2);
         TPriField& name = addTextField(j.doc, 1, 10, 10, 150, 40);
