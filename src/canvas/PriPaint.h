@@ -260,6 +260,12 @@ private:
     QSize DefaultSize(TObjectMode mode) const;
     bool SelectStep(int step);
     bool Nudge(bool resize, int dx, int dy);
+    // Moves an object by what MoveBy(dx, dy) allows it on screen, taken to
+    // paper once: its place moves by the nearest tenth of a millimetre and
+    // its size on paper stays exactly as it was, at any zoom. (Reading the
+    // whole rectangle back from the screen rounded the size too: a drag
+    // could make a 20.0 x 13.3 mm box 20.1 x 13.2 mm.)
+    void moveOnPaper(TPriBase& o, int dx, int dy);
     // Lets go of the clicked object once it is no longer on the page.
     void ForgetGoneCurrent();
     // Applies a change to every selected unlocked text or field object as

@@ -16,6 +16,7 @@
 #include "platform/Exception.h"
 #include "platform/ModuleLoader.h"
 #include "platform/Paths.h"
+#include "platform/Rounding.h"
 
 #include <QMessageBox>
 
@@ -74,6 +75,19 @@ bool TPriPaint::NudgeSize(int dx, int dy) {
     return Nudge(true, dx, dy);
 }
 
+void TPriPaint::moveOnPaper(TPriBase& o, int dx, int dy) {
+    const int left = o.Left(), top = o.Top();
+    o.MoveBy(dx, dy);
+    const QSize cur = size(), base = core_.PagePixelSize();
+    const int dpi = screenDpi();
+    if (cur.width() <= 0 || cur.height() <= 0 || dpi <= 0) return;
+    const auto tenths = [dpi](int px, int whole, int shown) {
+        return roundHalfEven(double(px) * whole / shown / dpi * 254.0);
+    };
+    o.SetMmLeft(o.MmLeft() + tenths(o.Left() - left, base.width(), cur.width()));
+    o.SetMmTop(o.MmTop() + tenths(o.Top() - top, base.height(), cur.height()));
+}
+
 // One canvas pixel of move or size for every unlocked selected object, as
 // one undoable action.
 bool TPriPaint::Nudge(bool resize, int dx, int dy) {
@@ -82,11 +96,12 @@ bool TPriPaint::Nudge(bool resize, int dx, int dy) {
     auto command = std::make_unique<TChangeGeometryCommand>(
         core_, targets, resize ? undotext::Resize() : undotext::Move());
     for (TPriBase* o : targets) {
-        if (resize)
+        if (resize) {
             o->SizeBy(dx, dy);
-        else
-            o->MoveBy(dx, dy);
-        o->ScreenToMm(size(), core_.PagePixelSize(), screenDpi());
+            o->ScreenToMm(size(), core_.PagePixelSize(), screenDpi());
+        } else {
+            moveOnPaper(*o, dx, dy);
+        }
         o->UpdateHandles();
     }
     core_.Push(std::move(command));

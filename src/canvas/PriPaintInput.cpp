@@ -318,8 +318,7 @@ void TPriPaint::PageMouseUp(Qt::KeyboardModifiers shift, QPoint p) {
         const std::vector<TPriBase*> moving = core_.UnlockedSelection();
         auto command = std::make_unique<TChangeGeometryCommand>(core_, moving, undotext::Move());
         for (TPriBase* o : moving) {
-            o->MoveBy(d.x(), d.y());
-            o->ScreenToMm(size(), core_.PagePixelSize(), screenDpi());
+            moveOnPaper(*o, d.x(), d.y());
             o->EndDrag();
             o->UpdateHandles();
         }

@@ -412,3 +412,40 @@ TEST(CanvasInput, EditsLandAtTheSamePaperPositionsAtEveryZoom) {
     EXPECT_GT(results[0].x(), 300);
     EXPECT_GT(results[0].width(), 500);
 }
+
+// A move changes where an object is, never its size: at every zoom a
+// 20.0 x 13.3 mm box dragged or nudged keeps exactly those figures, and its
+// place moves by the distance dragged, to the nearest tenth.
+TEST(CanvasInput, MovingKeepsThePaperSizeExactlyAtEveryZoom) {
+    for (int percent : {75, 100, 125, 150, 300}) {
+        SCOPED_TRACE(percent);
+        Canvas c;
+        c.paint.Core().BltSizeCheck = bsPercent;
+        c.paint.Core().ZoomPercent = percent;
+        c.paint.FitToView(0, 0, 1000, 700);
+        c.paint.SetVisibleRect(0, 0, c.paint.width(), c.paint.height());
+        TPriShape* s = c.addRect(QRect(100, 100, 100, 50));
+        s->SetMmLeft(300);
+        s->SetMmTop(300);
+        s->SetMmWidth(200);
+        s->SetMmHeight(133);
+        s->MmToScreen(c.paint.size(), c.paint.Core().PagePixelSize(), screenDpi());
+        s->UpdateHandles();
+        const QPoint inside = s->BoundsRect().center();
+        c.click(inside);
+        const QPoint by(37, 23);
+        c.drag(inside, inside + by);
+        EXPECT_EQ(s->MmWidth(), 200);
+        EXPECT_EQ(s->MmHeight(), 133);
+        // The screen distance on paper: about 254 / 96 / zoom tenths a pixel.
+        const double tenthsPerPixel = 254.0 / screenDpi() * 100.0 / percent;
+        EXPECT_NEAR(s->MmLeft() - 300, by.x() * tenthsPerPixel, 0.5 + tenthsPerPixel);
+        EXPECT_NEAR(s->MmTop() - 300, by.y() * tenthsPerPixel, 0.5 + tenthsPerPixel);
+        for (int k = 0; k < 5; ++k) c.paint.NudgeSelection(1, -1);
+        EXPECT_EQ(s->MmWidth(), 200);
+        EXPECT_EQ(s->MmHeight(), 133);
+        c.paint.Undo();
+        EXPECT_EQ(s->MmWidth(), 200);
+        EXPECT_EQ(s->MmHeight(), 133);
+    }
+}
