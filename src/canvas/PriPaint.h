@@ -178,8 +178,12 @@ public:
     bool EditFont();
     bool EditFieldText();
     // What the clicked field prints its value as: text, a picture file or
-    // a barcode.
+    // a barcode. Switching to a barcode asks for its settings first; a
+    // cancelled dialog leaves the field as it was.
     bool SetFieldState(TFieldState state);
+    // "バーコード設定" of the clicked field: its symbology, check character,
+    // readable text and size, as one change of settings.
+    bool EditBarcodeSettings();
     bool ChangeImage();
     // "月ごとの写真" of the clicked picture, as one change of settings.
     bool EditMonthlyPictures();
