@@ -23,10 +23,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QToolBar>
 #include <QWheelEvent>
 #include <deque>
 #include <gtest/gtest.h>
@@ -446,6 +447,28 @@ TEST(AppPrint, TheRecordSettingIsInTheFileMenuAndTheDialogSaysWhatPrints) {
     w.findChild<QAction*>(QStringLiteral("Action_Print"))->trigger();
     EXPECT_TRUE(print.done()) << print.seen();
     EXPECT_TRUE(QDir(rig.out.path()).isEmpty());
+}
+
+// The portal tool is offered like every other kind: on the tool bar and in
+// the insert menu, and picking it arms the canvas for a portal.
+TEST(AppPrint, ThePortalToolIsOnTheToolBarAndInTheInsertMenu) {
+    PrintRig rig;
+    TPrintMainForm w;
+    ASSERT_TRUE(w.Start(templateStart(rig)));
+    QAction* portal = w.findChild<QAction*>(QStringLiteral("Action_AddPortal"));
+    ASSERT_NE(portal, nullptr);
+    EXPECT_TRUE(portal->isVisible());
+    auto* bar = w.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->actions().contains(portal));
+    auto* insert = w.findChild<QMenu*>(QStringLiteral("InsertMenu"));
+    ASSERT_NE(insert, nullptr);
+    EXPECT_EQ(insert->title(), QStringLiteral("挿入(&I)"));
+    EXPECT_TRUE(insert->actions().contains(portal));
+    EXPECT_TRUE(
+        insert->actions().contains(w.findChild<QAction*>(QStringLiteral("Action_AddField"))));
+    portal->trigger();
+    EXPECT_EQ(w.findChild<TPriPaint*>()->Core().ObjectMode, omPortal);
 }
 
 // An opened document that names a record file outside its own folder: the
