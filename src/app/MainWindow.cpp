@@ -105,6 +105,8 @@ constexpr int kRulerThickness = 25;
 
 TPrintMainForm::TPrintMainForm() {
     setObjectName(QStringLiteral("TPrintMainForm"));
+    // Record files dropped on the window (dropEvent).
+    setAcceptDrops(true);
     setWindowTitle(QStringLiteral("Velmora"));
     setWindowIcon(art::appIcon());
     resize(1044, 704);
