@@ -134,9 +134,13 @@ struct OutBuffer {
 // ---- the module and its exports -------------------------------------------
 
 TEST(DlgPackModule, ResolvesEveryExport) {
-    const char* exports[] = {dlgpack::kEditDlg,         dlgpack::kSaveTWAINImageDlg,
-                             dlgpack::kEditCategory,    dlgpack::kStartCheckDlg,
-                             dlgpack::kPositionEditDlg, dlgpack::kRecordSettingDlg,
+    const char* exports[] = {dlgpack::kEditDlg,
+                             dlgpack::kSaveTWAINImageDlg,
+                             dlgpack::kEditCategory,
+                             dlgpack::kStartCheckDlg,
+                             dlgpack::kPositionEditDlg,
+                             dlgpack::kRecordSettingDlg,
+                             dlgpack::kRecordSettingDlgEx,
                              dlgpack::kSetTemplateNumDlg,
                              dlgpack::kLiveAllocations};
     for (const char* name : exports) {
