@@ -105,6 +105,8 @@ constexpr int kRulerThickness = 25;
 
 TPrintMainForm::TPrintMainForm() {
     setObjectName(QStringLiteral("TPrintMainForm"));
+    // Record files dropped on the window (dropEvent).
+    setAcceptDrops(true);
     setWindowTitle(QStringLiteral("Velmora"));
     setWindowIcon(art::appIcon());
     resize(1044, 704);
@@ -344,7 +346,6 @@ void TPrintMainForm::createActions() {
         kindActions_ << act;
         connect(act, &QAction::triggered, this, [this, m = k.mode] { SetObjectMode(m); });
     }
-    actions_.value(QStringLiteral("Action_AddPortal"))->setVisible(false);
     connectPrinting();
 }
 
@@ -406,6 +407,12 @@ void TPrintMainForm::createMenus() {
     nudge->addSeparator();
     for (const char* n : {"SizeLeft", "SizeRight", "SizeUp", "SizeDown"}) nudge->addAction(a(n));
     connect(edit, &QMenu::aboutToShow, this, [this] { UpdateEditMenu(); });
+
+    // Every kind a document can hold, as on the tool bar.
+    QMenu* insert = menuBar()->addMenu(QStringLiteral("挿入(&I)"));
+    insert->setObjectName(QStringLiteral("InsertMenu"));
+    for (QAction* k : kindActions_)
+        if (k->objectName() != QLatin1String("Action_AddNone")) insert->addAction(k);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
     view->addAction(a("Grid"));

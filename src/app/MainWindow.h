@@ -82,6 +82,14 @@ public:
     void PrintCommand();
     // 印刷レコード設定: the print mode and record files of the document.
     void RecordSettingCommand();
+    // The print mode and record files of the document, as the record
+    // settings or a dropped record file give them.
+    void ApplyRecordSettings(int mode, const QString& main, const QString& detail);
+    // A record file dropped on the window: asks whether it becomes the
+    // document's main record file; true when it did.
+    bool OfferRecordFile(const QString& path);
+    // Whether a file's name says it is a record file.
+    static bool IsRecordFileName(const QString& path);
     void PreviewCommand();
     // A multi-cell sheet prints on a card paper the user picks first; false
     // when none was picked (or the print library is missing).
@@ -157,6 +165,8 @@ protected:
     void resizeEvent(QResizeEvent*) override;
     void wheelEvent(QWheelEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
+    void dragEnterEvent(QDragEnterEvent*) override;
+    void dropEvent(QDropEvent*) override;
 
 private:
     void fillRecentMenu(QMenu* menu);

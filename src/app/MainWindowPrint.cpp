@@ -14,6 +14,12 @@
 #include "prtpack/PrtPackApi.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMimeData>
+#include <optional>
 
 void TPrintMainForm::connectPrinting() {
     // The PDF printer asks for its file when a job starts, proposing the
@@ -49,24 +55,92 @@ void TPrintMainForm::connectPrinting() {
 
 void TPrintMainForm::RecordSettingCommand() {
     if (!canvas_ || busy_) return;
-    ModuleCall<RecordSettingDlgFn> call(QStringLiteral("dlgpack"), dlgpack::kRecordSettingDlg);
-    if (!call) return;
     DocumentCore& doc = canvas_->Core();
-    constexpr int32_t kNameSize = 256;
-    char mainOut[kNameSize] = {}, detailOut[kNameSize] = {};
-    int32_t mode = doc.PrintMode();
-    if (!moduleTrue(call.fn()(cp932::encode(doc.RecordMainFile()).constData(),
-                              cp932::encode(doc.RecordMeisaiFile()).constData(), mainOut, detailOut,
-                              kNameSize, &mode)))
-        return;
+    ModuleCall<RecordSettingDlgExFn> call(QStringLiteral("dlgpack"), dlgpack::kRecordSettingDlgEx);
+    if (!call) return;
+    TRecordSettings s;
+    s.Mode = doc.PrintMode();
+    s.MainFile = doc.RecordMainFile();
+    s.DetailFile = doc.RecordMeisaiFile();
+    s.BrowseFolder = hasUserFile_ ? QFileInfo(canvas_->TempLatePath()).absolutePath()
+                                  : paths::recordFileFolder();
+    std::optional<QString> main, detail;
+    // A file the document cannot keep, or may not read, is asked for again
+    // with the other answers as the user left them.
+    for (;;) {
+        if (!moduleTrue(call.fn()(&s))) return;
+        main =
+            s.MainFile == doc.RecordMainFile() ? s.MainFile : canvas_->KeepRecordFile(s.MainFile);
+        if (!main) continue;
+        detail = s.DetailFile == doc.RecordMeisaiFile() ? s.DetailFile
+                                                        : canvas_->KeepRecordFile(s.DetailFile);
+        if (detail) break;
+    }
+    ApplyRecordSettings(s.Mode, *main, *detail);
+}
+
+void TPrintMainForm::ApplyRecordSettings(int mode, const QString& main, const QString& detail) {
+    DocumentCore& doc = canvas_->Core();
+    if (mode != doc.PrintMode() || main != doc.RecordMainFile() || detail != doc.RecordMeisaiFile())
+        doc.MarkModified();
     doc.SetPrintMode(mode);
-    doc.SetRecordMainFile(cp932::decode(QByteArray(mainOut)));
-    doc.SetRecordMeisaiFile(cp932::decode(QByteArray(detailOut)));
+    doc.SetRecordMainFile(main);
+    doc.SetRecordMeisaiFile(detail);
     // A record shown from the file chosen before would be stale.
     if (canvas_->BrowsedRecord() >= 0) canvas_->BrowseRecord(-1);
     RefreshCaption();
     // Which file will print and how many records it holds.
     SetStatusText(canvas_->RecordNote());
+}
+
+bool TPrintMainForm::IsRecordFileName(const QString& path) {
+    static const QStringList kinds{QStringLiteral("csv"),  QStringLiteral("tab"),
+                                   QStringLiteral("txt"),  QStringLiteral("ods"),
+                                   QStringLiteral("xlsx"), QStringLiteral("vcf")};
+    return kinds.contains(QFileInfo(path).suffix().toLower());
+}
+
+namespace {
+
+// The first local record file a drag carries.
+QString droppedRecordFile(const QMimeData* data) {
+    if (!data) return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && TPrintMainForm::IsRecordFileName(url.toLocalFile()))
+            return url.toLocalFile();
+    return {};
+}
+
+} // namespace
+
+void TPrintMainForm::dragEnterEvent(QDragEnterEvent* e) {
+    if (canvas_ && !busy_ && !droppedRecordFile(e->mimeData()).isEmpty()) e->acceptProposedAction();
+}
+
+void TPrintMainForm::dropEvent(QDropEvent* e) {
+    const QString file = droppedRecordFile(e->mimeData());
+    if (file.isEmpty()) return;
+    e->acceptProposedAction();
+    OfferRecordFile(file);
+}
+
+bool TPrintMainForm::OfferRecordFile(const QString& path) {
+    if (!canvas_ || busy_ || !QFileInfo(path).isFile()) return false;
+    DocumentCore& doc = canvas_->Core();
+    // A document that prints without records would not use the file.
+    const int mode = doc.PrintMode() == 0 ? 3 : doc.PrintMode();
+    QString question = QStringLiteral("「%1」をこの文書のメインのレコードファイルにしますか？")
+                           .arg(QFileInfo(path).fileName());
+    if (mode != doc.PrintMode())
+        question += QStringLiteral("\n\n印刷モードは３（1セルに1レコード）になります。");
+    QMessageBox box(QMessageBox::Question, QStringLiteral("印刷レコード設定"), question,
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::Yes);
+    if (box.exec() != QMessageBox::Yes) return false;
+    const std::optional<QString> name = canvas_->KeepRecordFile(path);
+    if (!name) return false;
+    ApplyRecordSettings(mode, *name, doc.RecordMeisaiFile());
+    return true;
 }
 
 bool TPrintMainForm::chooseCardPaper() {

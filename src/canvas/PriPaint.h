@@ -11,6 +11,7 @@ class QAction;
 class QMenu;
 class TRecordUnit;
 class TFieldUnit;
+class TPriPortal;
 
 #include "document/DocumentCore.h"
 #include "document/commands/DocCommands.h"
@@ -89,6 +90,11 @@ public:
     // (and a run of `months`) reads files it names outside the document's
     // folder and the user's own folders; false when the answer is no.
     bool AllowNamedFiles(int mode, int months);
+    // The name the document keeps for a record file the user chose or
+    // typed (RecordFileName for a whole path): nothing, after a message,
+    // when the document cannot keep it, or when it lies outside the places
+    // read without asking and the user does not allow reading it.
+    std::optional<QString> KeepRecordFile(const QString& chosen);
     TPrintPreview& Preview() { return preview_; }
     TPrintComposer& Composer() { return composer_; }
 
@@ -166,6 +172,11 @@ public:
     bool EditFieldCategory();
     bool EditPenBrush(int part);
     bool EditPortal();
+    // The portal form of the gfxpack module on `p`: rows, row height
+    // (tenths of a mm, shown first), data name and the document's detail
+    // file. True when confirmed and applied to `p`, false when cancelled,
+    // nothing when the module has only the older form.
+    std::optional<bool> AskPortalSettings(TPriPortal& p, int rowHeight);
     bool EditCalendar();
 
     // --- commands of the context menus ---
@@ -178,8 +189,12 @@ public:
     bool EditFont();
     bool EditFieldText();
     // What the clicked field prints its value as: text, a picture file or
-    // a barcode.
+    // a barcode. Switching to a barcode asks for its settings first; a
+    // cancelled dialog leaves the field as it was.
     bool SetFieldState(TFieldState state);
+    // "バーコード設定" of the clicked field: its symbology, check character,
+    // readable text and size, as one change of settings.
+    bool EditBarcodeSettings();
     bool ChangeImage();
     // "月ごとの写真" of the clicked picture, as one change of settings.
     bool EditMonthlyPictures();

@@ -1,6 +1,7 @@
 // The context menus and the commands behind them: drawing order, flags, the
 // edit dialogs of each kind on the selection, pictures and the background.
 
+#include "canvas/BarcodeSettingsDlg.h"
 #include "canvas/PictureFileDialog.h"
 #include "canvas/PriPaint.h"
 
@@ -185,6 +186,8 @@ const std::vector<TPriPaint::CanvasKind>& TPriPaint::CanvasKinds() {
                   [&c] { c.SetFieldState(fsBarcode); });
              for (const char* n : {"FieldStateText", "FieldStateImage", "FieldStateBarcode"})
                  m.findChild<QAction*>(QString::fromLatin1(n))->setCheckable(true);
+             item(QStringLiteral("バーコード設定..."), "EditBarcodeSettings",
+                  [&c] { c.EditBarcodeSettings(); });
          },
          [](TPriPaint& c) { return c.EditFieldCategory(); },
          [](TPriPaint& c, Tool, QPoint, QPoint) { return c.AddField(); }},
@@ -272,6 +275,7 @@ QMenu* TPriPaint::PreparePopupMenu(TPriBase* object) {
             find("FieldStateText")->setChecked(text);
             find("FieldStateImage")->setChecked(field->FieldState() == fsImage);
             find("FieldStateBarcode")->setChecked(field->FieldState() == fsBarcode);
+            find("EditBarcodeSettings")->setEnabled(field->FieldState() == fsBarcode);
         }
     }
     return menu;
@@ -424,12 +428,50 @@ bool TPriPaint::EditFieldText() {
     return true;
 }
 
+namespace {
+
+// Asks for a field's barcode settings; nothing when the user cancels.
+struct BarcodeChoice {
+    TBarcodeSettings settings;
+    int moduleUm, magnification;
+};
+std::optional<BarcodeChoice> askBarcodeSettings(const TPriField& f, QWidget* parent) {
+    BarcodeSettingsDlg dialog(f.BarcodeSettings(), f.BarcodeModuleUm(), f.BarcodeMagnification(),
+                              parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return BarcodeChoice{dialog.Settings(), dialog.ModuleUm(), dialog.Magnification()};
+}
+
+void applyBarcodeChoice(TPriField& f, const BarcodeChoice& c) {
+    f.SetBarcodeSettings(c.settings);
+    f.SetBarcodeModuleUm(c.moduleUm);
+    f.SetBarcodeMagnification(c.magnification);
+}
+
+} // namespace
+
 bool TPriPaint::SetFieldState(TFieldState state) {
     auto* f = dynamic_cast<TPriField*>(current_);
     if (!f || f->FieldState() == state) return false;
+    std::optional<BarcodeChoice> barcode;
+    if (state == fsBarcode && !(barcode = askBarcodeSettings(*f, window()))) return false;
     auto command = std::make_unique<TChangePropertiesCommand>(core_, std::vector<TPriBase*>{f},
                                                               undotext::Settings());
     f->SetFieldState(state);
+    if (barcode) applyBarcodeChoice(*f, *barcode);
+    core_.Push(std::move(command));
+    CommandDone();
+    return true;
+}
+
+bool TPriPaint::EditBarcodeSettings() {
+    auto* f = dynamic_cast<TPriField*>(current_);
+    if (!f || f->FieldState() != fsBarcode) return false;
+    const std::optional<BarcodeChoice> barcode = askBarcodeSettings(*f, window());
+    if (!barcode) return false;
+    auto command = std::make_unique<TChangePropertiesCommand>(core_, std::vector<TPriBase*>{f},
+                                                              undotext::Settings());
+    applyBarcodeChoice(*f, *barcode);
     core_.Push(std::move(command));
     CommandDone();
     return true;

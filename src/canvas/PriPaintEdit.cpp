@@ -18,6 +18,7 @@
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace {} // namespace
@@ -359,6 +360,17 @@ bool TPriPaint::AddPortal() {
     auto o = PrepareNew(std::move(portal));
     auto* p = static_cast<TPriPortal*>(o.get());
     p->SetObjHeight(band_.Height() + 1);
+    {
+        // The band drawn is the first row; the others follow it.
+        const int rowHeight = std::max(1, p->MmHeight());
+        const int mmHeight = p->MmHeight();
+        p->SetMmHeight(rowHeight * std::max(1, p->Rows()));
+        if (std::optional<bool> done = AskPortalSettings(*p, rowHeight)) {
+            if (*done) p->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+            return *done && CommitAdd(std::move(o));
+        }
+        p->SetMmHeight(mmHeight);
+    }
     ModuleCall<PortalSettingDlgFn> call(QStringLiteral("gfxpack"), "PortalSettingDlg");
     if (!call) return false;
     int32_t rows = 10;
@@ -469,9 +481,69 @@ bool TPriPaint::EditFieldCategory() {
     return true;
 }
 
+std::optional<bool> TPriPaint::AskPortalSettings(TPriPortal& p, int rowHeight) {
+    ModuleCall<PortalSettingDlgExFn> call(QString::fromLatin1(modules::kGfxPack),
+                                          modules::kPortalSettingDlgEx);
+    // An older module has only the rows and the data name.
+    if (!call) return std::nullopt;
+    TPortalSettings s;
+    s.Rows = p.Rows();
+    s.RowHeight = rowHeight;
+    s.DataName = p.Dataname();
+    s.DetailFile = core_.RecordMeisaiFile();
+    s.BrowseFolder = core_.TempLatePath().isEmpty()
+                         ? paths::recordFileFolder()
+                         : QFileInfo(core_.TempLatePath()).absolutePath();
+    const QStringList fields = fieldUnit_ ? fieldUnit_->NameList() : QStringList();
+    std::optional<QString> detail;
+    // A detail file the document cannot keep, or may not read, is asked
+    // for again with the rest of the answers as the user left them.
+    do {
+        if (!moduleTrue(call.fn()(&s, &fields))) return false;
+        detail =
+            s.DetailFile == core_.RecordMeisaiFile() ? s.DetailFile : KeepRecordFile(s.DetailFile);
+    } while (!detail);
+    // The height follows the rows and the row height only when either
+    // changed: the shown row height is rounded, an untouched form keeps the
+    // portal as it was.
+    const bool resized = s.Rows != p.Rows() || s.RowHeight != rowHeight;
+    p.SetRows(std::max(1, int(s.Rows)));
+    p.SetDataname(s.DataName);
+    if (resized) {
+        p.SetMmHeight(s.RowHeight * p.Rows());
+        p.MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+    }
+    if (*detail != core_.RecordMeisaiFile()) {
+        core_.SetRecordMeisaiFile(*detail);
+        core_.MarkModified();
+    }
+    return true;
+}
+
 bool TPriPaint::EditPortal() {
     auto* p = dynamic_cast<TPriPortal*>(current_);
     if (!p) return false;
+    {
+        TPriPortal edited;
+        edited.AssignFrom(*p, false);
+        const int rows = std::max(1, p->Rows());
+        const std::optional<bool> done = AskPortalSettings(edited, p->MmHeight() / rows);
+        if (done) {
+            if (!*done) return false;
+            auto command = std::make_unique<TChangePropertiesCommand>(
+                core_, std::vector<TPriBase*>{p}, undotext::Settings());
+            const bool resized = edited.Rows() != p->Rows() || edited.MmHeight() != p->MmHeight();
+            p->SetRows(edited.Rows());
+            p->SetDataname(edited.Dataname());
+            if (resized) {
+                p->SetMmHeight(edited.MmHeight());
+                p->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+            }
+            core_.Push(std::move(command));
+            RenderPage(nullptr, true, true);
+            return true;
+        }
+    }
     ModuleCall<PortalSettingDlgFn> call(QStringLiteral("gfxpack"), "PortalSettingDlg");
     if (!call) return false;
     int32_t rows = p->Rows();

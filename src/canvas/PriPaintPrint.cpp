@@ -187,6 +187,31 @@ int TPriPaint::BrowsedCount() const {
     return s && core_.ShownRecord() >= 0 ? s->RecordCount() : 0;
 }
 
+std::optional<QString> TPriPaint::KeepRecordFile(const QString& chosen) {
+    if (chosen.isEmpty()) return QString();
+    const QString document = core_.TempLatePath();
+    const QString name = QDir::isAbsolutePath(chosen) ? RecordFileName(chosen, document) : chosen;
+    if (const QString fault = RecordFileNameFault(name); !fault.isEmpty()) {
+        QMessageBox::warning(window(), QStringLiteral("Velmora"), fault);
+        return std::nullopt;
+    }
+    // The same leave a print asks for, asked now that the user is choosing.
+    const QString path = FindRecordFile(name, document);
+    if (!path.isEmpty() && !core_.MayReadNamed(path)) {
+        QMessageBox box(
+            QMessageBox::Question, QStringLiteral("Velmora"),
+            QStringLiteral("「%1」は文書のフォルダーとレコードファイルのフォルダーの外に"
+                           "あります。\n\nこのファイルをレコードファイルとして"
+                           "読み込みますか？")
+                .arg(QDir::toNativeSeparators(path)),
+            QMessageBox::Yes | QMessageBox::No, window());
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes) return std::nullopt;
+        core_.AllowNamed(path);
+    }
+    return name;
+}
+
 QString TPriPaint::RecordNote() const {
     const int mode = composer_.Mode();
     if (!ModeUsesMainFile(mode)) return {};

@@ -89,6 +89,7 @@ DLGPACK_EXPORT int16_t RecordSettingDlg(const char* mainIn, const char* detailIn
         if (!mode || !haveWidgets()) return kModuleFalse;
         TfrmRecordSetDialog form;
         form.SetRecordFolder(paths::recordFileFolder());
+        form.SetNamesOnly(true);
         form.SetMainFile(fromCp932(mainIn));
         form.SetMeisaiFile(fromCp932(detailIn));
         form.SetPrintMode(*mode);
@@ -100,6 +101,25 @@ DLGPACK_EXPORT int16_t RecordSettingDlg(const char* mainIn, const char* detailIn
         copyToBuffer(form.MainFile(), mainOut, size);
         copyToBuffer(form.MeisaiFile(), detailOut, size);
         *mode = form.PrintMode();
+        return kModuleTrue;
+    } catch (...) {
+        return kModuleFalse;
+    }
+}
+
+DLGPACK_EXPORT int16_t RecordSettingDlgEx(TRecordSettings* settings) {
+    try {
+        if (!settings || !haveWidgets()) return kModuleFalse;
+        TfrmRecordSetDialog form;
+        form.SetRecordFolder(settings->BrowseFolder.isEmpty() ? paths::recordFileFolder()
+                                                              : settings->BrowseFolder);
+        form.SetMainFile(settings->MainFile);
+        form.SetMeisaiFile(settings->DetailFile);
+        form.SetPrintMode(settings->Mode);
+        if (form.exec() != QDialog::Accepted) return kModuleFalse;
+        settings->Mode = form.PrintMode();
+        settings->MainFile = form.MainFile().trimmed();
+        settings->DetailFile = form.MeisaiFile().trimmed();
         return kModuleTrue;
     } catch (...) {
         return kModuleFalse;
@@ -135,5 +155,6 @@ static_assert(std::is_same_v<decltype(&EditCategory), EditCategoryFn>);
 static_assert(std::is_same_v<decltype(&EditDlg), EditDlgFn>);
 static_assert(std::is_same_v<decltype(&PositionEditDlg), PositionEditDlgFn>);
 static_assert(std::is_same_v<decltype(&RecordSettingDlg), RecordSettingDlgFn>);
+static_assert(std::is_same_v<decltype(&RecordSettingDlgEx), RecordSettingDlgExFn>);
 static_assert(std::is_same_v<decltype(&SetTemplateNumDlg), SetTemplateNumDlgFn>);
 static_assert(std::is_same_v<decltype(&DlgPackLiveAllocations), DlgPackLiveAllocationsFn>);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,7 @@ inline constexpr char kEditCategory[] = "EditCategory";
 inline constexpr char kStartCheckDlg[] = "StartCheckDlg";
 inline constexpr char kPositionEditDlg[] = "PositionEditDlg";
 inline constexpr char kRecordSettingDlg[] = "RecordSettingDlg";
+inline constexpr char kRecordSettingDlgEx[] = "RecordSettingDlgEx";
 inline constexpr char kSetTemplateNumDlg[] = "SetTemplateNumDlg";
 inline constexpr char kLiveAllocations[] = "DlgPackLiveAllocations";
 
@@ -47,6 +49,17 @@ using PositionEditDlgFn = int16_t (*)(std::vector<TPriBase*>*);
 // print mode (0 to 5) and the names of the main and detail record files;
 // the names go out only when both are shorter than size.
 using RecordSettingDlgFn = int16_t (*)(const char*, const char*, char*, char*, int32_t, int32_t*);
+// What RecordSettingDlgEx shows and answers: the print mode (0 to 5), the
+// main and detail files as the document names them, or the whole path of a
+// file the user chose, and the folder the file dialogs open in. The names
+// cross as QString, so a path arrives whole and the program decides
+// whether its document can keep it.
+struct TRecordSettings {
+    int32_t Mode = 0;
+    QString MainFile, DetailFile, BrowseFolder;
+};
+// RecordSettingDlgEx(&settings): changes settings only when confirmed.
+using RecordSettingDlgExFn = int16_t (*)(TRecordSettings*);
 // SetTemplateNumDlg(database, &category, pathOut, size): a document by its
 // template number, a file dialog or the history of saved documents.
 // database is the history file's path (CP932), or null for no history;

@@ -94,6 +94,32 @@ std::vector<BarcodeEntry> readBarcodeSizes(BinaryReader& section,
     return entries;
 }
 
+struct BarcodeSettingsEntry {
+    int32_t list, index, kind, check, text;
+};
+
+std::vector<BarcodeSettingsEntry>
+readBarcodeSettings(BinaryReader& section, const std::vector<std::vector<TPriBase*>>& lists) {
+    const int32_t count = section.readI32();
+    if (count < 0 || count > section.remaining() / 20)
+        throw EBadBlock(QStringLiteral("the text settings block has a bad entry count"));
+    std::vector<BarcodeSettingsEntry> entries;
+    entries.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        BarcodeSettingsEntry e{};
+        for (int32_t* v : {&e.list, &e.index, &e.kind, &e.check, &e.text})
+            *v = section.readI32();
+        if (!named<TPriField>(lists, e.list, e.index))
+            throw EBadBlock(
+                QStringLiteral("the text settings block names an object that is not a field"));
+        if (e.kind <= bkNone || e.kind >= kBarcodeKindCount || (e.check != 0 && e.check != 1) ||
+            (e.text != 0 && e.text != 1))
+            throw EBadBlock(QStringLiteral("the text settings block has bad barcode settings"));
+        entries.push_back(e);
+    }
+    return entries;
+}
+
 void writeExactSheet(BinaryWriter& section, const TExactLayout& e) {
     for (int64_t v : {e.SheetWidth, e.SheetHeight, e.Left, e.Top, e.CellWidth, e.CellHeight,
                       e.PitchX, e.PitchY})
@@ -260,8 +286,18 @@ void writeText(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists
             barcodes.push_back(
                 {int32_t(li), int32_t(i), f->BarcodeModuleUm(), f->BarcodeMagnification()});
         }
+    std::vector<BarcodeSettingsEntry> barcodeSettings;
+    for (size_t li = 0; li < lists.size(); ++li)
+        for (size_t i = 0; i < lists[li].size(); ++i) {
+            const auto* f = dynamic_cast<const TPriField*>(lists[li][i]);
+            if (!f || !f->HasBarcodeSettings()) continue;
+            barcodeSettings.push_back({int32_t(li), int32_t(i), int32_t(f->BarcodeKind()),
+                                       f->BarcodeCheck() ? 1 : 0, f->BarcodeText() ? 1 : 0});
+        }
     const bool exact = paper && paper->Exact();
-    if (entries.empty() && decimals.empty() && barcodes.empty() && !exact) return;
+    if (entries.empty() && decimals.empty() && barcodes.empty() && barcodeSettings.empty() &&
+        !exact)
+        return;
     BinaryWriter body;
     body.writeI32(int32_t(entries.size()));
     for (const Entry& e : entries)
@@ -279,6 +315,14 @@ void writeText(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists
         for (const BarcodeEntry& e : barcodes)
             for (int32_t v : {e.list, e.index, e.moduleUm, e.magnification}) section.writeI32(v);
         writeSection(body, kSectionBarcodeSize, section);
+    }
+    if (!barcodeSettings.empty()) {
+        BinaryWriter section;
+        section.writeI32(int32_t(barcodeSettings.size()));
+        for (const BarcodeSettingsEntry& e : barcodeSettings)
+            for (int32_t v : {e.list, e.index, e.kind, e.check, e.text})
+                section.writeI32(v);
+        writeSection(body, kSectionBarcodeSettings, section);
     }
     if (exact) {
         BinaryWriter section;
@@ -320,6 +364,7 @@ void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists,
         }
         std::vector<DecimalEntry> decimals;
         std::vector<BarcodeEntry> barcodes;
+        std::vector<BarcodeSettingsEntry> barcodeSettings;
         std::optional<TExactLayout> exact;
         while (!body.atEnd()) {
             const int32_t kind = body.readI32();
@@ -330,6 +375,9 @@ void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists,
             } else if (kind == kSectionBarcodeSize) {
                 std::vector<BarcodeEntry> more = readBarcodeSizes(section, lists);
                 barcodes.insert(barcodes.end(), more.begin(), more.end());
+            } else if (kind == kSectionBarcodeSettings) {
+                std::vector<BarcodeSettingsEntry> more = readBarcodeSettings(section, lists);
+                barcodeSettings.insert(barcodeSettings.end(), more.begin(), more.end());
             } else if (kind == kSectionExactSheet && paper) {
                 if (exact) throw EBadBlock(QStringLiteral("the exact sheet layout is given twice"));
                 exact = readExactSheet(section, *paper);
@@ -351,6 +399,10 @@ void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists,
             TPriField* f = named<TPriField>(lists, e.list, e.index);
             f->SetBarcodeModuleUm(e.moduleUm);
             f->SetBarcodeMagnification(e.magnification);
+        }
+        for (const BarcodeSettingsEntry& e : barcodeSettings) {
+            TPriField* f = named<TPriField>(lists, e.list, e.index);
+            f->SetBarcodeSettings({static_cast<TBarcodeKind>(e.kind), e.check == 1, e.text == 1});
         }
         if (exact) paper->SetExact(*exact);
     } catch (const EBadBlock&) {

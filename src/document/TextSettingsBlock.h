@@ -35,6 +35,11 @@ class TPriPaper;
 // 5000) and the EAN magnification in percent (0, or 80 to 200) of a
 // barcode field; 0 is the symbology's standard size, and an entry has at
 // least one of the two set.
+// Section kSectionBarcodeSettings: a 32-bit count and per entry five 32-bit
+// values: page list, index, the barcode kind a field sets for itself
+// (TBarcodeKind, 1 to 9), the check character (0/1) and the readable text
+// (0/1). Only fields with a kind of their own get an entry; a reader without
+// this section reads their values as four parts, as before.
 // Section kSectionExactSheet: the document paper's exact layout
 // (TPriPaper::Exact), eight 64-bit values in nanometres: sheet width and
 // height, left and top margin, cell width and height, horizontal and
@@ -63,6 +68,7 @@ inline constexpr int32_t kVersion = 1;
 inline constexpr int32_t kSectionFieldDecimals = 1;
 inline constexpr int32_t kSectionBarcodeSize = 2;
 inline constexpr int32_t kSectionExactSheet = 3;
+inline constexpr int32_t kSectionBarcodeSettings = 5;
 inline constexpr int32_t kMonthlyTag = 0x504D4C56; // "VLMP"
 inline constexpr int32_t kMonthlyVersion = 1;
 // A run of months is at most two years; a longer list is damage.

@@ -2,6 +2,7 @@
 
 #include "document/DocumentCore.h"
 #include "document/NamedFiles.h"
+#include "platform/Cp932.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -18,6 +19,37 @@ QString FindRecordFile(const QString& name, const QString& documentPath) {
     // A path, or a bare name beside the document.
     const QString path = namedfiles::resolve(name, documentPath);
     return QFileInfo(path).isFile() ? path : QString();
+}
+
+QString RecordFileName(const QString& path, const QString& documentPath) {
+    if (path.isEmpty()) return {};
+    const QString whole = namedfiles::canonical(path);
+    if (!documentPath.isEmpty()) {
+        const QString folder = namedfiles::canonical(QFileInfo(documentPath).absolutePath());
+        if (whole.startsWith(folder + QLatin1Char('/'))) {
+            const QString relative = QDir(folder).relativeFilePath(whole);
+            return relative.contains(QLatin1Char('/')) ? relative : QStringLiteral("./") + relative;
+        }
+    }
+    const QString name = QFileInfo(whole).fileName();
+    for (const QString& folder : paths::recordFileFolders())
+        if (QFileInfo(whole).absolutePath() == namedfiles::canonical(folder) &&
+            namedfiles::canonical(FindRecordFile(name, documentPath)) == whole)
+            return name;
+    return whole;
+}
+
+QString RecordFileNameFault(const QString& name) {
+    if (cp932::decode(cp932::encode(name)) != name)
+        return QStringLiteral(
+                   "「%1」には文書に保存できない文字（Shift_JIS にない文字）が含まれています。"
+                   "ファイル名やフォルダー名を変えてから選んでください。")
+            .arg(name);
+    if (cp932::encode(name).size() > kMaxRecordFileNameBytes)
+        return QStringLiteral("「%1…」は長すぎて文書に保存できません（%2バイトまで）。")
+            .arg(name.left(40))
+            .arg(kMaxRecordFileNameBytes);
+    return {};
 }
 
 QStringList RecordFilesToAllow(const DocumentCore& doc, int mode) {

@@ -17,6 +17,22 @@ struct TPrintRecordFiles {
 // document's folder. Empty when no such file exists.
 QString FindRecordFile(const QString& name, const QString& documentPath);
 
+// The name a document at `documentPath` keeps for a record file the user
+// chose at `path` (FindRecordFile's inverse): relative to the document's
+// folder when the file lies in it or below ("./名簿.csv" beside it, so a
+// file of that name in the record file folders never takes its place); the
+// bare name of a file in a record file folder that the bare name finds;
+// else the whole path. A document without a file yet keeps the whole path.
+QString RecordFileName(const QString& path, const QString& documentPath);
+
+// The longest record file name a document keeps, in CP932 bytes.
+inline constexpr int kMaxRecordFileNameBytes = 4096;
+
+// Why a document cannot keep `name` as a record file name, for a message
+// box; empty when it can. Its file holds the name as CP932 text: a
+// character CP932 has not would come back as another file's name.
+QString RecordFileNameFault(const QString& name);
+
 // The record files a print in `mode` reads that the document may not read
 // without the user's leave (DocumentCore::MayReadNamed).
 QStringList RecordFilesToAllow(const DocumentCore& doc, int mode);

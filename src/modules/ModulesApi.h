@@ -22,6 +22,7 @@ inline constexpr char kFontEditDlg[] = "FontEditDlg";
 inline constexpr char kCarendarSetDlg[] = "CarendarSetDlg";
 inline constexpr char kPenBrushSetDlg[] = "PenBrushSetDlg";
 inline constexpr char kPortalSettingDlg[] = "PortalSettingDlg";
+inline constexpr char kPortalSettingDlgEx[] = "PortalSettingDlgEx";
 inline constexpr char kGetTrueType[] = "GetTrueType";
 
 // Font style bits of FontEditDlg.
@@ -46,5 +47,22 @@ using PenBrushSetDlgFn = int16_t (*)(int32_t, int32_t, int32_t*, int32_t*, int32
                                      int32_t*, uint32_t*);
 // PortalSettingDlg(&rows, dataName, buffer, size, fieldNames).
 using PortalSettingDlgFn = int16_t (*)(int32_t*, const char*, char*, int32_t, const QStringList*);
+// What PortalSettingDlgEx shows and answers: the portal's rows, the height
+// of one row, its data name, and the document's detail file with the
+// folder its file dialog opens in. Names cross as QString so a path the
+// user chose arrives whole; the caller decides whether a document can keep
+// it.
+struct TPortalSettings {
+    int32_t Rows = 10;
+    int32_t RowHeight = 0; // tenths of a millimetre
+    QString DataName;
+    QString DetailFile;
+    QString BrowseFolder;
+};
+// The smallest and largest row a portal's form offers, in tenths of a mm.
+inline constexpr int32_t kPortalMinRowHeight = 10, kPortalMaxRowHeight = 2000;
+// PortalSettingDlgEx(&settings, fieldNames): the whole portal in one form;
+// settings change only when the user confirms.
+using PortalSettingDlgExFn = int16_t (*)(TPortalSettings*, const QStringList*);
 // GetTrueType(names, reserved, scalableOnly): appends the faces to choose from.
 using GetTrueTypeFn = void (*)(QStringList*, int32_t, int16_t);

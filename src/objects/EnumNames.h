@@ -16,6 +16,7 @@ QString fontAngleName(int v);
 QString longSpaceName(int v);
 QString fieldStateName(int v);
 QString fieldModeName(int v);
+QString barcodeKindName(int v);
 QString pageBltStyleName(int v);
 QString carenTypeName(int v);
 QString carenMonthName(int v);

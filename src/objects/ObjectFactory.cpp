@@ -175,6 +175,10 @@ Properties fieldProperties() {
             member("BarcodeModuleUm", P::Integer, 0, &F::BarcodeModuleUm, &F::SetBarcodeModuleUm),
             member("BarcodeMagnification", P::Integer, 0, &F::BarcodeMagnification,
                    &F::SetBarcodeMagnification),
+            member("BarcodeKind", P::Choice, 0, &F::BarcodeKind, &F::SetBarcodeKind,
+                   barcodeKindName),
+            member("BarcodeCheck", P::Flag, 0, &F::BarcodeCheck, &F::SetBarcodeCheck),
+            member("BarcodeText", P::Flag, 0, &F::BarcodeText, &F::SetBarcodeText),
         });
     return p;
 }

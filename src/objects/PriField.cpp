@@ -42,6 +42,42 @@ void TPriField::AssignFrom(const TPriBase& source, bool geometryOnly) {
     bltmode_ = s->bltmode_;
     barcodeModuleUm_ = s->barcodeModuleUm_;
     barcodeMagnification_ = s->barcodeMagnification_;
+    barcode_ = s->barcode_;
+}
+
+void TPriField::SetBarcodeKind(TBarcodeKind v) {
+    barcode_.Kind = int(v) < kBarcodeKindCount ? v : bkNone;
+}
+
+void TPriField::SetBarcodeSettings(const TBarcodeSettings& v) {
+    barcode_ = v;
+    SetBarcodeKind(v.Kind);
+}
+
+QString TPriField::BarcodeKindKey(TBarcodeKind kind) {
+    switch (kind) {
+    case bkEan8:
+        return QStringLiteral("0");
+    case bkEan13:
+        return QStringLiteral("1");
+    case bkItf:
+        return QStringLiteral("2");
+    case bkCodabar:
+        return QStringLiteral("3");
+    case bkQr:
+        return QStringLiteral("qr");
+    case bkCode128:
+        return QStringLiteral("code128");
+    case bkGs1128:
+        return QStringLiteral("gs1-128");
+    case bkDataMatrix:
+        return QStringLiteral("datamatrix");
+    case bkJapanPost:
+        return QStringLiteral("jppost");
+    case bkNone:
+        break;
+    }
+    return {};
 }
 
 void TPriField::SetBarcodeModuleUm(int v) {
@@ -121,6 +157,53 @@ std::optional<TBarcodeSymbol> TPriField::BarcodeFor(const QString& text,
     return (*renderer)(request);
 }
 
+std::optional<TBarcodeSymbol> TPriField::BarcodeFor(const QString& code,
+                                                    const TBarcodeSettings& settings,
+                                                    const TBarcodeSize& size) {
+    if (settings.Kind == bkNone || code.isEmpty()) return std::nullopt;
+    const TBarcodeRenderer* renderer = FindBarcodeRenderer(BarcodeKindKey(settings.Kind));
+    if (!renderer) return std::nullopt;
+    TBarcodeRequest request;
+    request.Code = code;
+    request.CheckDigit = settings.CheckDigit;
+    request.Text = settings.Text;
+    request.Size = size;
+    return (*renderer)(request);
+}
+
+QString TPriField::BarcodeSample(TBarcodeKind kind, bool checkDigit) {
+    switch (kind) {
+    case bkEan8:
+        return checkDigit ? QStringLiteral("4901234") : QStringLiteral("49012347");
+    case bkEan13:
+        return checkDigit ? QStringLiteral("490123456789") : QStringLiteral("4901234567894");
+    case bkItf:
+        return checkDigit ? QStringLiteral("1456995111617") : QStringLiteral("14569951116176");
+    case bkCodabar:
+        return QStringLiteral("A123456B");
+    case bkQr:
+        return QStringLiteral("https://example.jp/");
+    case bkCode128:
+        return QStringLiteral("VELMORA-01");
+    case bkGs1128:
+        return QStringLiteral("[01]04912345123459");
+    case bkDataMatrix:
+        return QStringLiteral("VELMORA2026");
+    case bkJapanPost:
+        return QStringLiteral("15400233-16-4-205");
+    case bkNone:
+        break;
+    }
+    return {};
+}
+
+std::optional<TBarcodeSymbol> TPriField::Barcode() const {
+    // A field without settings of its own keeps the rule older documents
+    // and their record files were made for.
+    if (!HasBarcodeSettings()) return BarcodeFor(DataString(), BarcodeSize());
+    return BarcodeFor(DataString(), barcode_, BarcodeSize());
+}
+
 void TPriField::PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cellRect,
                         const TMargins& margins, QPoint cellOrigin, bool singlePage) {
     switch (fieldState_) {
@@ -146,7 +229,7 @@ void TPriField::PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cel
     }
     case fsBarcode: {
         // Sized in millimetres, then put on the device's dots.
-        const std::optional<TBarcodeSymbol> symbol = BarcodeFor(DataString(), BarcodeSize());
+        const std::optional<TBarcodeSymbol> symbol = Barcode();
         if (symbol) symbol->Draw(canvas, objRect);
         return;
     }
@@ -163,7 +246,9 @@ void TPriField::DrawOnPage(TBltMode mode, QPainter& canvas) {
     const TRect bounds{Left(), Top(), Left() + Width(), Top() + Height()};
     FillBack(canvas, bounds, mode);
     const std::optional<TBarcodeSymbol> sample =
-        BarcodeFor(QStringLiteral("490123456789 1 1 1"), BarcodeSize());
+        HasBarcodeSettings()
+            ? BarcodeFor(BarcodeSample(barcode_.Kind, barcode_.CheckDigit), barcode_, BarcodeSize())
+            : BarcodeFor(QStringLiteral("490123456789 1 1 1"), BarcodeSize());
     if (sample && MmWidth() > 0 && MmHeight() > 0) {
         // At the size it prints: the screen's pixels per millimetre are
         // those of the field's own rectangle. Inside the frame: the symbol's

@@ -6,6 +6,32 @@
 
 enum TFieldState : uint8_t { fsText, fsImage, fsBarcode, fsTotal, fsRengeTotal };
 enum TFieldMode : uint8_t { fmStandAlone, fmSubMode, fmJetPrint };
+// The symbology a barcode field's own settings choose; bkNone leaves the
+// choice to the value (four parts, see TPriField::BarcodeFor). The numbers
+// are stored in documents: new kinds go at the end.
+enum TBarcodeKind : uint8_t {
+    bkNone,
+    bkEan8,
+    bkEan13,
+    bkItf,
+    bkCodabar,
+    bkQr,
+    bkCode128,
+    bkGs1128,
+    bkDataMatrix,
+    bkJapanPost,
+};
+inline constexpr int kBarcodeKindCount = bkJapanPost + 1;
+
+// A barcode field's own settings: with a kind, the whole value of the cell
+// is the code, encoded in that kind, with or without the check character
+// and the readable text.
+struct TBarcodeSettings {
+    TBarcodeKind Kind = bkNone;
+    bool CheckDigit = false;
+    bool Text = true;
+    bool operator==(const TBarcodeSettings&) const = default;
+};
 
 // A text object whose content comes from data at print time. On the page it
 // shows its category name.
@@ -52,6 +78,21 @@ public:
     void SetBarcodeMagnification(int v);
     TBarcodeSize BarcodeSize() const;
 
+    // The field's own barcode settings (kind bkNone: none, the value says
+    // it all as before). A kind out of range is none.
+    TBarcodeKind BarcodeKind() const { return barcode_.Kind; }
+    void SetBarcodeKind(TBarcodeKind v);
+    bool BarcodeCheck() const { return barcode_.CheckDigit; }
+    void SetBarcodeCheck(bool v) { barcode_.CheckDigit = v; }
+    bool BarcodeText() const { return barcode_.Text; }
+    void SetBarcodeText(bool v) { barcode_.Text = v; }
+    const TBarcodeSettings& BarcodeSettings() const { return barcode_; }
+    void SetBarcodeSettings(const TBarcodeSettings& v);
+    bool HasBarcodeSettings() const { return barcode_.Kind != bkNone; }
+    // The part of a four-part value that names the kind ("1", "qr" ...),
+    // for the renderer registry.
+    static QString BarcodeKindKey(TBarcodeKind kind);
+
     // On the layout a thin frame marks where the data will go, unless the
     // field is meant for printing on pre-printed forms.
     void FillBack(QPainter& canvas, const TRect& rect, TBltMode mode) override;
@@ -69,6 +110,17 @@ public:
     // or the code does not encode.
     static std::optional<TBarcodeSymbol> BarcodeFor(const QString& text,
                                                     const TBarcodeSize& size = {});
+    // The barcode of a field with its own settings: the whole value is the
+    // code. Nothing for kind bkNone or a code the kind cannot encode.
+    static std::optional<TBarcodeSymbol> BarcodeFor(const QString& code,
+                                                    const TBarcodeSettings& settings,
+                                                    const TBarcodeSize& size = {});
+    // A code the kind encodes, for the layout's sample symbol and the
+    // settings dialog's hint.
+    static QString BarcodeSample(TBarcodeKind kind, bool checkDigit);
+    // What this field prints for its current value: by its own settings
+    // when it has them, else by the four-part rule.
+    std::optional<TBarcodeSymbol> Barcode() const;
     // A text field prints as text; a picture field the picture file its text
     // names; a barcode field the symbol its text asks for, at the field's
     // size on whole device dots per module, centred on the field (larger
@@ -76,10 +128,11 @@ public:
     // smallest symbol).
     void PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cellRect,
                  const TMargins& canvasMargins, QPoint cellOrigin, bool singlePage) override;
-    // On the layout a barcode field shows a sample symbol (an EAN-13) at the
-    // size it will print, so the user sees where the barcode goes and how
-    // large it is; a field too small for the smallest standard symbol gets
-    // the overflow mark of the text objects.
+    // On the layout a barcode field shows a sample symbol (an EAN-13, or
+    // one of the kind its settings choose) at the size it will print, so
+    // the user sees where the barcode goes and how large it is; a field too
+    // small for the smallest standard symbol gets the overflow mark of the
+    // text objects.
     void DrawOnPage(TBltMode mode, QPainter& canvas) override;
 
     void AssignFrom(const TPriBase& source, bool geometryOnly) override;
@@ -97,4 +150,5 @@ private:
     TBltMode bltmode_ = bmLayout;
     int barcodeModuleUm_ = 0;
     int barcodeMagnification_ = 0;
+    TBarcodeSettings barcode_;
 };

@@ -12,6 +12,9 @@ const char* const kBrushStyle[] = {"bsSolid",     "bsClear",     "bsHorizontal",
 const char* const kFontAngle[] = {"faSide", "faLong"};
 const char* const kLongSpace[] = {"lsNormal", "lsSmallWide", "lsWide"};
 const char* const kFieldState[] = {"fsText", "fsImage", "fsBarcode", "fsTotal", "fsRengeTotal"};
+const char* const kBarcodeKind[] = {"bkNone",       "bkEan8",     "bkEan13",   "bkItf",
+                                    "bkCodabar",    "bkQr",       "bkCode128", "bkGs1128",
+                                    "bkDataMatrix", "bkJapanPost"};
 const char* const kFieldMode[] = {"fmStandAlone", "fmSubMode", "fmJetPrint"};
 const char* const kPageBltStyle[] = {"pbNormal", "pbFirst", "pbLast"};
 const char* const kCarenType[] = {"caNormal", "caSide", "caLong", "caSchedule"};
@@ -28,6 +31,9 @@ QString brushStyleName(int v) { return enumName(kBrushStyle, v); }
 QString fontAngleName(int v) { return enumName(kFontAngle, v); }
 QString longSpaceName(int v) { return enumName(kLongSpace, v); }
 QString fieldStateName(int v) { return enumName(kFieldState, v); }
+QString barcodeKindName(int v) {
+    return enumName(kBarcodeKind, v);
+}
 QString fieldModeName(int v) { return enumName(kFieldMode, v); }
 QString pageBltStyleName(int v) { return enumName(kPageBltStyle, v); }
 QString carenTypeName(int v) { return enumName(kCarenType, v); }

@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -23,10 +24,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPushButton>
+#include <QMimeData>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QToolBar>
 #include <QWheelEvent>
 #include <deque>
 #include <gtest/gtest.h>
@@ -415,10 +419,11 @@ TEST(AppPrint, TheRecordSettingIsInTheFileMenuAndTheDialogSaysWhatPrints) {
 
     {
         ModalScript setting({[](QWidget* form) {
-            auto* mode = form->findChild<QComboBox*>(QStringLiteral("ComboBox_PrintMode"));
+            auto* mode = form->findChild<QRadioButton*>(QStringLiteral("Radio_Mode3"));
             auto* main = form->findChild<QLineEdit*>(QStringLiteral("Edt_MainFile"));
             ASSERT_TRUE(mode && main);
-            mode->setCurrentIndex(3);
+            EXPECT_EQ(form->windowTitle(), QStringLiteral("印刷レコード設定"));
+            mode->click();
             main->setFocus();
             QInputMethodEvent commit;
             commit.setCommitString(QStringLiteral("名簿.csv"));
@@ -446,6 +451,161 @@ TEST(AppPrint, TheRecordSettingIsInTheFileMenuAndTheDialogSaysWhatPrints) {
     w.findChild<QAction*>(QStringLiteral("Action_Print"))->trigger();
     EXPECT_TRUE(print.done()) << print.seen();
     EXPECT_TRUE(QDir(rig.out.path()).isEmpty());
+}
+
+namespace {
+
+// The record settings form: the main file typed as given, then OK.
+std::function<void(QWidget*)> typeMainFile(const QString& text) {
+    return [text](QWidget* form) {
+        auto* main = form->findChild<QLineEdit*>(QStringLiteral("Edt_MainFile"));
+        ASSERT_TRUE(main);
+        form->findChild<QRadioButton*>(QStringLiteral("Radio_Mode3"))->click();
+        main->setFocus();
+        main->selectAll();
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(main, &commit);
+        for (QAbstractButton* b : form->findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("OK")) b->click();
+    };
+}
+
+std::function<void(QWidget*)> answer(QMessageBox::StandardButton button, QString* text = nullptr) {
+    return [button, text](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr) << w->objectName().toStdString();
+        if (text) *text = box->text();
+        box->button(button)->click();
+    };
+}
+
+std::function<void(QWidget*)> cancelForm() {
+    return [](QWidget* form) {
+        for (QAbstractButton* b : form->findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("キャンセル")) b->click();
+    };
+}
+
+} // namespace
+
+// A file chosen from anywhere: kept by its whole path once the user allows
+// reading it; refused, the form comes back; a path the document file
+// cannot hold is refused with a message and never cut.
+TEST(AppPrint, ARecordFileFromAnywhereIsAskedForAndKeptWhole) {
+    PrintRig rig;
+    TPrintMainForm w;
+    ASSERT_TRUE(w.Start(templateStart(rig)));
+    DocumentCore& doc = w.findChild<TPriPaint*>()->Core();
+    ASSERT_TRUE(QDir(rig.out.path()).mkpath("elsewhere"));
+    const QString outside =
+        QDir(rig.out.path()).canonicalPath() + QStringLiteral("/elsewhere/名簿.csv");
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cp932::encode(QStringLiteral("1,山田\r\n2,佐藤\r\n")));
+    }
+    QAction* command = w.findChild<QAction*>(QStringLiteral("RecordSetting"));
+    {
+        // Not allowed: back to the form, which is then cancelled.
+        QString question;
+        ModalScript script(
+            {typeMainFile(outside), answer(QMessageBox::No, &question), cancelForm()});
+        command->trigger();
+        EXPECT_TRUE(script.done()) << script.seen();
+        EXPECT_TRUE(question.contains(QStringLiteral("名簿.csv"))) << question.toStdString();
+        EXPECT_TRUE(doc.RecordMainFile().isEmpty());
+        EXPECT_FALSE(doc.MayReadNamed(outside));
+    }
+    {
+        // A character the document's file has no code for.
+        QString warning;
+        ModalScript script({typeMainFile(QStringLiteral("/tmp/주소록.csv")),
+                            answer(QMessageBox::Ok, &warning), cancelForm()});
+        command->trigger();
+        EXPECT_TRUE(script.done()) << script.seen();
+        EXPECT_TRUE(warning.contains(QStringLiteral("주소록"))) << warning.toStdString();
+        EXPECT_TRUE(doc.RecordMainFile().isEmpty());
+    }
+    {
+        ModalScript script({typeMainFile(outside), answer(QMessageBox::Yes)});
+        command->trigger();
+        EXPECT_TRUE(script.done()) << script.seen();
+    }
+    EXPECT_EQ(doc.PrintMode(), 3);
+    EXPECT_EQ(doc.RecordMainFile(), outside);
+    EXPECT_TRUE(doc.MayReadNamed(outside));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(w.statusText(), QStringLiteral("印刷モード3：%1 2件").arg(outside));
+}
+
+// A record file dropped on the window is offered as the main file; other
+// files are not taken.
+TEST(AppPrint, ADroppedRecordFileIsOfferedAsTheMainFile) {
+    PrintRig rig;
+    QDir().mkpath(rig.inst.root() + "recordfile");
+    const QString file = rig.inst.root() + "recordfile/住所録.csv";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cp932::encode(QStringLiteral("1,山田\r\n")));
+    }
+    TPrintMainForm w;
+    ASSERT_TRUE(w.Start(templateStart(rig)));
+    DocumentCore& doc = w.findChild<TPriPaint*>()->Core();
+    ASSERT_EQ(doc.PrintMode(), 0);
+    auto drop = [&](const QString& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&w, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent event(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &event);
+        return true;
+    };
+    EXPECT_FALSE(drop(rig.path)); // a document is not a record file
+    {
+        ModalScript script({answer(QMessageBox::No)});
+        EXPECT_TRUE(drop(file));
+        EXPECT_TRUE(script.done()) << script.seen();
+        EXPECT_TRUE(doc.RecordMainFile().isEmpty());
+    }
+    QString question;
+    {
+        ModalScript script({answer(QMessageBox::Yes, &question)});
+        EXPECT_TRUE(drop(file));
+        EXPECT_TRUE(script.done()) << script.seen();
+    }
+    EXPECT_TRUE(question.contains(QStringLiteral("住所録.csv"))) << question.toStdString();
+    // A document that printed without records now prints one a cell.
+    EXPECT_TRUE(question.contains(QStringLiteral("３"))) << question.toStdString();
+    EXPECT_EQ(doc.PrintMode(), 3);
+    EXPECT_EQ(doc.RecordMainFile(), QStringLiteral("住所録.csv"));
+    EXPECT_EQ(w.statusText(), QStringLiteral("印刷モード3：住所録.csv 1件"));
+}
+
+// The portal tool is offered like every other kind: on the tool bar and in
+// the insert menu, and picking it arms the canvas for a portal.
+TEST(AppPrint, ThePortalToolIsOnTheToolBarAndInTheInsertMenu) {
+    PrintRig rig;
+    TPrintMainForm w;
+    ASSERT_TRUE(w.Start(templateStart(rig)));
+    QAction* portal = w.findChild<QAction*>(QStringLiteral("Action_AddPortal"));
+    ASSERT_NE(portal, nullptr);
+    EXPECT_TRUE(portal->isVisible());
+    auto* bar = w.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->actions().contains(portal));
+    auto* insert = w.findChild<QMenu*>(QStringLiteral("InsertMenu"));
+    ASSERT_NE(insert, nullptr);
+    EXPECT_EQ(insert->title(), QStringLiteral("挿入(&I)"));
+    EXPECT_TRUE(insert->actions().contains(portal));
+    EXPECT_TRUE(
+        insert->actions().contains(w.findChild<QAction*>(QStringLiteral("Action_AddField"))));
+    portal->trigger();
+    EXPECT_EQ(w.findChild<TPriPaint*>()->Core().ObjectMode, omPortal);
 }
 
 // An opened document that names a record file outside its own folder: the

@@ -6,26 +6,28 @@
 #include "CanvasFixture.h"
 #include "FormDriver.h"
 #include "TestGuards.h"
+#include "canvas/BarcodeSettingsDlg.h"
 #include "canvas/PictureFileDialog.h"
-#include "platform/Paths.h"
 #include "objects/PriCarendar.h"
 #include "objects/PriField.h"
 #include "objects/PriImage.h"
+#include "platform/Paths.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
-#include <QUrl>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -114,7 +116,7 @@ TEST(CanvasMenus, EachKindShowsItsOwnItemsAndALockedObjectOnlyUnlocking) {
         {[](Canvas& c) { return c.add(std::make_unique<TPriField>(), QRect(100, 100, 200, 60)); },
          // The print states make data fields print pictures and barcodes.
          {"カテゴリ編集", "文字列編集", "フォント編集", "-", "文字として印刷", "画像として印刷",
-          "バーコードとして印刷"}},
+          "バーコードとして印刷", "バーコード設定..."}},
         {[](Canvas& c) { return c.addRect(QRect(100, 100, 200, 60)); }, {"描画スタイル変更"}},
         {[](Canvas& c) { return c.addLine(QPoint(100, 100), QPoint(300, 160)); },
          {"描画スタイル変更"}},
@@ -454,16 +456,93 @@ TEST(CanvasMenus, FieldStateFromTheMenuIsOneUndoAndABarcodeFieldShowsASample) {
     rightClick(c, QPoint(150, 120));
     ASSERT_NE(shownMenu(), nullptr);
     EXPECT_TRUE(shownMenu()->findChild<QAction*>(QStringLiteral("FieldStateText"))->isChecked());
-    choose("FieldStateBarcode");
+    // Settings apply to barcode fields only.
+    EXPECT_FALSE(
+        shownMenu()->findChild<QAction*>(QStringLiteral("EditBarcodeSettings"))->isEnabled());
+    {
+        // Switching asks for the barcode settings; cancelled, nothing changes.
+        FormDriver driver([](QDialog& f) {
+            EXPECT_EQ(f.windowTitle(), QStringLiteral("バーコード設定"));
+            press(f, QStringLiteral("キャンセル"));
+        });
+        choose("FieldStateBarcode");
+        EXPECT_TRUE(driver.drove());
+        EXPECT_EQ(field->FieldState(), fsText);
+        EXPECT_EQ(c.paint.Core().UndoCount(), 0);
+    }
+    rightClick(c, QPoint(150, 120));
+    {
+        // Accepted with the first choice, the value keeps naming its kind.
+        FormDriver driver([](QDialog& f) { press(f, QStringLiteral("OK")); });
+        choose("FieldStateBarcode");
+        EXPECT_TRUE(driver.drove());
+    }
     EXPECT_EQ(field->FieldState(), fsBarcode);
+    EXPECT_FALSE(field->HasBarcodeSettings());
     // The sample symbol covers far more of the field than its name did.
     EXPECT_GT(inkIn(field->BoundsRect()), 4 * asText + 500);
     rightClick(c, QPoint(150, 120));
     EXPECT_TRUE(shownMenu()->findChild<QAction*>(QStringLiteral("FieldStateBarcode"))->isChecked());
+    {
+        // A QR code without check or text, 0.5 mm a module: one step.
+        FormDriver driver([](QDialog& f) {
+            auto* kind = f.findChild<QComboBox*>(QStringLiteral("Combo_Kind"));
+            kind->setCurrentIndex(kind->findData(int(bkQr)));
+            f.findChild<QCheckBox*>(QStringLiteral("Check_Text"))->setChecked(false);
+            // EAN's magnification is not for a QR code.
+            EXPECT_FALSE(f.findChild<QSpinBox*>(QStringLiteral("Spin_Magnification"))->isEnabled());
+            f.findChild<QSpinBox*>(QStringLiteral("Spin_ModuleUm"))->setValue(500);
+            press(f, QStringLiteral("OK"));
+        });
+        choose("EditBarcodeSettings");
+        EXPECT_TRUE(driver.drove());
+    }
+    EXPECT_EQ(field->BarcodeSettings(), (TBarcodeSettings{bkQr, false, false}));
+    EXPECT_EQ(field->BarcodeModuleUm(), 500);
+    EXPECT_EQ(c.paint.Core().UndoCount(), 2);
+    c.paint.Undo();
+    EXPECT_FALSE(field->HasBarcodeSettings());
+    EXPECT_EQ(field->BarcodeModuleUm(), 0);
+    c.paint.Redo();
+    rightClick(c, QPoint(150, 120));
     choose("FieldStateImage");
     EXPECT_EQ(field->FieldState(), fsImage);
     c.paint.Undo();
     EXPECT_EQ(field->FieldState(), fsBarcode);
+    EXPECT_EQ(field->BarcodeKind(), bkQr);
+}
+
+// The dialog's sizes: "標準" below each range is 0, a kind sized by
+// magnification drops the module and the other way round.
+TEST(BarcodeSettingsDialog, SizesFollowTheKind) {
+    struct Case {
+        TBarcodeKind kind;
+        int moduleUm, magnification;
+        int wantModule, wantMagnification;
+    } cases[] = {
+        {bkEan13, 400, 150, 0, 150},  {bkCode128, 400, 150, 400, 0},
+        {bkNone, 400, 150, 400, 150}, {bkQr, 0, 0, 0, 0},
+        {bkEan8, 0, 80, 0, 80},       {bkDataMatrix, 5000, 0, 5000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        BarcodeSettingsDlg dlg({c.kind, true, false}, c.moduleUm, c.magnification);
+        EXPECT_EQ(dlg.Settings().Kind, c.kind);
+        EXPECT_EQ(dlg.ModuleUm(), c.wantModule);
+        EXPECT_EQ(dlg.Magnification(), c.wantMagnification);
+        // No kind of its own: the value carries the flags.
+        const TBarcodeSettings want =
+            c.kind == bkNone ? TBarcodeSettings{} : TBarcodeSettings{c.kind, true, false};
+        EXPECT_EQ(dlg.Settings(), want);
+    }
+    BarcodeSettingsDlg dlg({bkEan13, true, true}, 0, 0);
+    auto* spin = dlg.findChild<QSpinBox*>(QStringLiteral("Spin_Magnification"));
+    EXPECT_EQ(spin->text(), QStringLiteral("標準"));
+    spin->stepUp();
+    EXPECT_EQ(dlg.Magnification(), TPriField::kMinMagnification);
+    EXPECT_TRUE(dlg.findChild<QLabel*>(QStringLiteral("Label_Example"))
+                    ->text()
+                    .contains(QStringLiteral("490123456789")));
 }
 
 // Sets an environment variable for one test and puts the old value back.

@@ -9,10 +9,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -448,4 +451,42 @@ TEST(CanvasInput, MovingKeepsThePaperSizeExactlyAtEveryZoom) {
         EXPECT_EQ(s->MmWidth(), 200);
         EXPECT_EQ(s->MmHeight(), 133);
     }
+}
+
+// The portal tool: the band drawn is the first row; the form gives the
+// rows, the row height and the document's detail file, and the portal is
+// that many rows of that height.
+TEST(CanvasInput, APortalIsAddedWithItsRowsRowHeightAndDetailFile) {
+    Canvas c;
+    c.paint.Core().ObjectMode = omPortal;
+    c.paint.Core().SelectCheck = mnNone;
+    c.paint.ClearSelection();
+    {
+        FormDriver driver([](QDialog& f) {
+            EXPECT_EQ(f.windowTitle(), QStringLiteral("ポータルの設定"));
+            f.findChild<QSpinBox*>(QStringLiteral("Rows"))->setValue(4);
+            f.findChild<QDoubleSpinBox*>(QStringLiteral("RowHeight"))->setValue(8.5);
+            // A name as typed: looked for in the record file folders.
+            f.findChild<QLineEdit*>(QStringLiteral("DetailFile"))
+                ->setText(QStringLiteral("明細.csv"));
+            f.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        c.drag(QPoint(100, 100), QPoint(300, 140));
+        EXPECT_TRUE(driver.drove());
+    }
+    ASSERT_EQ(c.paint.Core().ObjectList().size(), 1u);
+    auto* p = dynamic_cast<TPriPortal*>(c.paint.Core().ObjectList()[0].get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Rows(), 4);
+    EXPECT_EQ(p->MmHeight(), 340);
+    EXPECT_NEAR(p->ObjHeight() * 4, p->Height(), 4);
+    EXPECT_EQ(c.paint.Core().RecordMeisaiFile(), QStringLiteral("明細.csv"));
+    // Cancelled, the tool adds nothing.
+    c.paint.Core().ObjectMode = omPortal;
+    c.paint.Core().SelectCheck = mnNone;
+    c.paint.ClearSelection();
+    FormDriver cancel([](QDialog& f) { f.reject(); });
+    c.drag(QPoint(100, 300), QPoint(300, 340));
+    EXPECT_TRUE(cancel.drove());
+    EXPECT_EQ(c.paint.Core().ObjectList().size(), 1u);
 }

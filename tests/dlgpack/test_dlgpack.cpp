@@ -4,11 +4,12 @@
 
 #include "dlgpack/DlgPackApi.h"
 #include "dlgpack/PositionAlign.h"
+#include "dlgpack/RecordSettingForm.h"
 #include "dlgpack/SetTemplateNumForm.h"
 #include "history/HistoryDb.h"
-#include "platform/AppFolder.h"
 #include "modules/common/LeakReport.h"
 #include "objects/PriBase.h"
+#include "platform/AppFolder.h"
 #include "platform/Cp932.h"
 #include "platform/ModuleLoader.h"
 
@@ -19,9 +20,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
-#include <QTemporaryDir>
-#include <QTreeWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,9 +30,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <cstring>
 #include <dlfcn.h>
 #include <functional>
@@ -132,9 +134,13 @@ struct OutBuffer {
 // ---- the module and its exports -------------------------------------------
 
 TEST(DlgPackModule, ResolvesEveryExport) {
-    const char* exports[] = {dlgpack::kEditDlg,         dlgpack::kSaveTWAINImageDlg,
-                             dlgpack::kEditCategory,    dlgpack::kStartCheckDlg,
-                             dlgpack::kPositionEditDlg, dlgpack::kRecordSettingDlg,
+    const char* exports[] = {dlgpack::kEditDlg,
+                             dlgpack::kSaveTWAINImageDlg,
+                             dlgpack::kEditCategory,
+                             dlgpack::kStartCheckDlg,
+                             dlgpack::kPositionEditDlg,
+                             dlgpack::kRecordSettingDlg,
+                             dlgpack::kRecordSettingDlgEx,
                              dlgpack::kSetTemplateNumDlg,
                              dlgpack::kLiveAllocations};
     for (const char* name : exports) {
@@ -988,8 +994,20 @@ RecordCall recordSetting(int32_t mode, const QString& mainIn, const QString& det
     return r;
 }
 
-QComboBox* modeBox(QDialog& form) {
-    return form.findChild<QComboBox*>(QStringLiteral("ComboBox_PrintMode"));
+QRadioButton* modeButton(QDialog& form, int mode) {
+    return form.findChild<QRadioButton*>(QStringLiteral("Radio_Mode%1").arg(mode));
+}
+
+// The mode whose line is chosen; -1 for none.
+int shownMode(QDialog& form) {
+    for (int m = 0; m < 6; ++m)
+        if (modeButton(form, m) && modeButton(form, m)->isChecked()) return m;
+    return -1;
+}
+
+void chooseMode(QDialog& form, int mode) {
+    ASSERT_TRUE(modeButton(form, mode)) << mode;
+    modeButton(form, mode)->click();
 }
 
 bool enabled(QDialog& form, const char* name) {
@@ -1029,10 +1047,11 @@ TEST(DlgPackRecordSetting, EnablesTheFileBoxesByMode) {
                  {7, 1, true, true},   {-1, 1, true, true}};
     for (const Case& c : cases) {
         recordSetting(c.given, {}, {}, 64, [&](QDialog& form) {
-            ASSERT_TRUE(modeBox(form));
-            EXPECT_EQ(modeBox(form)->currentIndex(), c.shown) << c.given;
-            EXPECT_EQ(modeBox(form)->currentText(),
-                      QStringLiteral("印刷モード") + QChar(0xFF10 + c.shown));
+            EXPECT_EQ(shownMode(form), c.shown) << c.given;
+            ASSERT_TRUE(modeButton(form, c.shown));
+            EXPECT_TRUE(modeButton(form, c.shown)
+                            ->text()
+                            .startsWith(QStringLiteral("印刷モード") + QChar(0xFF10 + c.shown)));
             EXPECT_EQ(enabled(form, "Edt_MainFile"), c.main) << c.given;
             EXPECT_EQ(enabled(form, "BitBtn_Main"), c.main) << c.given;
             EXPECT_EQ(enabled(form, "Edt_MeisaiFile"), c.detail) << c.given;
@@ -1043,7 +1062,7 @@ TEST(DlgPackRecordSetting, EnablesTheFileBoxesByMode) {
     // Switching from 2 to 4 enables the detail file again.
     recordSetting(2, {}, {}, 64, [](QDialog& form) {
         EXPECT_FALSE(enabled(form, "Edt_MeisaiFile"));
-        modeBox(form)->setCurrentIndex(4);
+        chooseMode(form, 4);
         EXPECT_TRUE(enabled(form, "Edt_MeisaiFile"));
         clickButton(form, QStringLiteral("キャンセル"));
     });
@@ -1066,7 +1085,7 @@ TEST(DlgPackRecordSetting, AnswersTheModeAndTypedNamesOnlyWhenTheyFit) {
                 EXPECT_EQ(edit->text(), QStringLiteral("古い.csv"));
                 edit->selectAll();
                 typeJapanese(*edit, typed);
-                modeBox(form)->setCurrentIndex(4);
+                chooseMode(form, 4);
                 clickButton(form, QString::fromUtf8(c.button));
             });
         EXPECT_EQ(r.result, c.result) << c.size << c.button;
@@ -1079,6 +1098,92 @@ TEST(DlgPackRecordSetting, AnswersTheModeAndTypedNamesOnlyWhenTheyFit) {
             EXPECT_TRUE(r.main.untouched());
             EXPECT_TRUE(r.detail.untouched());
         }
+    }
+}
+
+// The form says what it is and what each mode prints: one line and one
+// picture a mode, pictures that differ where the modes do.
+TEST(DlgPackRecordSetting, ExplainsEveryModeInALineAndAPicture) {
+    recordSetting(3, {}, {}, 64, [](QDialog& form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("印刷レコード設定"));
+        QList<QImage> pictures;
+        for (int m = 0; m < 6; ++m) {
+            SCOPED_TRACE(m);
+            ASSERT_TRUE(modeButton(form, m));
+            EXPECT_FALSE(modeButton(form, m)->text().contains(QLatin1Char('\n')));
+            EXPECT_GT(modeButton(form, m)->text().size(), 12);
+            auto* picture = form.findChild<QLabel*>(QStringLiteral("Picture_Mode%1").arg(m));
+            ASSERT_TRUE(picture);
+            const QImage img = picture->pixmap().toImage();
+            ASSERT_FALSE(img.isNull());
+            EXPECT_LE(img.width(), 120);
+            pictures << img;
+        }
+        // Mode 5 prints as mode 2 does; every other pair looks different.
+        EXPECT_EQ(pictures[2], pictures[5]);
+        for (int a = 0; a < 6; ++a)
+            for (int b = a + 1; b < 6; ++b)
+                if (!(a == 2 && b == 5)) {
+                    EXPECT_NE(pictures[a], pictures[b]) << a << " " << b;
+                }
+        clickButton(form, QStringLiteral("キャンセル"));
+    });
+}
+
+// The newer export: names cross whole, however long and whatever their
+// characters; the program decides whether its document keeps them.
+TEST(DlgPackRecordSetting, TheNewerExportAnswersWholeNames) {
+    const QString longPath =
+        QStringLiteral("/home/山田/") + QString(300, QChar(0x540D)) + QStringLiteral("/名簿.csv");
+    for (const bool ok : {true, false}) {
+        TRecordSettings s;
+        s.Mode = 1;
+        s.MainFile = QStringLiteral("古い.csv");
+        s.DetailFile = QStringLiteral("明細.tab");
+        const int16_t r = runDialog<RecordSettingDlgExFn>(
+            dlgpack::kRecordSettingDlgEx,
+            [&](QDialog& form) {
+                auto* main = form.findChild<QLineEdit*>(QStringLiteral("Edt_MainFile"));
+                ASSERT_TRUE(main);
+                EXPECT_EQ(main->text(), QStringLiteral("古い.csv"));
+                main->selectAll();
+                typeJapanese(*main, longPath + QStringLiteral("주"));
+                chooseMode(form, 3);
+                clickButton(form, ok ? QStringLiteral("OK") : QStringLiteral("キャンセル"));
+            },
+            &s);
+        EXPECT_EQ(r, ok ? kModuleTrue : kModuleFalse);
+        EXPECT_EQ(s.Mode, ok ? 3 : 1);
+        EXPECT_EQ(s.MainFile, ok ? longPath + QStringLiteral("주") : QStringLiteral("古い.csv"));
+        EXPECT_EQ(s.DetailFile, QStringLiteral("明細.tab"));
+    }
+}
+
+// Files are chosen from anywhere, of every record file kind; the older
+// export keeps only the name, the newer one the whole path.
+TEST(DlgPackRecordSetting, TheFileDialogTakesEveryRecordFileFromAnywhere) {
+    QTemporaryDir dir;
+    touchFile(dir.filePath(QStringLiteral("どこか/名簿.xlsx")));
+    const QString chosen = dir.filePath(QStringLiteral("どこか/名簿.xlsx"));
+    for (const bool namesOnly : {false, true}) {
+        dlgpack::TfrmRecordSetDialog form;
+        form.SetRecordFolder(dir.path());
+        form.SetNamesOnly(namesOnly);
+        form.SetPrintMode(3);
+        FormDriver files([&](QDialog& d) {
+            auto* fd = qobject_cast<QFileDialog*>(&d);
+            ASSERT_TRUE(fd);
+            EXPECT_EQ(QDir(fd->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+            EXPECT_TRUE(fd->nameFilters().contains(
+                QStringLiteral("レコードファイル (*.csv *.tab *.txt *.ods *.xlsx *.vcf)")));
+            fd->selectFile(chosen);
+            QMetaObject::invokeMethod(fd, "accept");
+        });
+        form.findChild<QPushButton*>(QStringLiteral("BitBtn_Main"))->click();
+        EXPECT_TRUE(files.drove());
+        EXPECT_EQ(form.MainFile(), namesOnly ? QStringLiteral("名簿.xlsx") : chosen);
+        EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Edt_MainFile"))->text(),
+                  form.MainFile());
     }
 }
 

@@ -526,6 +526,100 @@ TEST(TextSettingsBlock, ABarcodeSizeOutOfRangeIsRefused) {
     }
 }
 
+// A barcode field's own kind, check character and readable text travel in
+// their own section, next to its size; a field without a kind writes none.
+TEST(TextSettingsBlock, ABarcodeFieldsOwnSettingsComeBack) {
+    const TBarcodeSettings cases[] = {
+        {bkEan13, true, true},    {bkEan8, false, false},      {bkItf, true, false},
+        {bkCodabar, false, true}, {bkQr, false, false},        {bkCode128, true, true},
+        {bkGs1128, false, true},  {bkDataMatrix, true, false}, {bkJapanPost, false, false},
+    };
+    for (const TBarcodeSettings& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.Kind) << " " << c.CheckDigit << c.Text);
+        DocumentCore doc;
+        fillTexts(doc, false);
+        TPriField& f = addNumberField(doc, false, false);
+        f.SetFieldState(fsBarcode);
+        f.SetBarcodeSettings(c);
+        f.SetBarcodeMagnification(c.Kind == bkEan13 ? 120 : 0);
+        // On the back, so the entry's list is not always the front.
+        auto back = std::make_unique<TPriField>();
+        back->SetFieldState(fsBarcode);
+        back->SetBarcodeSettings({bkQr, false, true});
+        doc.BackObjectList().push_back(std::move(back));
+        const QByteArray bytes = saved(doc);
+        DocumentCore loaded;
+        ASSERT_TRUE(loaded.LoadFromBytes(bytes, 0)) << loaded.lastError().toStdString();
+        const auto* got = dynamic_cast<const TPriField*>(loaded.ObjectList().at(5).get());
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->BarcodeSettings(), c);
+        EXPECT_EQ(got->BarcodeMagnification(), c.Kind == bkEan13 ? 120 : 0);
+        const auto* other = dynamic_cast<const TPriField*>(loaded.ObjectList().at(3).get());
+        EXPECT_FALSE(other->HasBarcodeSettings());
+        const auto* onBack = dynamic_cast<const TPriField*>(loaded.BackObjectList().back().get());
+        ASSERT_NE(onBack, nullptr);
+        EXPECT_EQ(onBack->BarcodeSettings(), (TBarcodeSettings{bkQr, false, true}));
+        EXPECT_EQ(saved(loaded), bytes);
+    }
+}
+
+TEST(TextSettingsBlock, BadBarcodeSettingsAreRefused) {
+    DocumentCore source;
+    fillTexts(source, false);
+    addNumberField(source, false, false);
+    const QByteArray plain = saved(source);
+    auto block = [](std::vector<int32_t> values) {
+        BinaryWriter payload;
+        for (int32_t v : values)
+            payload.writeI32(v);
+        BinaryWriter body;
+        body.writeI32(0);
+        body.writeI32(textsettings::kSectionBarcodeSettings);
+        body.writeI64(payload.size());
+        body.writeBytes(payload.buffer());
+        BinaryWriter w;
+        w.writeI32(textsettings::kTag);
+        w.writeI32(textsettings::kVersion);
+        w.writeI64(body.size());
+        w.writeBytes(body.buffer());
+        return w.take();
+    };
+    struct Case {
+        const char* what;
+        std::vector<int32_t> values;
+        bool accepted;
+    } cases[] = {
+        {"EAN-8", {1, 0, 5, bkEan8, 1, 0}, true},
+        {"Japan Post, the last kind", {1, 0, 5, bkJapanPost, 0, 1}, true},
+        {"no kind", {1, 0, 5, bkNone, 0, 1}, false},
+        {"a kind past the last", {1, 0, 5, kBarcodeKindCount, 0, 1}, false},
+        {"a negative kind", {1, 0, 5, -1, 0, 1}, false},
+        {"a check flag of 2", {1, 0, 5, bkQr, 2, 1}, false},
+        {"a text flag of 2", {1, 0, 5, bkQr, 0, 2}, false},
+        {"a text named as a field", {1, 0, 0, bkQr, 0, 1}, false},
+        {"an object past the list", {1, 0, 9, bkQr, 0, 1}, false},
+        {"a count the section cannot hold", {2, 0, 5, bkQr, 0, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocumentCore doc;
+        fillTexts(doc, false);
+        const std::string before = infoOf(doc);
+        EXPECT_EQ(doc.LoadFromBytes(plain + block(c.values), 0), c.accepted)
+            << doc.lastError().toStdString();
+        if (!c.accepted) {
+            EXPECT_TRUE(doc.lastError().contains("text settings")) << doc.lastError().toStdString();
+            EXPECT_EQ(infoOf(doc), before);
+        } else {
+            const auto* f = dynamic_cast<const TPriField*>(doc.ObjectList().at(5).get());
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->BarcodeSettings(),
+                      (TBarcodeSettings{static_cast<TBarcodeKind>(c.values[3]), c.values[4] == 1,
+                                        c.values[5] == 1}));
+        }
+    }
+}
+
 // A sheet of gLabels' catalogue keeps its figures to the nanometre in a
 // section of the block; the paper block keeps the nearest tenths, so a
 // reader that stops at the end marker prints it as before.

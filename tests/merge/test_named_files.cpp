@@ -8,7 +8,9 @@
 #include "merge/PrintRecords.h"
 #include "objects/PriImage.h"
 #include "platform/Exception.h"
+#include "platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -164,4 +166,72 @@ TEST(NamedFiles, APastedPictureBringsNoPathsAlong) {
     EXPECT_TRUE(pasted->MonthlyCheck());
     EXPECT_TRUE(pasted->MonthlyPictures().isEmpty());
     EXPECT_TRUE(pasted->MonthlyFolder().isEmpty());
+}
+
+// A record file the user chose, as the document keeps it: relative to the
+// document's folder when it lies there, the bare name in the record file
+// folder, the whole path anywhere else; looked up again, every name finds
+// the file chosen.
+TEST(NamedFiles, AChosenRecordFileIsKeptRelativeWhereItCanBe) {
+    Place place;
+    writeFile(place.mine("cards.csv"), "1,a\n");
+    writeFile(place.mine("data/sub.csv"), "1,a\n");
+    writeFile(place.other("secret.csv"), "1,a\n");
+    writeFile(place.dir.filePath(QStringLiteral("mine2/x.csv")), "1,a\n");
+    // A name the record file folder also holds: the one beside the document
+    // must not be read as the record folder's.
+    const QString shared =
+        QStringLiteral("velmora-test-%1.csv").arg(QCoreApplication::applicationPid());
+    const QString inRecords = QDir(paths::recordFileFolder()).filePath(shared);
+    writeFile(inRecords, "1,records\n");
+    writeFile(place.mine(shared.toUtf8().constData()), "1,mine\n");
+    struct Remove {
+        QString path;
+        ~Remove() { QFile::remove(path); }
+    } remove{inRecords};
+    const QString canon = namedfiles::canonical(place.dir.path());
+    const struct {
+        const char* what;
+        QString chosen, document, kept;
+    } cases[] = {
+        {"beside the document", place.mine("cards.csv"), place.doc(), "./cards.csv"},
+        {"below its folder", place.mine("data/sub.csv"), place.doc(), "data/sub.csv"},
+        {"elsewhere", place.other("secret.csv"), place.doc(), canon + "/other/secret.csv"},
+        {"a sibling folder whose name begins alike",
+         place.dir.filePath(QStringLiteral("mine2/x.csv")), place.doc(), canon + "/mine2/x.csv"},
+        {"in the record file folder", inRecords, place.doc(), shared},
+        {"beside the document, named as one in the record folder",
+         place.mine(shared.toUtf8().constData()), place.doc(), "./" + shared},
+        {"a document not saved yet", place.mine("cards.csv"), QString(), canon + "/mine/cards.csv"},
+        {"nothing chosen", QString(), place.doc(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString kept = RecordFileName(c.chosen, c.document);
+        EXPECT_EQ(kept, c.kept);
+        if (!c.chosen.isEmpty()) {
+            EXPECT_EQ(namedfiles::canonical(FindRecordFile(kept, c.document)),
+                      namedfiles::canonical(c.chosen));
+        }
+    }
+}
+
+TEST(NamedFiles, ANameTheDocumentCannotHoldIsRefusedNotCut) {
+    const struct {
+        const char* what;
+        QString name;
+        bool fits;
+    } cases[] = {
+        {"Japanese", QStringLiteral("/home/山田/名簿①.csv"), true},
+        {"a character CP932 has not", QStringLiteral("/home/user/주소록.csv"), false},
+        {"an emoji", QStringLiteral("./名簿😀.csv"), false},
+        {"4096 bytes", QString(4096, QLatin1Char('a')), true},
+        {"4097 bytes", QString(4097, QLatin1Char('a')), false},
+        {"2049 kanji of two bytes", QString(2049, QChar(0x540D)), false},
+        {"2048 kanji of two bytes", QString(2048, QChar(0x540D)), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RecordFileNameFault(c.name).isEmpty(), c.fits);
+    }
 }

@@ -22,6 +22,7 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -87,6 +88,7 @@ TEST(ModulesLoading, ResolvesEveryExport) {
         {modules::kTxtPack, modules::kCarendarSetDlg},
         {modules::kGfxPack, modules::kPenBrushSetDlg},
         {modules::kGfxPack, modules::kPortalSettingDlg},
+        {modules::kGfxPack, modules::kPortalSettingDlgEx},
         {modules::kFontPack, modules::kGetTrueType},
     };
     for (const auto& [module, name] : exports) {
@@ -287,6 +289,55 @@ TEST(ModulesPortal, ChoosesTheDataNameFromTheFieldNames) {
             EXPECT_EQ(QByteArray(out.data()), sjis(c.name)) << c.what;
         }
     }
+}
+
+// The whole portal: rows, the height of a row, the data name and the
+// document's detail file, with the key the detail lines are found by.
+TEST(ModulesPortal, TheWholeFormAnswersRowsRowHeightAndDetailFile) {
+    const QStringList fields{QStringLiteral("名前")};
+    for (const bool accept : {true, false}) {
+        TPortalSettings s;
+        s.Rows = 5;
+        s.RowHeight = 75;
+        s.DataName = QStringLiteral("名前");
+        s.DetailFile = QStringLiteral("明細.csv");
+        const int16_t r = runDialog<PortalSettingDlgExFn>(
+            modules::kGfxPack, modules::kPortalSettingDlgEx,
+            [&](QDialog& f) {
+                expectCompact(f);
+                auto* height = child<QDoubleSpinBox>(f, "RowHeight");
+                auto* detail = child<QLineEdit>(f, "DetailFile");
+                ASSERT_TRUE(height && detail);
+                EXPECT_DOUBLE_EQ(height->value(), 7.5);
+                EXPECT_EQ(detail->text(), QStringLiteral("明細.csv"));
+                EXPECT_TRUE(child<QLabel>(f, "KeyNote")->text().contains(QStringLiteral("1列目")));
+                child<QSpinBox>(f, "Rows")->setValue(8);
+                height->setValue(12.3);
+                detail->setText(QStringLiteral("/home/山田/注文明細😀.csv"));
+                accept ? ok(f) : cancel(f);
+            },
+            &s, &fields);
+        EXPECT_EQ(r, accept ? kModuleTrue : kModuleFalse);
+        EXPECT_EQ(s.Rows, accept ? 8 : 5);
+        EXPECT_EQ(s.RowHeight, accept ? 123 : 75);
+        EXPECT_EQ(s.DataName, QStringLiteral("名前"));
+        // Whole, whatever its characters: the program judges it.
+        EXPECT_EQ(s.DetailFile,
+                  accept ? QStringLiteral("/home/山田/注文明細😀.csv") : QStringLiteral("明細.csv"));
+    }
+    // The older form has no such fields.
+    int32_t rows = 3;
+    std::vector<char> out(64, '#');
+    runDialog<PortalSettingDlgFn>(
+        modules::kGfxPack, modules::kPortalSettingDlg,
+        [](QDialog& f) {
+            EXPECT_FALSE(f.findChild<QLineEdit*>(QStringLiteral("DetailFile"))->isVisibleTo(&f));
+            EXPECT_FALSE(
+                f.findChild<QDoubleSpinBox*>(QStringLiteral("RowHeight"))->isVisibleTo(&f));
+            ok(f);
+        },
+        &rows, "", out.data(), int32_t(64), nullptr);
+    EXPECT_EQ(rows, 3);
 }
 
 // ---- CarendarSetDlg -------------------------------------------------------

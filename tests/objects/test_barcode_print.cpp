@@ -28,10 +28,11 @@ struct Printed {
 // A barcode field of `mm` printed into a picture of `dpi` dots per inch on
 // a cream ground, with 20 mm of room on every side for a symbol that is
 // larger than its field.
-Printed printField(const QString& text, int dpi, QSizeF mm, int moduleUm = 0,
-                   int magnification = 0) {
+Printed printField(const QString& text, int dpi, QSizeF mm, int moduleUm = 0, int magnification = 0,
+                   const TBarcodeSettings& settings = {}) {
     TPriField f;
     f.SetFieldState(fsBarcode);
+    f.SetBarcodeSettings(settings);
     f.SetBarcodeModuleUm(moduleUm);
     f.SetBarcodeMagnification(magnification);
     f.SetRecordText(text, 1, 1);
@@ -498,4 +499,77 @@ TEST(BarcodePrint, TextsThatDoNotGiveFourPartsOrAKindPrintNothing) {
     QString type;
     EXPECT_EQ(scanOne(printField("4901234 9 1 1", 300, {30, 22}).image, &type), "49012347");
     EXPECT_EQ(type, "EAN-8");
+}
+
+// A field with settings of its own takes the whole value as the code, in
+// the kind, with the check character and readable text it sets; a field
+// without them keeps reading four parts.
+TEST(BarcodePrint, AFieldsOwnSettingsChooseTheSymbolForTheWholeValue) {
+    struct Case {
+        TBarcodeKind kind;
+        bool check, text;
+        const char* value;
+        const char* type; // zbar's name; "" when nothing scans
+        QByteArray data;
+        int labels; // -1 any, 0 none, 1 some
+        bool symbol;
+    } cases[] = {
+        {bkEan13, true, true, "490123456789", "EAN-13", "4901234567894", 1, true},
+        {bkEan13, false, false, "4901234567894", "EAN-13", "4901234567894", 0, true},
+        // Without the check character the code must bring its own.
+        {bkEan13, false, true, "490123456789", "", "", -1, false},
+        {bkEan8, true, true, "4901234", "EAN-8", "49012347", 1, true},
+        {bkItf, true, false, "123", "I2/5", "1236", 0, true},
+        {bkCodabar, true, true, "A123B", "Codabar", "A1239B", 1, true},
+        // Spaces belong to the code: no four-part reading.
+        {bkCode128, false, true, "VELMORA 128/x", "CODE-128", "VELMORA 128/x", 1, true},
+        {bkCode128, false, false, "VELMORA 128/x", "CODE-128", "VELMORA 128/x", 0, true},
+        {bkGs1128, false, true, "[01]04912345123459[10]ABC123", "CODE-128",
+         "010491234512345910ABC123", -1, true},
+        {bkQr, false, false, "490123456789 1 1 1", "QR-Code", "490123456789 1 1 1", -1, true},
+        // zbar reads neither; the symbol is there and of its shape.
+        {bkDataMatrix, false, false, "VELMORA2026", "", "", 0, true},
+        {bkJapanPost, false, false, "15400233-16-4-205", "", "", 0, true},
+        // No kind of its own: the value names it, as before.
+        {bkNone, false, false, "490123456789 1 1 1", "EAN-13", "4901234567894", 1, true},
+        {bkNone, true, true, "4901234567894", "", "", -1, false},
+        {bkQr, false, false, "", "", "", -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << int(c.kind) << " " << c.check << c.text << " " << c.value);
+        const TBarcodeSettings settings{c.kind, c.check, c.text};
+        const QString value = QString::fromLatin1(c.value);
+        const std::optional<TBarcodeSymbol> s = c.kind == bkNone
+                                                    ? TPriField::BarcodeFor(value)
+                                                    : TPriField::BarcodeFor(value, settings);
+        ASSERT_EQ(bool(s), c.symbol);
+        if (s) {
+            if (c.labels >= 0) {
+                EXPECT_EQ(!s->Labels.empty(), c.labels == 1);
+            }
+            EXPECT_EQ(s->Matrix, c.kind == bkQr || c.kind == bkDataMatrix);
+        }
+        const Printed p = printField(value, 600, {60, 40}, 0, 0, settings);
+        if (*c.type) {
+            QString type;
+            EXPECT_EQ(scanOne(p.image, &type), c.data);
+            EXPECT_EQ(type, QLatin1String(c.type));
+        } else {
+            EXPECT_TRUE(zbarScan(p.image).empty());
+        }
+        // Ink in the field exactly when there is a symbol.
+        EXPECT_EQ(p.image.pixel(p.field.center()) != kGround, c.symbol);
+    }
+}
+
+// Every kind the settings offer draws its own sample on the layout.
+TEST(BarcodePrint, EveryKindHasASampleItEncodes) {
+    for (int k = bkEan8; k < kBarcodeKindCount; ++k)
+        for (const bool check : {false, true}) {
+            const auto kind = static_cast<TBarcodeKind>(k);
+            SCOPED_TRACE(testing::Message() << k << " " << check);
+            EXPECT_TRUE(TPriField::BarcodeFor(TPriField::BarcodeSample(kind, check),
+                                              TBarcodeSettings{kind, check, true}));
+        }
 }

@@ -100,3 +100,56 @@ TEST(ToolBarcode, AMagnifiedEanPrintsItsModuleAndQuietZoneAtEveryResolution) {
         EXPECT_LT(grey, 200);
     }
 }
+
+// A label with an EAN-13 field and a QR field that set their kind
+// themselves, so a record holds only the code, and a field of an older
+// document whose value still names its kind in four parts; printed to PDF
+// and read back from poppler's picture by zbarimg, as a user would check
+// a print.
+TEST(ToolBarcode, FieldsWithTheirOwnSettingsAndAFourPartValuePrintReadably) {
+    const char spec[] = R"({"paper": {"XObjSize": 2000, "YObjSize": 1200, "XSize": 2000,
+                                    "YSize": 1200, "XCount": 1, "YCount": 1, "PaperVec": 1},
+ "front": {"objects": [
+  {"kind": 2, "MmLeft": 50, "MmTop": 50, "MmWidth": 700, "MmHeight": 450, "CategoryNum": 1,
+   "CategoryName": "JAN", "FieldState": "fsBarcode", "BarcodeKind": "bkEan13",
+   "BarcodeCheck": true, "BarcodeText": true},
+  {"kind": 2, "MmLeft": 900, "MmTop": 50, "MmWidth": 400, "MmHeight": 400, "CategoryNum": 2,
+   "CategoryName": "URL", "FieldState": "fsBarcode", "BarcodeKind": "bkQr"},
+  {"kind": 2, "MmLeft": 50, "MmTop": 650, "MmWidth": 450, "MmHeight": 350, "CategoryNum": 3,
+   "CategoryName": "OLD", "FieldState": "fsBarcode"}
+ ]}})";
+    QTemporaryDir dir;
+    const QString tool = applicationFolder() + "velmora-tool";
+    const QString specFile = dir.filePath("two.json"), tda = dir.filePath("two.tda");
+    {
+        QFile f(specFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(spec);
+    }
+    ASSERT_EQ(runStatus(tool, {"build", specFile, tda}), 0);
+    QByteArray info;
+    ASSERT_EQ(runStatus(tool, {"info", tda}, &info), 0);
+    const QJsonArray objects =
+        QJsonDocument::fromJson(info).object()["front"].toObject()["objects"].toArray();
+    ASSERT_EQ(objects.size(), 3);
+    EXPECT_EQ(objects[0].toObject()["BarcodeKind"].toString(), "bkEan13");
+    EXPECT_EQ(objects[1].toObject()["BarcodeKind"].toString(), "bkQr");
+    EXPECT_EQ(objects[2].toObject()["BarcodeKind"].toString(), "bkNone");
+    QFile records(dir.filePath("r.csv"));
+    ASSERT_TRUE(records.open(QIODevice::WriteOnly));
+    records.write("1,490123456789,https://example.jp/velmora?id=42&k=a b,4901234 0 1 1\r\n");
+    records.close();
+    const QString pdf = dir.filePath("p.pdf");
+    ASSERT_EQ(runStatus(tool, {"print", tda, "--pdf", pdf, "--dpi", "600", "--records",
+                               records.fileName(), "--record", "1"}),
+              0);
+    const QString base = dir.filePath("p");
+    ASSERT_EQ(runStatus("pdftoppm", {"-r", "600", "-gray", "-singlefile", pdf, base}), 0);
+    QByteArray scanned;
+    runStatus("zbarimg", {"-q", base + ".pgm"}, &scanned);
+    QList<QByteArray> lines = scanned.trimmed().split('\n');
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (QList<QByteArray>{"EAN-13:4901234567894", "EAN-8:49012347",
+                                        "QR-Code:https://example.jp/velmora?id=42&k=a b"}))
+        << scanned.toStdString();
+}

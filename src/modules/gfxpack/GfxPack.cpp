@@ -50,5 +50,21 @@ MODULE_EXPORT int16_t PortalSettingDlg(int32_t* rows, const char* dataName, char
     }
 }
 
+MODULE_EXPORT int16_t PortalSettingDlgEx(TPortalSettings* settings, const QStringList* fieldNames) {
+    try {
+        if (!settings || !haveWidgets()) return kModuleFalse;
+        PortalForm form(*settings, fieldNames ? *fieldNames : QStringList());
+        if (form.exec() != QDialog::Accepted) return kModuleFalse;
+        settings->Rows = form.rows();
+        settings->RowHeight = form.rowHeight();
+        settings->DataName = form.dataName();
+        settings->DetailFile = form.detailFile().trimmed();
+        return kModuleTrue;
+    } catch (...) {
+        return kModuleFalse;
+    }
+}
+
 static_assert(std::is_same_v<decltype(&PenBrushSetDlg), PenBrushSetDlgFn>);
+static_assert(std::is_same_v<decltype(&PortalSettingDlgEx), PortalSettingDlgExFn>);
 static_assert(std::is_same_v<decltype(&PortalSettingDlg), PortalSettingDlgFn>);
