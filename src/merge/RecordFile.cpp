@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -178,16 +180,17 @@ QChar TRecordFile::SeparatorFor(const QString& fileName) {
                                                                           : QLatin1Char('\t');
 }
 
-std::unique_ptr<TRecordFile> TRecordFile::Load(const QString& path, QString* error) {
+std::unique_ptr<TRecordFile> TRecordFile::Load(const QString& path, QString* error,
+                                               TRecordReadOptions options) {
     QByteArray bytes;
     if (!readWhole(path, bytes, error)) return nullptr;
-    auto file = Parse(bytes, QFileInfo(path).fileName(), error);
+    auto file = Parse(bytes, QFileInfo(path).fileName(), error, options);
     if (!file && error) *error = QStringLiteral("%1: %2").arg(path, *error);
     return file;
 }
 
 std::unique_ptr<TRecordFile> TRecordFile::Parse(const QByteArray& bytes, const QString& fileName,
-                                                QString* error) {
+                                                QString* error, TRecordReadOptions options) {
     auto fail = [error](const QString& why) -> std::unique_ptr<TRecordFile> {
         if (error) *error = why;
         return nullptr;
@@ -237,6 +240,7 @@ std::unique_ptr<TRecordFile> TRecordFile::Parse(const QByteArray& bytes, const Q
     f->fileName_ = fileName;
     f->separator_ = separator;
     f->encoding_ = encoding;
+    f->header_ = options.HeaderLine;
     f->damaged_ = CountDamaged(QByteArrayView(bytes).sliced(bom), encoding);
     f->text_ = bytes;
     // Each line keeps its values and the extra one after them.
@@ -283,6 +287,9 @@ std::unique_ptr<TRecordFile> TRecordFile::Parse(const QByteArray& bytes, const Q
         else
             f->cells_.push_back({start, end - start, quint8(kUnquote | esc)});
         f->lineStart_.push_back(firstCell);
+        // The header line keeps its values for ColumnNames() but is no
+        // record, so it neither prints nor starts the first key.
+        if (f->header_ && f->lineStart_.size() == 1) return true;
 
         Cell key = f->cells_[firstCell];
         if (!anySeparator) key = {i, end - i, 0}; // the whole line, as written
@@ -365,11 +372,63 @@ int TRecordFile::ValueCount(int record, int line) const {
     return int(lineStart_[l + 1] - lineStart_[l]);
 }
 
+QStringList TRecordFile::TextLine(int line) const {
+    QStringList out;
+    if (line < 0 || line >= TextLineCount()) return out;
+    // The last cell of a line is the extra value, not a column.
+    for (quint32 c = lineStart_[size_t(line)]; c + 1 < lineStart_[size_t(line) + 1]; ++c)
+        out << cellText(cells_[c]);
+    return out;
+}
+
 TKeyUnit TRecordFile::Record(int record) const {
     TKeyUnit u;
     u.Key = KeyAt(record);
     for (int l = 0; l < LineCount(record); ++l) u.Lines.push_back(LineValues(record, l));
     return u;
+}
+
+// ------------------------------------------------------------------ header guess
+
+namespace {
+
+// A value a spreadsheet writes for a number, an amount, a telephone or
+// postal number, or a date: digits with the signs, separators and date
+// words such values carry, and no other letter.
+bool looksLikeNumberOrDate(const QString& value) {
+    const QString v = value.trimmed();
+    bool digit = false;
+    for (const QChar c : v) {
+        if (c.isDigit()) {
+            digit = true;
+            continue;
+        }
+        static const QString kAllowed = QStringLiteral("+-.,/:()#%$¥￥ 　年月日時分秒－ー．，／：");
+        if (!kAllowed.contains(c)) return false;
+    }
+    return digit;
+}
+
+} // namespace
+
+bool LooksLikeHeader(const TRecordFile& file) {
+    if (file.TextLineCount() < 2) return false;
+    const QStringList names = file.TextLine(0);
+    if (names.isEmpty()) return false;
+    for (const QString& n : names)
+        if (n.trimmed().isEmpty() || looksLikeNumberOrDate(n)) return false;
+    auto hasNumber = [&file](int line) {
+        const QStringList values = file.TextLine(line);
+        return std::any_of(values.begin(), values.end(), looksLikeNumberOrDate);
+    };
+    if (hasNumber(1)) return true;
+    if (QSet<QString>(names.begin(), names.end()).size() != names.size()) return false;
+    // A few lines tell enough; a file of a million lines is not read whole
+    // for a guess.
+    constexpr int kLinesLooked = 20;
+    for (int l = 2; l < std::min(file.TextLineCount(), kLinesLooked); ++l)
+        if (hasNumber(l)) return true;
+    return false;
 }
 
 // ------------------------------------------------------------------ collections

@@ -32,6 +32,13 @@ public:
     int LineCount() const { return int(Lines.size()); }
 };
 
+// How a record file is read.
+struct TRecordReadOptions {
+    // The first line names the columns (a spreadsheet's export) and is no
+    // record: ColumnNames() gives it, every lookup leaves it out.
+    bool HeaderLine = false;
+};
+
 // One record file. The text is kept as read and values are cut from it
 // when asked for: a file costs little more memory than its size.
 //
@@ -42,10 +49,13 @@ class TRecordFile : public TRecordSource {
 public:
     // Reads a file; its separator follows from its extension (",", for
     // .csv in any case, else a tab). Nothing and a reason on failure.
-    static std::unique_ptr<TRecordFile> Load(const QString& path, QString* error = nullptr);
+    // With a header line, a file of that line alone holds no record.
+    static std::unique_ptr<TRecordFile> Load(const QString& path, QString* error = nullptr,
+                                             TRecordReadOptions options = {});
     // The same from bytes in memory; `fileName` picks the separator.
     static std::unique_ptr<TRecordFile> Parse(const QByteArray& bytes, const QString& fileName,
-                                              QString* error = nullptr);
+                                              QString* error = nullptr,
+                                              TRecordReadOptions options = {});
     static QChar SeparatorFor(const QString& fileName);
 
     const QString& FileName() const { return fileName_; }
@@ -53,6 +63,16 @@ public:
     // Characters of the file that are not text in its encoding (each reads
     // as U+FFFD): when not 0, the user is to be told once for the file.
     qsizetype DamagedChars() const { return damaged_; }
+    bool HasHeaderLine() const { return header_; }
+    // The names of the header line, one a column; empty without one.
+    QStringList ColumnNames() const { return header_ ? TextLine(0) : QStringList(); }
+
+    // The lines of the file as written, blank ones not counted and the
+    // header line included: what a look at the file itself needs.
+    int TextLineCount() const { return int(lineStart_.size()) - 1; }
+    // The values of one of them, without the extra last value; empty
+    // outside the file.
+    QStringList TextLine(int line) const;
 
     // --- lookups: empty or -1 instead of failing ---
     QString KeyAt(int record) const;
@@ -97,6 +117,7 @@ private:
     QString fileName_;
     TTextEncoding encoding_ = TTextEncoding::Cp932;
     qsizetype damaged_ = 0;
+    bool header_ = false;
     QByteArray text_;
     QChar separator_;
     std::vector<Cell> cells_;
@@ -104,6 +125,14 @@ private:
     std::vector<RecordSpan> records_;
     mutable std::optional<QHash<QString, int>> keyIndex_;
 };
+
+// Whether the first line of a file read without a header line looks like
+// the names of its columns: each of its values is text that is not empty
+// and does not look like a number or a date, and either the second line
+// has a number or a date in some column, or the first line's values are
+// all different and a later line (of the first few) has one. A file of one
+// line never does. A guess to preset a choice the user makes, never more.
+bool LooksLikeHeader(const TRecordFile& file);
 
 // Every record file of the program.
 class TRecordUnit {

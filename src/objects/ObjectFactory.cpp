@@ -175,6 +175,7 @@ Properties fieldProperties() {
             member("BarcodeModuleUm", P::Integer, 0, &F::BarcodeModuleUm, &F::SetBarcodeModuleUm),
             member("BarcodeMagnification", P::Integer, 0, &F::BarcodeMagnification,
                    &F::SetBarcodeMagnification),
+            member("ColumnNameShown", P::Flag, 0, &F::ColumnNameShown, &F::SetColumnNameShown),
         });
     return p;
 }
