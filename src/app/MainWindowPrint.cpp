@@ -59,9 +59,13 @@ void TPrintMainForm::RecordSettingCommand() {
                               cp932::encode(doc.RecordMeisaiFile()).constData(), mainOut, detailOut,
                               kNameSize, &mode)))
         return;
+    const QString before = doc.RecordMainFile();
     doc.SetPrintMode(mode);
     doc.SetRecordMainFile(cp932::decode(QByteArray(mainOut)));
     doc.SetRecordMeisaiFile(cp932::decode(QByteArray(detailOut)));
+    // Whether its first line names the columns: guessed for a file just
+    // chosen, else the setting as it is, for the user to confirm or change.
+    if (!doc.RecordMainFile().isEmpty()) canvas_->AskRecordHeader(doc.RecordMainFile() != before);
     // Which file will print and how many records it holds.
     SetStatusText(canvas_->RecordNote());
 }
