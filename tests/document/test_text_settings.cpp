@@ -708,8 +708,11 @@ TEST(TextSettingsBlock, TheRecordHeaderAndColumnNamesComeBackAndOlderReadersSeeT
         EXPECT_EQ(f.CategoryName(), "氏名");
         EXPECT_EQ(f.DataString(), c.shown ? QStringLiteral("«氏名»") : QStringLiteral("氏名"));
         EXPECT_EQ(saved(loaded), bytes);
-        // The page copy a print makes keeps the setting.
-        EXPECT_EQ(loaded.PageCopy()->RecordHeader(), c.header);
+        // The page copy a print makes keeps the setting and the mark.
+        const std::unique_ptr<DocumentCore> copy = loaded.PageCopy();
+        EXPECT_EQ(copy->RecordHeader(), c.header);
+        EXPECT_EQ(dynamic_cast<const TPriField&>(*copy->ObjectList().at(3)).ColumnNameShown(),
+                  c.shown);
     }
     // An older document: off, and its field shows its own text.
     DocumentCore old;
