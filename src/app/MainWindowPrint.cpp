@@ -83,9 +83,13 @@ void TPrintMainForm::ApplyRecordSettings(int mode, const QString& main, const QS
     DocumentCore& doc = canvas_->Core();
     if (mode != doc.PrintMode() || main != doc.RecordMainFile() || detail != doc.RecordMeisaiFile())
         doc.MarkModified();
+    const bool newFile = main != doc.RecordMainFile();
     doc.SetPrintMode(mode);
     doc.SetRecordMainFile(main);
     doc.SetRecordMeisaiFile(detail);
+    // Whether its first line names the columns: guessed for a file just
+    // chosen, else the setting as it is, for the user to confirm or change.
+    if (!main.isEmpty()) canvas_->AskRecordHeader(newFile);
     // A record shown from the file chosen before would be stale.
     if (canvas_->BrowsedRecord() >= 0) canvas_->BrowseRecord(-1);
     RefreshCaption();

@@ -9,12 +9,14 @@
 
 class QAction;
 class QMenu;
+class TRecordFile;
 class TRecordUnit;
 class TFieldUnit;
 class TPriPortal;
 
 #include "document/DocumentCore.h"
 #include "document/commands/DocCommands.h"
+#include "merge/FieldColumns.h"
 #include "objects/PriField.h"
 #include "objects/PriLabel.h"
 #include "objects/PriShape.h"
@@ -95,6 +97,19 @@ public:
     // when the document cannot keep it, or when it lies outside the places
     // read without asking and the user does not allow reading it.
     std::optional<QString> KeepRecordFile(const QString& chosen);
+    // The chooser of what a field prints (adding a field, カテゴリ編集): the
+    // columns of the main record file, then the dates; nothing when the
+    // user cancels. Its button chooses a main record file when there is
+    // none. `category` preselects that entry.
+    std::optional<TFieldColumnChoice> ChooseFieldColumn(const QString& caption, int category);
+    // A file dialog for the document's main record file, then the header
+    // question; false when the user chose none.
+    bool ChooseMainRecordFile(QWidget* parent);
+    // Asks whether the first line of the main record file names its
+    // columns (「1行目は項目名」), the box preset from a guess for a file
+    // just chosen, else from the document's setting. Nothing is asked of a
+    // file that cannot be read.
+    void AskRecordHeader(bool newFile);
     TPrintPreview& Preview() { return preview_; }
     TPrintComposer& Composer() { return composer_; }
 
@@ -233,6 +248,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
+    // The main record file as the field chooser lists it (`asWritten`: its
+    // first line a line like any other); null without one, and `note` says
+    // which file it is or why there is none.
+    std::unique_ptr<TRecordFile> readMainRecordFile(QString& note, bool asWritten);
     void Paste(bool atDownPoint);
     // Where a paste of this canvas's own copy goes: the shift from the
     // copied place for the objects read from the payload there.

@@ -21,7 +21,17 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-namespace {} // namespace
+namespace {
+
+// A field takes what the chooser gave: a column prints that column and
+// shows its name as a column's, «氏名»; a date category shows its name.
+void bindField(TPriField& f, const TFieldColumnChoice& chosen) {
+    f.SetCategoryNum(chosen.CategoryNum);
+    f.SetCategoryName(chosen.CategoryName);
+    f.SetColumnNameShown(chosen.CategoryNum >= 0);
+}
+
+} // namespace
 
 // ------------------------------------------------------------------ selection
 
@@ -313,20 +323,13 @@ bool TPriPaint::AddField() {
     f->UpdateCharSpace(screenDpi());
     f->FitFontSize(size(), core_.PagePixelSize());
     RenderPage(f, true, false);
-    ModuleCall<EditCategoryFn> call(QStringLiteral("dlgpack"), "EditCategory");
-    if (!call) return false;
-    int32_t category = -1;
-    QByteArray name(3072, '\0');
-    QByteArray spare(3072, '\0');
-    const QByteArray caption = cp932::encode(QStringLiteral("フィールド追加"));
-    if (!moduleTrue(call.fn()(caption.constData(), 8, &category, spare.data(), name.data(),
-                              static_cast<int32_t>(name.size()))))
-        return false;
-    f->SetCategoryNum(category);
-    f->SetCategoryName(cp932::decode(QByteArrayView(name.constData())));
+    const std::optional<TFieldColumnChoice> chosen =
+        ChooseFieldColumn(QStringLiteral("フィールド追加"), -1);
+    if (!chosen) return false;
+    bindField(*f, *chosen);
     f->SetFieldState(fsText);
     f->SetFieldMode(fmStandAlone);
-    f->SetDataString(f->CategoryName());
+    f->SetDataString(f->ShownName());
     f->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
     return CommitAdd(std::move(o));
 }
@@ -461,18 +464,12 @@ bool TPriPaint::EditText() {
 bool TPriPaint::EditFieldCategory() {
     auto* f = dynamic_cast<TPriField*>(current_);
     if (!f) return false;
-    ModuleCall<EditCategoryFn> call(QStringLiteral("dlgpack"), "EditCategory");
-    if (!call) return false;
-    int32_t category = f->CategoryNum();
-    QByteArray name(3072, '\0'), spare(3072, '\0');
-    const QByteArray caption = cp932::encode(QStringLiteral("フィールド追加"));
-    if (!moduleTrue(call.fn()(caption.constData(), 8, &category, spare.data(), name.data(),
-                              static_cast<int32_t>(name.size()))))
-        return false;
+    const std::optional<TFieldColumnChoice> chosen =
+        ChooseFieldColumn(QStringLiteral("フィールド追加"), f->CategoryNum());
+    if (!chosen) return false;
     auto command = std::make_unique<TChangePropertiesCommand>(core_, std::vector<TPriBase*>{f},
                                                               undotext::Text());
-    f->SetCategoryNum(category);
-    f->SetCategoryName(cp932::decode(QByteArrayView(name.constData())));
+    bindField(*f, *chosen);
     f->RebuildLines();
     f->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
     core_.Push(std::move(command));

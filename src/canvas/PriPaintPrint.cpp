@@ -224,7 +224,8 @@ QString TPriPaint::RecordNote() const {
     if (!core_.MayReadNamed(path))
         return QStringLiteral("印刷モード%1：%2（読み込みの確認が必要です）").arg(mode).arg(name);
     QString why;
-    const std::unique_ptr<TRecordFile> file = TRecordFile::Load(path, &why);
+    const std::unique_ptr<TRecordFile> file =
+        TRecordFile::Load(path, &why, {.HeaderLine = core_.RecordHeader()});
     if (!file) return QStringLiteral("印刷モード%1：%2（読めません）").arg(mode).arg(name);
     return QStringLiteral("印刷モード%1：%2 %3件").arg(mode).arg(name).arg(file->RecordCount());
 }

@@ -547,8 +547,8 @@ Form fillDocument(const QJsonObject& spec, const QString& baseFolder, DocumentCo
     requireKeys(spec,
                 {QStringLiteral("version"), QStringLiteral("saveForm"), QStringLiteral("paper"),
                  QStringLiteral("PrintMode"), QStringLiteral("RecordMainFile"),
-                 QStringLiteral("RecordMeisaiFile"), QStringLiteral("front"),
-                 QStringLiteral("back")},
+                 QStringLiteral("RecordMeisaiFile"), QStringLiteral("RecordHeader"),
+                 QStringLiteral("front"), QStringLiteral("back")},
                 QString());
     Form form;
     if (spec.contains(QLatin1String("version"))) {
@@ -600,6 +600,13 @@ Form fillDocument(const QJsonObject& spec, const QString& baseFolder, DocumentCo
         else
             doc.SetRecordMeisaiFile(v);
         expected.insert(key, v);
+    }
+    if (spec.contains(QLatin1String("RecordHeader"))) {
+        const bool v =
+            readBool(spec.value(QLatin1String("RecordHeader")), QStringLiteral("RecordHeader"));
+        doc.SetRecordHeader(v);
+        // info names it only when it is on.
+        if (v) expected.insert(QStringLiteral("RecordHeader"), true);
     }
     for (const bool front : {true, false}) {
         const QString key = front ? QStringLiteral("front") : QStringLiteral("back");

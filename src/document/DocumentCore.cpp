@@ -35,6 +35,7 @@ struct Staged {
     int32_t printMode = 0;
     QString mainFile;
     QString meisaiFile;
+    textsettings::TDocumentSettings settings;
 };
 
 // A structural fault of the file that the reader refuses without a message
@@ -264,6 +265,7 @@ std::unique_ptr<DocumentCore> DocumentCore::PageCopy() const {
     copy->printMode_ = printMode_;
     copy->recordMainFile_ = recordMainFile_;
     copy->recordMeisaiFile_ = recordMeisaiFile_;
+    copy->recordHeader_ = recordHeader_;
     copy->tempLatePath_ = tempLatePath_;
     copy->allowedNamed_ = allowedNamed_;
     copy->defaultFont_ = defaultFont_;
@@ -405,7 +407,7 @@ bool DocumentCore::load(BinaryReader s, int saveForm) {
             return fail(QStringLiteral("Invalid document file (end marker missing)"), false,
                         false);
         }
-        textsettings::read(s, {pointers(st.front), pointers(st.backList)}, &st.paper);
+        textsettings::read(s, {pointers(st.front), pointers(st.backList)}, &st.paper, &st.settings);
     } catch (const textsettings::EBadBlock& e) {
         pagePixelSize_ = previousPixelSize;
         return fail(QStringLiteral("Invalid document file (%1)").arg(e.message()), false, false);
@@ -437,6 +439,7 @@ bool DocumentCore::load(BinaryReader s, int saveForm) {
     printMode_ = st.printMode;
     recordMainFile_ = st.mainFile;
     recordMeisaiFile_ = st.meisaiFile;
+    recordHeader_ = st.settings.RecordHeader;
     // What the user allowed the document read before is no answer for this one.
     allowedNamed_.clear();
     ShowRecord(nullptr, -1);
@@ -517,7 +520,11 @@ bool DocumentCore::SaveToBytes(QByteArray& out, int saveForm, int version) {
         s.writeI32(kEndMarker);
         // Records before version 10 cannot hold every text setting, nor the
         // paper block a sheet's exact layout; those follow the end marker.
-        if (version < 10) textsettings::write(s, written, &paper_);
+        if (version < 10) {
+            textsettings::TDocumentSettings settings;
+            settings.RecordHeader = recordHeader_;
+            textsettings::write(s, written, &paper_, &settings);
+        }
         // What the readers would refuse is not written.
         if (s.size() > limits::kMaxDocumentFileBytes)
             return fail(limits::documentFileTooLarge(s.size()), false, true);

@@ -69,6 +69,11 @@ public:
     void SetRecordMainFile(const QString& v) { recordMainFile_ = v; }
     const QString& RecordMeisaiFile() const { return recordMeisaiFile_; }
     void SetRecordMeisaiFile(const QString& v) { recordMeisaiFile_ = v; }
+    // 「1行目は項目名」: the first line of the main record file names the
+    // columns and is no record. Kept in the block after the end marker, so
+    // older readers open the document as before (and print that line).
+    bool RecordHeader() const { return recordHeader_; }
+    void SetRecordHeader(bool v) { recordHeader_ = v; }
     // Whether a file or folder this document names (a record file, a
     // monthly picture) may be read: it lies in a trusted place (see
     // NamedFiles.h), or the user allowed it for this document. Allowing
@@ -297,6 +302,7 @@ private:
     int32_t printMode_ = 0;
     QString recordMainFile_;
     QString recordMeisaiFile_;
+    bool recordHeader_ = false;
     QSet<QString> allowedNamed_;
     std::shared_ptr<const TRecordSource> shownSource_;
     int shownRecord_ = -1;

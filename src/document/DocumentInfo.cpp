@@ -57,6 +57,9 @@ QJsonObject documentInfo(const DocumentCore& doc, int version, int saveForm,
     root.insert("PrintMode", doc.PrintMode());
     root.insert("RecordMainFile", doc.RecordMainFile());
     root.insert("RecordMeisaiFile", doc.RecordMeisaiFile());
+    // Named only when on, so the description of any other document stays
+    // as it was.
+    if (doc.RecordHeader()) root.insert("RecordHeader", true);
     const TPriBackImage& back = doc.BackObject();
     QJsonObject front;
     front.insert("background",

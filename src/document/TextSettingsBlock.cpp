@@ -7,6 +7,7 @@
 #include "platform/BinaryStream.h"
 
 #include <optional>
+#include <utility>
 
 namespace textsettings {
 
@@ -145,6 +146,31 @@ TExactLayout readExactSheet(BinaryReader& section, const TPriPaper& paper) {
     return e;
 }
 
+struct RecordHeaderSection {
+    int32_t flags = 0;
+    std::vector<TPriField*> columnNames;
+};
+
+RecordHeaderSection readRecordHeader(BinaryReader& section,
+                                     const std::vector<std::vector<TPriBase*>>& lists) {
+    RecordHeaderSection out;
+    out.flags = section.readI32();
+    if (out.flags & ~kRecordHeaderFlag)
+        throw EBadBlock(QStringLiteral("the record settings section has unknown flags"));
+    const int32_t count = section.readI32();
+    if (count < 0 || count > section.remaining() / 8)
+        throw EBadBlock(QStringLiteral("the record settings section has a bad entry count"));
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t list = section.readI32(), index = section.readI32();
+        TPriField* f = named<TPriField>(lists, list, index);
+        if (!f)
+            throw EBadBlock(
+                QStringLiteral("the record settings section names an object that is not a field"));
+        out.columnNames.push_back(f);
+    }
+    return out;
+}
+
 void writeName(BinaryWriter& s, const QString& name) {
     s.writeRawString(name.toUtf8());
 }
@@ -224,24 +250,26 @@ void readMonthly(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lis
 }
 
 void writeText(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists,
-               const TPriPaper* paper);
-void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists, TPriPaper* paper);
+               const TPriPaper* paper, const TDocumentSettings* settings);
+void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists, TPriPaper* paper,
+              TDocumentSettings* settings);
 
 } // namespace
 
 void write(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists,
-           const TPriPaper* paper) {
-    writeText(s, lists, paper);
+           const TPriPaper* paper, const TDocumentSettings* settings) {
+    writeText(s, lists, paper, settings);
     writeMonthly(s, lists);
 }
 
-void read(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists, TPriPaper* paper) {
+void read(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists, TPriPaper* paper,
+          TDocumentSettings* settings) {
     try {
         while (s.remaining() >= 4) {
             const qsizetype start = s.pos();
             const int32_t tag = s.readI32();
             if (tag == kTag) {
-                readText(s, lists, paper);
+                readText(s, lists, paper, settings);
             } else if (tag == kMonthlyTag) {
                 readMonthly(s, lists);
             } else {
@@ -259,7 +287,7 @@ void read(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists, TPr
 namespace {
 
 void writeText(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists,
-               const TPriPaper* paper) {
+               const TPriPaper* paper, const TDocumentSettings* settings) {
     std::vector<Entry> entries;
     for (size_t li = 0; li < lists.size(); ++li)
         for (size_t i = 0; i < lists[li].size(); ++i) {
@@ -295,8 +323,16 @@ void writeText(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists
                                        f->BarcodeCheck() ? 1 : 0, f->BarcodeText() ? 1 : 0});
         }
     const bool exact = paper && paper->Exact();
+    const int32_t recordFlags = settings && settings->RecordHeader ? kRecordHeaderFlag : 0;
+    std::vector<std::pair<int32_t, int32_t>> columnNames;
+    for (size_t li = 0; li < lists.size(); ++li)
+        for (size_t i = 0; i < lists[li].size(); ++i) {
+            const auto* f = dynamic_cast<const TPriField*>(lists[li][i]);
+            if (f && f->ColumnNameShown()) columnNames.emplace_back(int32_t(li), int32_t(i));
+        }
+    const bool record = recordFlags != 0 || !columnNames.empty();
     if (entries.empty() && decimals.empty() && barcodes.empty() && barcodeSettings.empty() &&
-        !exact)
+        !exact && !record)
         return;
     BinaryWriter body;
     body.writeI32(int32_t(entries.size()));
@@ -329,13 +365,24 @@ void writeText(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists
         writeExactSheet(section, *paper->Exact());
         writeSection(body, kSectionExactSheet, section);
     }
+    if (record) {
+        BinaryWriter section;
+        section.writeI32(recordFlags);
+        section.writeI32(int32_t(columnNames.size()));
+        for (const auto& [list, index] : columnNames) {
+            section.writeI32(list);
+            section.writeI32(index);
+        }
+        writeSection(body, kSectionRecordHeader, section);
+    }
     s.writeI32(kTag);
     s.writeI32(kVersion);
     s.writeI64(body.size());
     s.writeBytes(body.buffer());
 }
 
-void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists, TPriPaper* paper) {
+void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists, TPriPaper* paper,
+              TDocumentSettings* settings) {
     try {
         const int32_t version = s.readI32();
         BinaryReader body = s.sub(s.readI64());
@@ -366,6 +413,7 @@ void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists,
         std::vector<BarcodeEntry> barcodes;
         std::vector<BarcodeSettingsEntry> barcodeSettings;
         std::optional<TExactLayout> exact;
+        std::optional<RecordHeaderSection> record;
         while (!body.atEnd()) {
             const int32_t kind = body.readI32();
             BinaryReader section = body.sub(body.readI64());
@@ -381,6 +429,9 @@ void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists,
             } else if (kind == kSectionExactSheet && paper) {
                 if (exact) throw EBadBlock(QStringLiteral("the exact sheet layout is given twice"));
                 exact = readExactSheet(section, *paper);
+            } else if (kind == kSectionRecordHeader) {
+                if (record) throw EBadBlock(QStringLiteral("the record settings are given twice"));
+                record = readRecordHeader(section, lists);
             }
         }
         // Applied only once the whole block has been read.
@@ -405,6 +456,13 @@ void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists,
             f->SetBarcodeSettings({static_cast<TBarcodeKind>(e.kind), e.check == 1, e.text == 1});
         }
         if (exact) paper->SetExact(*exact);
+        if (record) {
+            if (settings) settings->RecordHeader = (record->flags & kRecordHeaderFlag) != 0;
+            for (TPriField* f : record->columnNames) {
+                f->SetColumnNameShown(true);
+                f->SetDataString(f->ShownName());
+            }
+        }
     } catch (const EBadBlock&) {
         throw;
     } catch (const Exception& e) {

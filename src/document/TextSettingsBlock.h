@@ -49,6 +49,15 @@ class TPriPaper;
 // the paper's counts on its sheet or its nearest tenths are not the paper
 // block's figures.
 //
+// Section kSectionRecordHeader: the document's record settings that the
+// record of version 6 has no room for: a 32-bit flags value (bit 0: the
+// first line of the main record file names the columns, 「1行目は項目名」;
+// other bits are 0), then a 32-bit count and per entry two 32-bit values,
+// page list and index, of a field that shows its name as a column's
+// («氏名», TPriField::ColumnNameShown). Written only when a flag is set or
+// such a field is there. A reader without it prints the first line as a
+// record and shows those fields' names plain, as before.
+//
 // Only objects whose settings differ from the defaults get an entry, and a
 // file without such objects gets no block at all, so it stays as it was.
 //
@@ -69,6 +78,8 @@ inline constexpr int32_t kSectionFieldDecimals = 1;
 inline constexpr int32_t kSectionBarcodeSize = 2;
 inline constexpr int32_t kSectionExactSheet = 3;
 inline constexpr int32_t kSectionBarcodeSettings = 5;
+inline constexpr int32_t kSectionRecordHeader = 4;
+inline constexpr int32_t kRecordHeaderFlag = 1;
 inline constexpr int32_t kMonthlyTag = 0x504D4C56; // "VLMP"
 inline constexpr int32_t kMonthlyVersion = 1;
 // A run of months is at most two years; a longer list is damage.
@@ -81,19 +92,25 @@ public:
     using Exception::Exception;
 };
 
+// What the blocks keep of the document itself beyond its paper.
+struct TDocumentSettings {
+    bool RecordHeader = false;
+};
+
 // Writes the blocks for the objects of each list, in the order their records
 // were written, and for the document's paper when one is given; writes
 // nothing when every text has the default settings, no picture is marked
 // monthly and the paper has no exact layout.
 void write(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists,
-           const TPriPaper* paper = nullptr);
+           const TPriPaper* paper = nullptr, const TDocumentSettings* settings = nullptr);
 
 // Reads our blocks when what follows the end marker is one and applies them
 // to the objects read and to the paper read, when one is given (a payload
-// has none: its exact sheet section is ignored); anything else after the
-// marker is left alone, as readers always did. A block of a later version
-// is skipped.
+// has none: its exact sheet section is ignored), and to the document's
+// settings when they are given (a payload keeps only the fields' marks);
+// anything else after the marker is left alone, as readers always did. A
+// block of a later version is skipped.
 void read(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists,
-          TPriPaper* paper = nullptr);
+          TPriPaper* paper = nullptr, TDocumentSettings* settings = nullptr);
 
 } // namespace textsettings

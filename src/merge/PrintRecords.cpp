@@ -75,7 +75,7 @@ namespace {
 
 // One file: a path given on purpose, else the document's name looked up.
 bool loadOne(const DocumentCore& doc, const QString& given, const QString& named,
-             std::unique_ptr<TRecordFile>& out, QString* error, const QString& sheet = {}) {
+             TRecordReadOptions options, std::unique_ptr<TRecordFile>& out, QString* error) {
     QString path = given;
     if (path.isEmpty()) {
         if (named.isEmpty()) return true;
@@ -93,7 +93,7 @@ bool loadOne(const DocumentCore& doc, const QString& given, const QString& named
         }
     }
     QString why;
-    out = TRecordFile::Load(path, &why, sheet);
+    out = TRecordFile::Load(path, &why, options);
     if (!out) {
         if (error) *error = why;
         return false;
@@ -106,14 +106,22 @@ bool loadOne(const DocumentCore& doc, const QString& given, const QString& named
 bool LoadPrintRecords(const DocumentCore& doc, int mode, const QString& mainPath,
                       const QString& detailPath, TPrintRecordFiles& out, QString* error,
                       const QString& mainSheet) {
+    return LoadPrintRecords(doc, mode, mainPath, detailPath, doc.RecordHeader(), out, error,
+                            mainSheet);
+}
+
+bool LoadPrintRecords(const DocumentCore& doc, int mode, const QString& mainPath,
+                      const QString& detailPath, bool header, TPrintRecordFiles& out,
+                      QString* error, const QString& mainSheet) {
     out = {};
     // A file given on purpose is read whatever the mode, so a wrong name is
     // never passed over in silence.
     if ((ModeUsesMainFile(mode) || !mainPath.isEmpty()) &&
-        !loadOne(doc, mainPath, doc.RecordMainFile(), out.Main, error, mainSheet))
+        !loadOne(doc, mainPath, doc.RecordMainFile(), {.HeaderLine = header, .Sheet = mainSheet},
+                 out.Main, error))
         return false;
     if ((ModeUsesDetailFile(mode) || !detailPath.isEmpty()) &&
-        !loadOne(doc, detailPath, doc.RecordMeisaiFile(), out.Detail, error))
+        !loadOne(doc, detailPath, doc.RecordMeisaiFile(), {}, out.Detail, error))
         return false;
     return true;
 }

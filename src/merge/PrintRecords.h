@@ -45,9 +45,17 @@ bool ModeUsesDetailFile(int mode);
 // Reads the record files a print in `mode` needs: the document's own
 // (RecordMainFile, RecordMeisaiFile), or the paths given in their place; a
 // given path is read whatever the mode. `mainSheet` picks the sheet of a
-// workbook that is the main file (TRecordFile::Load).
+// workbook that is the main file (TRecordFile::Load). The main file's first
+// line is its header when `header` says so (the document's RecordHeader()
+// unless a caller decides otherwise); the detail file is always read as it
+// stands: its lines are only ever found by their key, so a header line
+// there is a key no record has and never prints, while taking its first
+// line away would lose a real line whenever only the main file has names.
 // False with a reason the user can act on when a named file is missing or
 // unreadable; an unnamed file is simply absent.
 bool LoadPrintRecords(const DocumentCore& doc, int mode, const QString& mainPath,
                       const QString& detailPath, TPrintRecordFiles& out, QString* error,
                       const QString& mainSheet = {});
+bool LoadPrintRecords(const DocumentCore& doc, int mode, const QString& mainPath,
+                      const QString& detailPath, bool header, TPrintRecordFiles& out,
+                      QString* error, const QString& mainSheet = {});

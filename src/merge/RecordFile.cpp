@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -188,16 +190,17 @@ TRecordFile::SourceKind TRecordFile::SourceKindFor(const QString& fileName) {
 }
 
 std::unique_ptr<TRecordFile> TRecordFile::Load(const QString& path, QString* error,
-                                               const QString& sheet) {
+                                               TRecordReadOptions options) {
     QByteArray bytes;
     if (!readWhole(path, bytes, error)) return nullptr;
-    auto file = Parse(bytes, QFileInfo(path).fileName(), error, sheet);
+    auto file = Parse(bytes, QFileInfo(path).fileName(), error, options);
     if (!file && error) *error = QStringLiteral("%1: %2").arg(path, *error);
     return file;
 }
 
 std::unique_ptr<TRecordFile> TRecordFile::Parse(const QByteArray& bytes, const QString& fileName,
-                                                QString* error, const QString& sheet) {
+                                                QString* error, TRecordReadOptions options) {
+    const QString& sheet = options.Sheet;
     auto fail = [error](const QString& why) -> std::unique_ptr<TRecordFile> {
         if (error) *error = why;
         return nullptr;
@@ -205,7 +208,7 @@ std::unique_ptr<TRecordFile> TRecordFile::Parse(const QByteArray& bytes, const Q
     const SourceKind kind = SourceKindFor(fileName);
     if (!sheet.isEmpty() && kind != SourceKind::Ods && kind != SourceKind::Xlsx)
         return fail(QStringLiteral("only a workbook (.ods, .xlsx) has sheets to choose from"));
-    if (kind == SourceKind::Text) return parseText(bytes, fileName, error);
+    if (kind == SourceKind::Text) return parseText(bytes, fileName, error, options.HeaderLine);
     if (bytes.size() > limits::kMaxDataFileBytes) return fail(tooLarge(QStringLiteral("the data")));
     TRecordRows rows;
     QString why;
@@ -217,12 +220,12 @@ std::unique_ptr<TRecordFile> TRecordFile::Parse(const QByteArray& bytes, const Q
         return file;
     }
     if (!ReadWorkbookRows(bytes, kind == SourceKind::Ods, sheet, rows, &why)) return fail(why);
-    return FromRows(std::move(rows), fileName, false, false, error);
+    return FromRows(std::move(rows), fileName, false, false, error, options.HeaderLine);
 }
 
 std::unique_ptr<TRecordFile> TRecordFile::FromRows(TRecordRows&& rows, const QString& fileName,
                                                    bool rowPerRecord, bool namedColumns,
-                                                   QString* error) {
+                                                   QString* error, bool headerLine) {
     if (!rows.error_.isEmpty()) {
         if (error) *error = rows.error_;
         return nullptr;
@@ -240,6 +243,7 @@ std::unique_ptr<TRecordFile> TRecordFile::FromRows(TRecordRows&& rows, const QSt
     f->separator_ = SeparatorFor(fileName);
     f->encoding_ = TTextEncoding::Utf8;
     f->namedColumns_ = namedColumns;
+    f->header_ = namedColumns || headerLine;
     f->text_ = std::move(rows.text_);
     const size_t lines = rows.rowStart_.size();
     const size_t values = rows.valueEnd_.size();
@@ -262,6 +266,9 @@ std::unique_ptr<TRecordFile> TRecordFile::FromRows(TRecordRows&& rows, const QSt
             f->cells_.push_back(cellOf(v));
         f->cells_.push_back({f->cells_.back().Pos + f->cells_.back().Len, 0, 0});
         f->lineStart_.push_back(firstCell);
+        // The line of names keeps its values for ColumnNames() but is no
+        // record.
+        if (f->header_ && l == 0) continue;
         const Cell key = f->cells_[firstCell];
         const QByteArrayView k(f->text_.constData() + key.Pos, key.Len);
         const bool same = !rowPerRecord && !f->records_.empty() &&
@@ -332,7 +339,8 @@ bool TRecordRows::EndRow() {
 }
 
 std::unique_ptr<TRecordFile> TRecordFile::parseText(const QByteArray& bytes,
-                                                    const QString& fileName, QString* error) {
+                                                    const QString& fileName, QString* error,
+                                                    bool headerLine) {
     auto fail = [error](const QString& why) -> std::unique_ptr<TRecordFile> {
         if (error) *error = why;
         return nullptr;
@@ -382,6 +390,7 @@ std::unique_ptr<TRecordFile> TRecordFile::parseText(const QByteArray& bytes,
     f->fileName_ = fileName;
     f->separator_ = separator;
     f->encoding_ = encoding;
+    f->header_ = headerLine;
     f->damaged_ = CountDamaged(QByteArrayView(bytes).sliced(bom), encoding);
     f->text_ = bytes;
     // Each line keeps its values and the extra one after them.
@@ -428,6 +437,9 @@ std::unique_ptr<TRecordFile> TRecordFile::parseText(const QByteArray& bytes,
         else
             f->cells_.push_back({start, end - start, quint8(kUnquote | esc)});
         f->lineStart_.push_back(firstCell);
+        // The header line keeps its values for ColumnNames() but is no
+        // record, so it neither prints nor starts the first key.
+        if (f->header_ && f->lineStart_.size() == 1) return true;
 
         Cell key = f->cells_[firstCell];
         if (!anySeparator) key = {i, end - i, 0}; // the whole line, as written
@@ -510,11 +522,63 @@ int TRecordFile::ValueCount(int record, int line) const {
     return int(lineStart_[l + 1] - lineStart_[l]);
 }
 
+QStringList TRecordFile::TextLine(int line) const {
+    QStringList out;
+    if (line < 0 || line >= TextLineCount()) return out;
+    // The last cell of a line is the extra value, not a column.
+    for (quint32 c = lineStart_[size_t(line)]; c + 1 < lineStart_[size_t(line) + 1]; ++c)
+        out << cellText(cells_[c]);
+    return out;
+}
+
 TKeyUnit TRecordFile::Record(int record) const {
     TKeyUnit u;
     u.Key = KeyAt(record);
     for (int l = 0; l < LineCount(record); ++l) u.Lines.push_back(LineValues(record, l));
     return u;
+}
+
+// ------------------------------------------------------------------ header guess
+
+namespace {
+
+// A value a spreadsheet writes for a number, an amount, a telephone or
+// postal number, or a date: digits with the signs, separators and date
+// words such values carry, and no other letter.
+bool looksLikeNumberOrDate(const QString& value) {
+    const QString v = value.trimmed();
+    bool digit = false;
+    for (const QChar c : v) {
+        if (c.isDigit()) {
+            digit = true;
+            continue;
+        }
+        static const QString kAllowed = QStringLiteral("+-.,/:()#%$¥￥ 　年月日時分秒－ー．，／：");
+        if (!kAllowed.contains(c)) return false;
+    }
+    return digit;
+}
+
+} // namespace
+
+bool LooksLikeHeader(const TRecordFile& file) {
+    if (file.TextLineCount() < 2) return false;
+    const QStringList names = file.TextLine(0);
+    if (names.isEmpty()) return false;
+    for (const QString& n : names)
+        if (n.trimmed().isEmpty() || looksLikeNumberOrDate(n)) return false;
+    auto hasNumber = [&file](int line) {
+        const QStringList values = file.TextLine(line);
+        return std::any_of(values.begin(), values.end(), looksLikeNumberOrDate);
+    };
+    if (hasNumber(1)) return true;
+    if (QSet<QString>(names.begin(), names.end()).size() != names.size()) return false;
+    // A few lines tell enough; a file of a million lines is not read whole
+    // for a guess.
+    constexpr int kLinesLooked = 20;
+    for (int l = 2; l < std::min(file.TextLineCount(), kLinesLooked); ++l)
+        if (hasNumber(l)) return true;
+    return false;
 }
 
 // ------------------------------------------------------------------ collections

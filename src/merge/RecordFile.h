@@ -67,6 +67,17 @@ public:
     int LineCount() const { return int(Lines.size()); }
 };
 
+// How a record file is read.
+struct TRecordReadOptions {
+    // The first line names the columns (a spreadsheet's export) and is no
+    // record: ColumnNames() gives it, every lookup leaves it out. An
+    // address book always has such a line, whatever this says.
+    bool HeaderLine = false;
+    // The sheet of a workbook: its name, or else its number from 1; empty
+    // for the first.
+    QString Sheet;
+};
+
 // One record file. The text is kept as read and values are cut from it
 // when asked for: a file costs little more memory than its size.
 //
@@ -78,25 +89,29 @@ public:
     // Reads a file; its separator follows from its extension (",", for
     // .csv in any case, else a tab). A workbook (.ods, .xlsx) gives the
     // rows of a sheet, an address book (.vcf) a record a card under the
-    // columns VCardColumns() names (merge/RecordSources.h). `sheet` picks a
-    // sheet of a workbook by its name, or else by its number from 1 (empty:
-    // the first); any other file refuses a sheet. Nothing and a reason on
-    // failure.
+    // columns VCardColumns() names (merge/RecordSources.h). `options.Sheet`
+    // picks a sheet of a workbook by its name, or else by its number from 1
+    // (empty: the first); any other file refuses a sheet. Nothing and a
+    // reason on failure. With a header line, a file of that line alone
+    // holds no record.
     static std::unique_ptr<TRecordFile> Load(const QString& path, QString* error = nullptr,
-                                             const QString& sheet = {});
+                                             TRecordReadOptions options = {});
     // The same from bytes in memory; `fileName` picks the kind and the
     // separator.
     static std::unique_ptr<TRecordFile> Parse(const QByteArray& bytes, const QString& fileName,
-                                              QString* error = nullptr, const QString& sheet = {});
+                                              QString* error = nullptr,
+                                              TRecordReadOptions options = {});
     // A record file of rows another reader made. Consecutive rows with the
     // same first value make one record of several lines, as in CSV, unless
     // `rowPerRecord`; values are taken as they are (no quotes, escapes or
     // vertical tabs to undo), and columns after a row's last value are
-    // empty (as in a CSV line that ends with a separator). `namedColumns`: the first row always
-    // names the columns (HasNamedColumns()).
+    // empty (as in a CSV line that ends with a separator). `namedColumns`:
+    // the first row always names the columns (HasNamedColumns()) and is
+    // never a record; otherwise `headerLine` says whether it is one.
     static std::unique_ptr<TRecordFile> FromRows(TRecordRows&& rows, const QString& fileName,
                                                  bool rowPerRecord, bool namedColumns,
-                                                 QString* error = nullptr);
+                                                 QString* error = nullptr,
+                                                 bool headerLine = false);
     // What kind of source a file name is, by its extension in any case.
     enum class SourceKind { Text, Ods, Xlsx, VCard };
     static SourceKind SourceKindFor(const QString& fileName);
@@ -112,6 +127,16 @@ public:
     // the program's own. A CSV file or a workbook may or may not have such
     // a line, so they say false.
     bool HasNamedColumns() const { return namedColumns_; }
+    bool HasHeaderLine() const { return header_; }
+    // The names of the header line, one a column; empty without one.
+    QStringList ColumnNames() const { return header_ ? TextLine(0) : QStringList(); }
+
+    // The lines of the file as written, blank ones not counted and the
+    // header line included: what a look at the file itself needs.
+    int TextLineCount() const { return int(lineStart_.size()) - 1; }
+    // The values of one of them, without the extra last value; empty
+    // outside the file.
+    QStringList TextLine(int line) const;
 
     // --- lookups: empty or -1 instead of failing ---
     QString KeyAt(int record) const;
@@ -137,7 +162,7 @@ public:
 private:
     TRecordFile() = default;
     static std::unique_ptr<TRecordFile> parseText(const QByteArray& bytes, const QString& fileName,
-                                                  QString* error);
+                                                  QString* error, bool headerLine);
     // A value as a stretch of the text, cut before unquoting. Flags say
     // how to finish it when it is asked for.
     // Eight bytes a value: lengths need 28 bits under the size limit.
@@ -159,6 +184,7 @@ private:
     TTextEncoding encoding_ = TTextEncoding::Cp932;
     qsizetype damaged_ = 0;
     bool namedColumns_ = false;
+    bool header_ = false;
     QByteArray text_;
     QChar separator_;
     std::vector<Cell> cells_;
@@ -166,6 +192,14 @@ private:
     std::vector<RecordSpan> records_;
     mutable std::optional<QHash<QString, int>> keyIndex_;
 };
+
+// Whether the first line of a file read without a header line looks like
+// the names of its columns: each of its values is text that is not empty
+// and does not look like a number or a date, and either the second line
+// has a number or a date in some column, or the first line's values are
+// all different and a later line (of the first few) has one. A file of one
+// line never does. A guess to preset a choice the user makes, never more.
+bool LooksLikeHeader(const TRecordFile& file);
 
 // Every record file of the program.
 class TRecordUnit {

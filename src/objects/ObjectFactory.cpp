@@ -179,6 +179,7 @@ Properties fieldProperties() {
                    barcodeKindName),
             member("BarcodeCheck", P::Flag, 0, &F::BarcodeCheck, &F::SetBarcodeCheck),
             member("BarcodeText", P::Flag, 0, &F::BarcodeText, &F::SetBarcodeText),
+            member("ColumnNameShown", P::Flag, 0, &F::ColumnNameShown, &F::SetColumnNameShown),
         });
     return p;
 }

@@ -13,7 +13,16 @@ TPriField::TPriField() : TPriLabel(okField) { SetSmallCheck(false); }
 
 void TPriField::SetCategoryName(const QString& v) {
     categoryName_ = v;
-    StoreText(v);
+    StoreText(ShownName());
+}
+
+void TPriField::SetColumnNameShown(bool v) {
+    columnNameShown_ = v;
+    StoreText(ShownName());
+}
+
+QString TPriField::ShownName() const {
+    return columnNameShown_ ? QChar(0x00AB) + categoryName_ + QChar(0x00BB) : categoryName_;
 }
 
 void TPriField::FillBack(QPainter& canvas, const TRect& rect, TBltMode mode) {
@@ -33,6 +42,7 @@ void TPriField::AssignFrom(const TPriBase& source, bool geometryOnly) {
     const auto* s = dynamic_cast<const TPriField*>(&source);
     if (!s || geometryOnly) return;
     categoryNum_ = s->categoryNum_;
+    columnNameShown_ = s->columnNameShown_;
     if (s->categoryName_.size() < kMaxName) categoryName_ = s->categoryName_;
     if (s->fileName_.size() < kMaxName) fileName_ = s->fileName_;
     style_.Assign(s->style_);
@@ -101,7 +111,9 @@ bool TPriField::LoadFromStream(BinaryReader& s, int version) {
     style_.LoadFromStream(s, version);
     fieldState_ = static_cast<TFieldState>(s.readEnum());
     fieldMode_ = version >= 3 ? static_cast<TFieldMode>(s.readEnum()) : fmSubMode;
-    // On the page a field shows the name of the column it stands for.
+    // On the page a field shows the name of the column it stands for; the
+    // block after the end marker may mark it as a column's name later.
+    columnNameShown_ = false;
     SetDataString(categoryName_);
     return true;
 }

@@ -34,7 +34,9 @@ struct TBarcodeSettings {
 };
 
 // A text object whose content comes from data at print time. On the page it
-// shows its category name.
+// shows its category name; a field bound to a column through the chooser
+// shows the column's name in guillemets («氏名»), so it reads as a place
+// for data and not as text of its own.
 class TPriField : public TPriLabel {
 public:
     TPriField();
@@ -54,6 +56,15 @@ public:
     const QString& CategoryName() const { return categoryName_; }
     // Also shows the name, without breaking it into lines again.
     void SetCategoryName(const QString& v);
+    // Whether the field shows its name as a column's, «name». Only the
+    // chooser sets it; a field of an older document shows its name as it
+    // stands, which there is text of its own (a year, 「1月」, 「様」).
+    // Kept in the block after the end marker.
+    bool ColumnNameShown() const { return columnNameShown_; }
+    // Also shows the name so, without breaking it into lines again.
+    void SetColumnNameShown(bool v);
+    // What the field shows on the page until a record is shown.
+    QString ShownName() const;
     const QString& FileName() const { return fileName_; }
     void SetFileName(const QString& v) { fileName_ = v; }
     TFieldPlusStyle& FieldPStyle() { return style_; }
@@ -140,6 +151,7 @@ public:
     bool SaveToStream(BinaryWriter& stream, int version) override;
 
 private:
+    bool columnNameShown_ = false;
     int categoryNum_ = 9999;
     QString categoryName_;
     QString fileName_;

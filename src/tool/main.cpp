@@ -43,6 +43,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -59,22 +60,25 @@ const char* const kUsage =
     "               makes the same document again\n"
     "  render FILE OUT.png [--zoom 100|200|300|400|fit] [--fit-size WxH]\n"
     "               [--year Y --month M] [--print-dpi N]\n"
-    "               [--records DATA.csv --record N [--sheet S]]\n"
+    "               [--records DATA.csv --record N [--sheet S] [--header | --no-header]]\n"
     "               draw the page as the canvas shows it at that zoom (default 100),\n"
     "               or as printed on a single-page sheet at N dots per inch;\n"
     "               --year/--month set the calendars as the calendar wizard does;\n"
     "               --records/--record fill the fields from record N (from 1) of a\n"
     "               record file, as printing does; --sheet picks the sheet of a\n"
-    "               workbook by its name or number (default the first);\n"
+    "               workbook by its name or number (default the first); --header:\n"
+    "               its first line names the columns and is no record (the\n"
+    "               document's own setting unless --header or --no-header says);\n"
     "               --png-level N (0..9, default 1)\n"
     "               trades writing time for a smaller file\n"
-    "  records DATA.csv [--sheet S]\n"
+    "  records DATA.csv [--sheet S] [--header]\n"
     "               print the records of a record file (.csv, else tab-separated;\n"
     "               a workbook .ods/.xlsx, of its first sheet or sheet S by name or\n"
     "               number; an address book .vcf, a card a record under the\n"
     "               program's column names) as JSON: its encoding, whether its first\n"
     "               line always names the columns, and each record's key and lines\n"
-    "               of values\n"
+    "               of values; with --header the first line names the columns\n"
+    "               (\"columns\") and is no record\n"
     "  build SPEC.json OUT.tda\n"
     "               write the document that SPEC.json describes, in the shape that\n"
     "               info prints; a background or an image object may name a picture\n"
@@ -85,6 +89,7 @@ const char* const kUsage =
     "  print FILE (--pdf OUT.pdf | --printer QUEUE) [--year Y --month M]\n"
     "               [--copies N] [--dpi N] [--mode N] [--records MAIN.csv]\n"
     "               [--details DETAIL.csv] [--record N] [--sheet S]\n"
+    "               [--header | --no-header]\n"
     "               [--months N [--monthly-folder DIR]]\n"
     "               compose the document and print it, as the print command does,\n"
     "               into one PDF file or one job on a CUPS queue; --dpi picks one\n"
@@ -93,7 +98,10 @@ const char* const kUsage =
     "               record files unless --mode (0 to 5), --records (main file) or\n"
     "               --details (detail file for portals) say otherwise; --record N\n"
     "               prints only record N of --records, as the page itself;\n"
-    "               --sheet picks the sheet of a workbook that is the main file; a\n"
+    "               --sheet picks the sheet of a workbook that is the main file;\n"
+    "               --header reads the first line of the main file as the names of\n"
+    "               its columns, not as a record, --no-header as a record (else the\n"
+    "               document's setting 1行目は項目名 decides); a\n"
     "               progress line shows while the output is a terminal;\n"
     "               --months prints N (1-24) pages from the document's first month,\n"
     "               each marked monthly picture showing its own picture of the\n"
@@ -261,11 +269,11 @@ QString recordFileArgument(const QString& name) {
 // Fills the fields from record `record` (from 1) of a record file, as a
 // printed sheet of that record would show them.
 bool fillFromRecords(DocumentCore& doc, const QString& command, const QString& records, int record,
-                     const QString& sheet) {
+                     const QString& sheet, bool header) {
     if (records.isEmpty()) return true;
     QString error;
-    const std::unique_ptr<TRecordFile> data =
-        TRecordFile::Load(recordFileArgument(records), &error, sheet);
+    const std::unique_ptr<TRecordFile> data = TRecordFile::Load(
+        recordFileArgument(records), &error, {.HeaderLine = header, .Sheet = sheet});
     if (!data) {
         printError(QStringLiteral("%1: %2").arg(command, error));
         return false;
@@ -291,6 +299,7 @@ int render(const QStringList& args) {
     QSize fitSize(1000, 700);
     int year = -1, month = -1, printDpi = 0, record = 0, pngLevel = 1;
     QString records, sheet;
+    std::optional<bool> header;
     for (int i = 2; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -326,6 +335,8 @@ int render(const QStringList& args) {
         } else if (a == "--png-level" && hasValue) {
             pngLevel = args[++i].toInt(&ok);
             ok = ok && pngLevel >= 0 && pngLevel <= 9;
+        } else if (a == "--header" || a == "--no-header") {
+            header = a == "--header";
         } else {
             ok = false;
         }
@@ -344,6 +355,10 @@ int render(const QStringList& args) {
     }
     if (!sheet.isEmpty() && records.isEmpty()) {
         printError(QStringLiteral("render: --sheet needs --records"));
+        return 2;
+    }
+    if (header && records.isEmpty()) {
+        printError(QStringLiteral("render: --header and --no-header need --records"));
         return 2;
     }
     static const QHash<QString, TBltSize> zooms = {
@@ -366,7 +381,9 @@ int render(const QStringList& args) {
     int version = 0, form = 0;
     if (!loadDocument(in, doc, version, form)) return 1;
     doc.SetCalendarDate(year, month);
-    if (!fillFromRecords(doc, QStringLiteral("render"), records, record, sheet)) return 1;
+    if (!fillFromRecords(doc, QStringLiteral("render"), records, record, sheet,
+                         header.value_or(doc.RecordHeader())))
+        return 1;
     doc.BltSizeCheck = printDpi > 0 ? bsNormal : zooms.value(zoom);
     doc.FitToView(0, 0, fitSize.width(), fitSize.height());
     if (doc.CanvasSize().isEmpty()) {
@@ -442,15 +459,25 @@ int build(const QStringList& args) {
 
 int recordsCommand(const QStringList& args) {
     QString sheet;
-    if (args.size() == 3 && args[1] == QLatin1String("--sheet") && !args[2].isEmpty()) {
-        sheet = args[2];
-    } else if (args.size() != 1) {
+    bool header = false;
+    bool usage = args.isEmpty();
+    for (int i = 1; i < args.size() && !usage; ++i) {
+        if (args[i] == QLatin1String("--sheet") && i + 1 < args.size() && !args[i + 1].isEmpty() &&
+            sheet.isEmpty())
+            sheet = args[++i];
+        else if (args[i] == QLatin1String("--header") && !header)
+            header = true;
+        else
+            usage = true;
+    }
+    if (usage) {
         std::fputs(kUsage, stderr);
         return 2;
     }
     QString error;
     const std::unique_ptr<TRecordFile> data =
-        TRecordFile::Load(recordFileArgument(args[0]), &error, sheet);
+        TRecordFile::Load(recordFileArgument(args[0]), &error,
+                          {.HeaderLine = header, .Sheet = sheet});
     if (!data) {
         printError(QStringLiteral("records: %1").arg(error));
         return 1;
@@ -515,7 +542,19 @@ int recordsCommand(const QStringList& args) {
         }
         out += '"';
     };
-    out += "{\n    \"encoding\": ";
+    out += "{\n";
+    // Only when asked for: without a header the output stays as it was.
+    if (header) {
+        const QStringList names = data->ColumnNames();
+        out += "    \"columns\": [\n";
+        for (qsizetype c = 0; c < names.size(); ++c) {
+            out += "        ";
+            string(names[c]);
+            out += c + 1 < names.size() ? ",\n" : "\n";
+        }
+        out += "    ],\n";
+    }
+    out += "    \"encoding\": ";
     out += utf8 ? "\"UTF-8\"" : "\"CP932\"";
     out += ",\n    \"file\": ";
     string(data->FileName());
@@ -623,6 +662,7 @@ int print(const QStringList& args) {
     QString pdf, queue;
     int year = -1, month = -1, copies = 1, dpi = 0, record = 0, mode = -1, monthCount = 0;
     QString records, details, monthlyFolder, sheet;
+    std::optional<bool> header;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -666,6 +706,9 @@ int print(const QStringList& args) {
         } else if (a == "--mode" && hasValue) {
             mode = args[++i].toInt(&ok);
             ok = ok && mode >= 0 && mode <= 5;
+        } else if (a == "--header" || a == "--no-header") {
+            header = a == "--header";
+            ok = true;
         } else {
             ok = false;
         }
@@ -715,7 +758,9 @@ int print(const QStringList& args) {
     TPrintRecordFiles files;
     if (record > 0) {
         // One record filled in by hand, the page printed as it stands.
-        if (!fillFromRecords(doc, QStringLiteral("print"), records, record, sheet)) return 1;
+        if (!fillFromRecords(doc, QStringLiteral("print"), records, record, sheet,
+                             header.value_or(doc.RecordHeader())))
+            return 1;
         mode = 0;
     } else if (monthCount > 0) {
         mode = 0;
@@ -735,7 +780,7 @@ int print(const QStringList& args) {
         }
         QString why;
         if (!LoadPrintRecords(doc, mode, recordFileArgument(records), recordFileArgument(details),
-                              files, &why, sheet)) {
+                              header.value_or(doc.RecordHeader()), files, &why, sheet)) {
             printError(QStringLiteral("print: %1").arg(why));
             return 1;
         }

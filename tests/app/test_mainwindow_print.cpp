@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -417,6 +418,21 @@ TEST(AppPrint, TheRecordSettingIsInTheFileMenuAndTheDialogSaysWhatPrints) {
             inFileMenu = menu->actions().contains(command);
     EXPECT_TRUE(inFileMenu);
 
+    // After the file is chosen: whether its first line names the columns.
+    // The box shows the line and the setting as it is (for a new file a
+    // guess: a first line with a number is a record), and is answered.
+    auto header = [](bool preset, bool tick) {
+        return [preset, tick](QWidget* form) {
+            auto* box = qobject_cast<QMessageBox*>(form);
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(box->text().contains(QStringLiteral("1, 山田")));
+            auto* check = form->findChild<QCheckBox*>(QStringLiteral("RecordHeaderCheck"));
+            ASSERT_NE(check, nullptr);
+            EXPECT_EQ(check->isChecked(), preset);
+            check->setChecked(tick);
+            box->button(QMessageBox::Ok)->click();
+        };
+    };
     {
         ModalScript setting({[](QWidget* form) {
             auto* mode = form->findChild<QRadioButton*>(QStringLiteral("Radio_Mode3"));
@@ -430,15 +446,35 @@ TEST(AppPrint, TheRecordSettingIsInTheFileMenuAndTheDialogSaysWhatPrints) {
             QApplication::sendEvent(main, &commit);
             for (QAbstractButton* b : form->findChildren<QAbstractButton*>())
                 if (b->text() == QStringLiteral("OK")) b->click();
-        }});
+        },
+                             header(false, false)});
         command->trigger();
         EXPECT_TRUE(setting.done()) << setting.seen();
     }
     DocumentCore& doc = w.findChild<TPriPaint*>()->Core();
     EXPECT_EQ(doc.PrintMode(), 3);
     EXPECT_EQ(doc.RecordMainFile(), QStringLiteral("名簿.csv"));
+    EXPECT_FALSE(doc.RecordHeader());
     const QString note = QStringLiteral("印刷モード3：名簿.csv 3件");
     EXPECT_EQ(w.statusText(), note);
+    {
+        // Ticked on a second visit, the first line is no record any more.
+        const auto ok = [](QWidget* form) {
+            for (QAbstractButton* b : form->findChildren<QAbstractButton*>())
+                if (b->text() == QStringLiteral("OK")) b->click();
+        };
+        {
+            ModalScript again({ok, header(false, true)});
+            command->trigger();
+            EXPECT_TRUE(again.done()) << again.seen();
+        }
+        EXPECT_TRUE(doc.RecordHeader());
+        EXPECT_EQ(w.statusText(), QStringLiteral("印刷モード3：名簿.csv 2件"));
+        ModalScript off({ok, header(true, false)});
+        command->trigger();
+        EXPECT_TRUE(off.done()) << off.seen();
+    }
+    EXPECT_FALSE(doc.RecordHeader());
 
     // The print dialog says the same; cancelling it prints nothing.
     ModalScript print({[&](QWidget* form) {

@@ -1,6 +1,6 @@
 #include "CanvasFixture.h"
-#include "TestGuards.h"
 #include "FormDriver.h"
+#include "TestGuards.h"
 #include "document/ClipboardPayload.h"
 #include "objects/PriLabel.h"
 #include "objects/PriShape.h"
@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <optional>
 
 TEST(CanvasInput, ShiftClickAddsAndABandSelectsEachObjectOnce) {
     Canvas c;
@@ -293,7 +294,14 @@ TEST(CanvasInput, WithoutTheDialogModulesAddsAreCancelledAndNothingBreaks) {
         c.paint.Core().ObjectMode = mode;
         c.paint.Core().SelectCheck = mnNone;
         c.paint.ClearSelection();
+        // The field chooser is the canvas's own and opens without the
+        // modules; cancelled, it adds nothing either.
+        std::optional<FormDriver> cancel;
+        if (mode == omField) cancel.emplace([](QDialog& d) { d.reject(); });
         c.drag(QPoint(100, 100), QPoint(300, 200));
+        if (cancel) {
+            EXPECT_TRUE(cancel->drove());
+        }
         EXPECT_EQ(c.paint.Core().ObjectMode, omNone);
     }
     EXPECT_TRUE(c.paint.Core().ObjectList().empty());

@@ -759,3 +759,131 @@ TEST(TextSettingsBlock, AnExactLayoutThatIsNotThePapersIsRefused) {
     ASSERT_TRUE(later.LoadFromBytes(plain + cases[2].block, 0));
     EXPECT_FALSE(later.PrintPaper().Exact());
 }
+
+namespace {
+
+// The field of fillTexts bound to column 1 as the chooser binds it.
+TPriField& bindName(DocumentCore& doc, bool shown) {
+    auto& f = dynamic_cast<TPriField&>(*doc.ObjectList().at(3));
+    f.SetCategoryNum(0);
+    f.SetCategoryName(QStringLiteral("氏名"));
+    f.SetColumnNameShown(shown);
+    return f;
+}
+
+} // namespace
+
+// 「1行目は項目名」 and the fields showing «name» travel in section 4; an
+// older reader stops at the end marker and sees the plain file: the first
+// line prints as a record and the field shows its name as it stands.
+TEST(TextSettingsBlock, TheRecordHeaderAndColumnNamesComeBackAndOlderReadersSeeThePlainFile) {
+    DocumentCore plainDoc;
+    fillTexts(plainDoc, false);
+    bindName(plainDoc, false);
+    const QByteArray plain = saved(plainDoc);
+    EXPECT_FALSE(plain.contains("VLTX"));
+    struct Case {
+        bool header, shown;
+    } cases[] = {{true, false}, {false, true}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "header " << c.header << ", shown " << c.shown);
+        DocumentCore doc;
+        fillTexts(doc, false);
+        bindName(doc, c.shown);
+        doc.SetRecordHeader(c.header);
+        const QByteArray bytes = saved(doc);
+        ASSERT_GT(bytes.size(), plain.size());
+        EXPECT_EQ(bytes.left(plain.size()), plain);
+        DocumentCore loaded;
+        ASSERT_TRUE(loaded.LoadFromBytes(bytes, 0)) << loaded.lastError().toStdString();
+        EXPECT_EQ(loaded.RecordHeader(), c.header);
+        const auto& f = dynamic_cast<const TPriField&>(*loaded.ObjectList().at(3));
+        EXPECT_EQ(f.ColumnNameShown(), c.shown);
+        EXPECT_EQ(f.CategoryName(), "氏名");
+        EXPECT_EQ(f.DataString(), c.shown ? QStringLiteral("«氏名»") : QStringLiteral("氏名"));
+        EXPECT_EQ(saved(loaded), bytes);
+        // The page copy a print makes keeps the setting and the mark.
+        const std::unique_ptr<DocumentCore> copy = loaded.PageCopy();
+        EXPECT_EQ(copy->RecordHeader(), c.header);
+        EXPECT_EQ(dynamic_cast<const TPriField&>(*copy->ObjectList().at(3)).ColumnNameShown(),
+                  c.shown);
+    }
+    // An older document: off, and its field shows its own text.
+    DocumentCore old;
+    ASSERT_TRUE(old.LoadFromBytes(plain, 0));
+    EXPECT_FALSE(old.RecordHeader());
+    EXPECT_EQ(dynamic_cast<const TPriField&>(*old.ObjectList().at(3)).DataString(), "氏名");
+    // A reopened setting goes when the next document is read.
+    DocumentCore reused;
+    fillTexts(reused, false);
+    reused.SetRecordHeader(true);
+    ASSERT_TRUE(reused.LoadFromBytes(plain, 0));
+    EXPECT_FALSE(reused.RecordHeader());
+}
+
+TEST(TextSettingsBlock, ADamagedRecordSettingsSectionIsRefused) {
+    DocumentCore source;
+    fillTexts(source, false);
+    const QByteArray plain = saved(source);
+    auto block = [](std::vector<std::vector<int32_t>> sections) {
+        BinaryWriter body;
+        body.writeI32(0);
+        for (const auto& values : sections) {
+            BinaryWriter payload;
+            for (int32_t v : values)
+                payload.writeI32(v);
+            body.writeI32(textsettings::kSectionRecordHeader);
+            body.writeI64(payload.size());
+            body.writeBytes(payload.buffer());
+        }
+        BinaryWriter w;
+        w.writeI32(textsettings::kTag);
+        w.writeI32(textsettings::kVersion);
+        w.writeI64(body.size());
+        w.writeBytes(body.buffer());
+        return w.take();
+    };
+    struct Case {
+        const char* what;
+        QByteArray block;
+        bool accepted;
+    } cases[] = {
+        {"the header and a field", block({{1, 1, 0, 3}}), true},
+        {"an unknown flag", block({{3, 0}}), false},
+        {"a text named as a field", block({{0, 1, 0, 2}}), false},
+        {"an index past the page", block({{0, 1, 0, 40}}), false},
+        {"a count the section cannot hold", block({{0, 5, 0, 3}}), false},
+        {"given twice", block({{1, 0}, {1, 0}}), false},
+        {"cut short", block({{1}}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocumentCore doc;
+        fillTexts(doc, false);
+        const std::string before = infoOf(doc);
+        EXPECT_EQ(doc.LoadFromBytes(plain + c.block, 0), c.accepted)
+            << doc.lastError().toStdString();
+        if (c.accepted) {
+            EXPECT_TRUE(doc.RecordHeader());
+            EXPECT_TRUE(dynamic_cast<const TPriField&>(*doc.ObjectList().at(3)).ColumnNameShown());
+        } else {
+            EXPECT_FALSE(doc.RecordHeader());
+            EXPECT_EQ(infoOf(doc), before);
+        }
+    }
+}
+
+// A copied field keeps showing its column's name.
+TEST(TextSettingsBlock, ACopiedFieldKeepsShowingItsColumnsName) {
+    DocumentCore doc;
+    fillTexts(doc, false);
+    TPriField& f = bindName(doc, true);
+    const ParsedPayload parsed = ParseClipboardPayload(BuildClipboardPayload({&f}), {0, 0});
+    ASSERT_EQ(parsed.status, ParsedPayload::Read);
+    ASSERT_EQ(parsed.objects.size(), 1u);
+    const auto* copy = dynamic_cast<const TPriField*>(parsed.objects[0].get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->ColumnNameShown());
+    EXPECT_EQ(copy->DataString(), "«氏名»");
+    EXPECT_EQ(copy->CategoryNum(), 0);
+}

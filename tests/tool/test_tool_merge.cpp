@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -231,6 +234,85 @@ TEST(ToolPrintMerge, AMissingOrUnreadableFileStopsWithItsName) {
     EXPECT_TRUE(QString::fromUtf8(named.err).contains(QStringLiteral("どこにもない.csv")))
         << named.err.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// A spreadsheet's export starts with the names of its columns: with the
+// header setting that line is no card. Ten records fill one sheet of ten
+// cards; the names read as a record would start a second sheet.
+TEST(ToolPrintMerge, AHeaderLineNamesTheColumnsAndPrintsNoCard) {
+    QTemporaryDir dir;
+    buildCards(dir, 10);
+    QFile plain(dir.filePath("cards.csv"));
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    writeBytes(dir.filePath("headed.csv"),
+               cp932::encode(QStringLiteral("番号,氏名,会社,JAN\r\n")) + plain.readAll());
+    const QString headed = dir.filePath("headed.csv");
+    // The document names the file and says its first line is names.
+    QByteArray spec(kCards);
+    spec.replace("\"PrintMode\": 3,",
+                 "\"PrintMode\": 3, \"RecordMainFile\": \"headed.csv\", \"RecordHeader\": true,");
+    writeBytes(dir.filePath("headed.json"), spec);
+    const QString tda = dir.filePath("headed.tda");
+    ToolRun r = runTool({"build", dir.filePath("headed.json"), tda});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(runTool({"info", tda}).out.contains("\"RecordHeader\": true"));
+    const QString cardsTda = dir.filePath("cards.tda");
+    const struct {
+        const char* what;
+        QStringList args;
+        int cards;
+    } cases[] = {
+        {"--header", {cardsTda, "--mode", "3", "--records", headed, "--header"}, 10},
+        {"without", {cardsTda, "--mode", "3", "--records", headed}, 11},
+        {"the document's setting", {tda}, 10},
+        {"the document's setting, --no-header", {tda, "--no-header"}, 11},
+        {"the document's setting, another file", {tda, "--records", headed}, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString pdf = dir.filePath("out.pdf");
+        QFile::remove(pdf);
+        r = runTool(QStringList{"print"} + c.args + QStringList{"--pdf", pdf});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const QString info = QString::fromUtf8(runOf("pdfinfo", {pdf}));
+        EXPECT_TRUE(info.contains(
+            QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(c.cards > 10 ? 2 : 1))))
+            << info.toStdString();
+        const Cards cards = cardTexts(pdf);
+        EXPECT_EQ(cards.size(), c.cards);
+        const QString first = cellText(cards, 1, 0, 0);
+        if (c.cards == 10) {
+            EXPECT_TRUE(first.contains(kNames[0])) << first.toStdString();
+            EXPECT_TRUE(cellText(cards, 1, 4, 1).contains(kNames[9]));
+        } else {
+            EXPECT_TRUE(first.contains(QStringLiteral("氏名"))) << first.toStdString();
+            EXPECT_TRUE(cellText(cards, 2, 0, 0).contains(kNames[9]));
+        }
+    }
+    // render counts the records the same way.
+    const QString png = dir.filePath("one.png");
+    r = runTool({"render", cardsTda, png, "--records", headed, "--record", "11", "--header"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("has 10 records, not 11")) << r.err.toStdString();
+    r = runTool({"render", cardsTda, png, "--records", headed, "--record", "11"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    r = runTool({"render", cardsTda, png, "--header"});
+    EXPECT_EQ(r.status, 2);
+
+    // records: the names as "columns", the records without them.
+    r = runTool({"records", headed, "--header"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QJsonObject root = QJsonDocument::fromJson(r.out).object();
+    EXPECT_EQ(root["columns"].toArray(),
+              (QJsonArray{QStringLiteral("番号"), QStringLiteral("氏名"), QStringLiteral("会社"),
+                          QStringLiteral("JAN")}));
+    EXPECT_EQ(root["records"].toArray().size(), 10);
+    EXPECT_EQ(root["records"].toArray()[0].toObject()["key"].toString(), "1");
+    r = runTool({"records", headed});
+    root = QJsonDocument::fromJson(r.out).object();
+    EXPECT_FALSE(root.contains("columns"));
+    EXPECT_EQ(root["records"].toArray().size(), 11);
+    EXPECT_EQ(runTool({"records", headed, "--names"}).status, 2);
 }
 
 // A document read from elsewhere must not pick which of the user's files
