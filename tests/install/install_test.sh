@@ -53,9 +53,10 @@ setup)
              share/velmora/settings/outmessage.txt share/velmora/settings/stImage.ims \
              share/velmora/HolidayList/holiday.dat share/applications/velmora.desktop \
              share/mime/packages/velmora.xml share/thumbnailers/velmora.thumbnailer \
-             share/metainfo/org.velmora.Velmora.metainfo.xml share/man/man1/velmora.1 \
-             share/man/man1/velmora-tool.1 share/icons/hicolor/48x48/apps/velmora.png \
-             share/icons/hicolor/256x256/apps/velmora.png; do
+             share/metainfo/org.velmora.Velmora.metainfo.xml share/man/man1/velmora.1.gz \
+             share/man/man1/velmora-tool.1.gz share/icons/hicolor/48x48/apps/velmora.png \
+             share/icons/hicolor/256x256/apps/velmora.png share/doc/velmora/copyright \
+             share/doc/velmora/changelog.gz; do
         [ -f "$prefix/$f" ] || fail "not installed: $f"
     done
     [ -d "$prefix/share/velmora/recordfile" ] || fail "no shipped record folder"
