@@ -32,7 +32,7 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups, printer-driver-cups-pdf, sane-utils")
 
 # The package gets stripped binaries and modules. Their symbols stay apart,
 # in build/release/debug/.build-id/<xx>/<rest>.debug, found by the build id
-# the stripped files keep (gdb: set debug-file-directory build/release/debug).
+# the stripped files keep (gdb -iex "set debug-file-directory build/release/debug").
 # CPack's own -dbgsym package (CPACK_DEBIAN_DEBUGINFO_PACKAGE) is not used:
 # CMake 3.25 writes its md5sums with the build machine's absolute paths.
 set(CPACK_STRIP_FILES ON)
