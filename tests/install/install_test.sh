@@ -42,6 +42,22 @@ not_blank() {
     awk -v sd="$sd" 'BEGIN { exit !(sd > 0.02) }' || fail "$1 is blank (spread $sd)"
 }
 
+# A file as Debian wants it compressed: gzip at its best ratio (the XFL byte
+# says 2) and without the name and time stamp (-n: no FNAME flag, MTIME 0),
+# so two builds give the same bytes.
+gzipped_9n() {
+    local header
+    gzip -t "$1" 2>/dev/null || fail "$1 is not gzip"
+    header=$(head -c 10 "$1" | od -An -tx1 | tr -d ' \n')
+    [ $((0x${header:6:2} & 0x08)) = 0 ] || fail "$1 keeps its file name (gzip without -n)"
+    [ "${header:8:8}" = 00000000 ] || fail "$1 keeps a time stamp (gzip without -n)"
+    [ "${header:16:2}" = 02 ] || fail "$1 is not compressed with -9"
+}
+
+# The main categories of the desktop menu specification; an entry in more
+# than one shows up in each of those menus.
+main_categories='AudioVideo Audio Video Development Education Game Graphics Network Office Science Settings System Utility'
+
 case $step in
 setup)
     [ ! -d "$work" ] || chmod -R u+w "$work"
@@ -53,9 +69,10 @@ setup)
              share/velmora/settings/outmessage.txt share/velmora/settings/stImage.ims \
              share/velmora/HolidayList/holiday.dat share/applications/velmora.desktop \
              share/mime/packages/velmora.xml share/thumbnailers/velmora.thumbnailer \
-             share/metainfo/org.velmora.Velmora.metainfo.xml share/man/man1/velmora.1 \
-             share/man/man1/velmora-tool.1 share/icons/hicolor/48x48/apps/velmora.png \
-             share/icons/hicolor/256x256/apps/velmora.png; do
+             share/metainfo/org.velmora.Velmora.metainfo.xml share/man/man1/velmora.1.gz \
+             share/man/man1/velmora-tool.1.gz share/icons/hicolor/48x48/apps/velmora.png \
+             share/icons/hicolor/256x256/apps/velmora.png share/doc/velmora/copyright \
+             share/doc/velmora/changelog.gz; do
         [ -f "$prefix/$f" ] || fail "not installed: $f"
     done
     [ -d "$prefix/share/velmora/recordfile" ] || fail "no shipped record folder"
@@ -147,9 +164,78 @@ mime)
     [ "$(type_of "$HOME/calendar.tda")" = application/x-velmora-document ] || fail "by name: $(type_of "$HOME/calendar.tda")"
     [ "$(type_of "$HOME/calendar")" = application/x-velmora-document ] || fail "by content: $(type_of "$HOME/calendar")"
     [ "$(type_of "$HOME/other")" != application/x-velmora-document ] || fail "text taken for a document"
+    # The document's own icon as the type names it, the generic one after it.
+    grep -qx 'application/x-velmora-document:application-x-velmora-document' "$XDG_DATA_HOME/mime/icons" ||
+        fail "the compiled type names no icon of its own"
+    icons=$(XDG_DATA_DIRS=/usr/share gio info -a standard::icon "$HOME/calendar.tda" | sed -n 's/.*standard::icon: //p')
+    [[ "$icons" = application-x-velmora-document,*x-office-document* ]] || fail "document icons: $icons"
     ;;
 desktop-entry)
     desktop-file-validate "$source/desktop/velmora.desktop"
+    ;;
+package-files)
+    # What the Debian package needs beside the program, checked on the
+    # installed tree; lintian itself runs in scripts/check-package.
+    user_env
+    doc=$prefix/share/doc/velmora
+    head -n 1 "$doc/copyright" |
+        grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+        fail "copyright is not machine-readable (no DEP-5 Format line)"
+    # The first Files paragraph covers everything, every Files paragraph
+    # has its Copyright and License, and every licence named there has its
+    # text in a paragraph of its own.
+    awk 'function done_para() { if (files && !(copyright && license)) bad = bad " " files_line
+                                files = copyright = license = 0 }
+         /^$/ { done_para(); para = 0; next }
+         /^Files:/ { files = 1; files_line = $0; if (++nfiles == 1 && $0 == "Files: *") all = 1 }
+         /^Copyright:/ { copyright = 1 }
+         /^License: / { n = split($0, w, " ")
+                        if (files) { license = 1; if (n == 2) used[w[2]] = 1 }
+                        else if (n == 2 && !para) text[w[2]] = 1 }
+         { para = 1 }
+         END { done_para()
+               if (!all) { print "no Files: * paragraph first"; exit 1 }
+               if (bad != "") { print "without Copyright or License:" bad; exit 1 }
+               for (l in used) if (!(l in text)) { print "no text for licence " l; exit 1 } }' \
+        "$doc/copyright" >&2 || fail "copyright incomplete"
+    gzipped_9n "$doc/changelog.gz"
+    version=$(velmora-tool --version | awk '{ print $2 }')
+    zcat "$doc/changelog.gz" >"$work/changelog"
+    [ "$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>"$work/changelog.err")" = "$version" ] ||
+        fail "changelog does not begin with version $version: $(head -n 1 "$work/changelog") $(cat "$work/changelog.err")"
+    [ ! -s "$work/changelog.err" ] || fail "changelog: $(cat "$work/changelog.err")"
+    [ ! -e "$doc/changelog" ] || fail "uncompressed changelog installed"
+    for page in velmora.1 velmora-tool.1; do
+        gzipped_9n "$prefix/share/man/man1/$page.gz"
+        zcat "$prefix/share/man/man1/$page.gz" | cmp -s - "$source/man/$page" ||
+            fail "$page.gz is not the manual page of the sources"
+    done
+    [ -z "$(find "$prefix/share/man" -type f ! -name '*.gz')" ] || fail "uncompressed manual pages installed"
+
+    # The icons as vectors, named where the desktop entry and the MIME type
+    # look for them.
+    entry=$prefix/share/applications/velmora.desktop
+    desktop-file-validate "$entry" || fail "the installed desktop entry does not validate"
+    icon=$(sed -n 's/^Icon=//p' "$entry")
+    hicolor=$prefix/share/icons/hicolor
+    [ -f "$hicolor/scalable/apps/$icon.svg" ] || fail "no scalable icon $icon.svg for the desktop entry"
+    mime_icon=$(xmllint --xpath 'string(//*[local-name()="mime-type"][@type="application/x-velmora-document"]/*[local-name()="icon"]/@name)' \
+        "$prefix/share/mime/packages/velmora.xml")
+    [ -n "$mime_icon" ] || fail "the MIME type names no icon"
+    [ -f "$hicolor/scalable/mimetypes/$mime_icon.svg" ] || fail "no scalable icon $mime_icon.svg for the document type"
+    for svg in "$hicolor/scalable/apps/$icon.svg" "$hicolor/scalable/mimetypes/$mime_icon.svg"; do
+        [ "$(xmllint --xpath 'local-name(/*)' "$svg")" = svg ] || fail "$svg is not an SVG picture"
+        rsvg-convert -w 64 -h 64 "$svg" -o "$HOME/icon.png" || fail "$svg does not render"
+        not_blank "$HOME/icon.png"
+    done
+
+    categories=$(sed -n 's/^Categories=//p' "$entry")
+    mains=0
+    for c in ${categories//;/ }; do
+        if [[ " $main_categories " = *" $c "* ]]; then mains=$((mains + 1)); fi
+    done
+    [ "$mains" = 1 ] || fail "the desktop entry is in $mains main categories: $categories"
+    untouched
     ;;
 metainfo)
     appstreamcli validate --no-net "$build/desktop/org.velmora.Velmora.metainfo.xml"
