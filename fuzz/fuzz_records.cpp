@@ -22,9 +22,10 @@ void checkText(const QString& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+    const QByteArray bytes(reinterpret_cast<const char*>(data + 1),
+                           static_cast<qsizetype>(size - 1));
     const QString name = data[0] & 1 ? QStringLiteral("f.csv") : QStringLiteral("f.tab");
-    const auto headed = TRecordFile::Parse(bytes, name, nullptr, {.HeaderLine = true});
+    const auto headed = TRecordFile::Parse(bytes, name, nullptr, {.HeaderLine = true, .Sheet = {}});
     if (headed) {
         for (const QString& n : headed->ColumnNames())
             checkText(n);

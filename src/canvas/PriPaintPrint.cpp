@@ -106,9 +106,8 @@ bool TPriPaint::PrintPages(bool alreadyComposed) {
         settings.StartRow = dialog.StartSeatPosY();
     }
     TPrintRecordFiles files;
-    if (!alreadyComposed &&
-        (!AllowNamedFiles(settings.Months > 0 ? 0 : mode, settings.Months) ||
-         !loadRecords(window(), core_, mode, files)))
+    if (!alreadyComposed && (!AllowNamedFiles(settings.Months > 0 ? 0 : mode, settings.Months) ||
+                             !loadRecords(window(), core_, mode, files)))
         return false;
     RenderPage(nullptr, true, true);
     TPrintProgressDlg progress;
@@ -132,16 +131,19 @@ bool TPriPaint::AllowNamedFiles(int mode, int months) {
     if (months > 0) files += months::filesToAllow(core_, months);
     if (files.isEmpty()) return true;
     QStringList shown;
-    for (const QString& f : files) shown << QDir::toNativeSeparators(f);
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Velmora"),
-                    QStringLiteral("この文書は、文書のフォルダーの外にある次のファイルを読み込みます。"
-                                   "\n\n%1\n\n信頼できる文書の場合だけ許可してください。"
-                                   "読み込みを許可しますか？")
-                        .arg(shown.join(QLatin1Char('\n'))),
-                    QMessageBox::Yes | QMessageBox::No, window());
+    for (const QString& f : files)
+        shown << QDir::toNativeSeparators(f);
+    QMessageBox box(
+        QMessageBox::Warning, QStringLiteral("Velmora"),
+        QStringLiteral("この文書は、文書のフォルダーの外にある次のファイルを読み込みます。"
+                       "\n\n%1\n\n信頼できる文書の場合だけ許可してください。"
+                       "読み込みを許可しますか？")
+            .arg(shown.join(QLatin1Char('\n'))),
+        QMessageBox::Yes | QMessageBox::No, window());
     box.setDefaultButton(QMessageBox::No);
     if (box.exec() != QMessageBox::Yes) return false;
-    for (const QString& f : files) core_.AllowNamed(f);
+    for (const QString& f : files)
+        core_.AllowNamed(f);
     return true;
 }
 
@@ -225,7 +227,7 @@ QString TPriPaint::RecordNote() const {
         return QStringLiteral("印刷モード%1：%2（読み込みの確認が必要です）").arg(mode).arg(name);
     QString why;
     const std::unique_ptr<TRecordFile> file =
-        TRecordFile::Load(path, &why, {.HeaderLine = core_.RecordHeader()});
+        TRecordFile::Load(path, &why, {.HeaderLine = core_.RecordHeader(), .Sheet = {}});
     if (!file) return QStringLiteral("印刷モード%1：%2（読めません）").arg(mode).arg(name);
     return QStringLiteral("印刷モード%1：%2 %3件").arg(mode).arg(name).arg(file->RecordCount());
 }

@@ -29,8 +29,8 @@ std::unique_ptr<TRecordFile> TPriPaint::readMainRecordFile(QString& note, bool a
         return nullptr;
     }
     QString why;
-    std::unique_ptr<TRecordFile> file =
-        TRecordFile::Load(path, &why, {.HeaderLine = !asWritten && core_.RecordHeader()});
+    std::unique_ptr<TRecordFile> file = TRecordFile::Load(
+        path, &why, {.HeaderLine = !asWritten && core_.RecordHeader(), .Sheet = {}});
     if (!file) {
         note = QStringLiteral("レコードファイル「%1」を読めません：%2").arg(name, why);
         return nullptr;

@@ -86,9 +86,10 @@ bool loadOne(const DocumentCore& doc, const QString& given, const QString& named
         }
         if (!doc.MayReadNamed(path)) {
             if (error)
-                *error = QStringLiteral("レコードファイル「%1」は文書のフォルダーとレコードファイルの"
-                                        "フォルダーの外にあるため、読み込みが許可されていません")
-                             .arg(path);
+                *error =
+                    QStringLiteral("レコードファイル「%1」は文書のフォルダーとレコードファイルの"
+                                   "フォルダーの外にあるため、読み込みが許可されていません")
+                        .arg(path);
             return false;
         }
     }

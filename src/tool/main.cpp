@@ -1,6 +1,5 @@
 // velmora-tool: the document core on the command line, without the GUI.
 
-#include "platform/Allocator.h"
 #include "document/DocumentBuild.h"
 #include "document/DocumentCore.h"
 #include "document/DocumentInfo.h"
@@ -10,8 +9,9 @@
 #include "merge/PrintRecords.h"
 #include "merge/RecordFile.h"
 #include "objects/EncodedPicture.h"
-#include "objects/PriImage.h"
 #include "objects/HolidayList.h"
+#include "objects/PriImage.h"
+#include "platform/Allocator.h"
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
 #include "platform/FileBytes.h"
@@ -475,9 +475,8 @@ int recordsCommand(const QStringList& args) {
         return 2;
     }
     QString error;
-    const std::unique_ptr<TRecordFile> data =
-        TRecordFile::Load(recordFileArgument(args[0]), &error,
-                          {.HeaderLine = header, .Sheet = sheet});
+    const std::unique_ptr<TRecordFile> data = TRecordFile::Load(
+        recordFileArgument(args[0]), &error, {.HeaderLine = header, .Sheet = sheet});
     if (!data) {
         printError(QStringLiteral("records: %1").arg(error));
         return 1;

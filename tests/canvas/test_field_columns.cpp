@@ -20,7 +20,8 @@ namespace {
 const QByteArray kMeibo = "\xEF\xBB\xBF氏名,住所\r\n山田 太郎,東京都\r\n鈴木 花子,大阪府\r\n";
 
 std::unique_ptr<TRecordFile> parse(const QByteArray& bytes, bool header) {
-    return TRecordFile::Parse(bytes, QStringLiteral("meibo.csv"), nullptr, {.HeaderLine = header});
+    return TRecordFile::Parse(bytes, QStringLiteral("meibo.csv"), nullptr,
+                              {.HeaderLine = header, .Sheet = {}});
 }
 
 } // namespace

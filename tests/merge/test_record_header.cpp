@@ -24,7 +24,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 std::unique_ptr<TRecordFile> parse(const QByteArray& bytes, bool header,
                                    const char* name = "data.csv") {
     QString error;
-    auto f = TRecordFile::Parse(bytes, QString::fromLatin1(name), &error, {.HeaderLine = header});
+    auto f = TRecordFile::Parse(bytes, QString::fromLatin1(name), &error,
+                                {.HeaderLine = header, .Sheet = {}});
     EXPECT_TRUE(f) << error.toStdString();
     return f;
 }

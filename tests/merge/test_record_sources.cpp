@@ -129,14 +129,14 @@ QByteArray makeOds(const std::vector<std::pair<QString, std::vector<QStringList>
 std::unique_ptr<TRecordFile> parse(const QByteArray& bytes, const QString& name,
                                    const QString& sheet = {}) {
     QString error;
-    auto f = TRecordFile::Parse(bytes, name, &error, {.Sheet = sheet});
+    auto f = TRecordFile::Parse(bytes, name, &error, {.HeaderLine = false, .Sheet = sheet});
     EXPECT_TRUE(f) << name.toStdString() << ": " << error.toStdString();
     return f;
 }
 
 QString refusal(const QByteArray& bytes, const QString& name, const QString& sheet = {}) {
     QString error;
-    auto f = TRecordFile::Parse(bytes, name, &error, {.Sheet = sheet});
+    auto f = TRecordFile::Parse(bytes, name, &error, {.HeaderLine = false, .Sheet = sheet});
     EXPECT_FALSE(f) << name.toStdString();
     return error;
 }
@@ -438,11 +438,11 @@ TEST(RecordSources, WorkbooksOnDiskAndInTheFolderListing) {
         f.write(makeXlsx({{"a", {{"1", "x"}}}, {"b", {{"2", "y"}}}}));
     }
     QString error;
-    auto f = TRecordFile::Load(path, &error, {.Sheet = "b"});
+    auto f = TRecordFile::Load(path, &error, {.HeaderLine = false, .Sheet = "b"});
     ASSERT_TRUE(f) << error.toStdString();
     EXPECT_EQ(f->FileName(), "名簿.xlsx");
     EXPECT_EQ(f->ValueAt(0, 0, 1), "y");
-    EXPECT_FALSE(TRecordFile::Load(path, &error, {.Sheet = "c"}));
+    EXPECT_FALSE(TRecordFile::Load(path, &error, {.HeaderLine = false, .Sheet = "c"}));
     EXPECT_EQ(error, path + ": the workbook has no sheet \"c\" (its sheets: \"a\", \"b\")");
     TRecordUnit unit;
     unit.LoadFolder(dir.path());
