@@ -185,6 +185,7 @@ public:
     // What the printer layer reports of the current sheet; the margins on
     // the canvas follow it at every zoom.
     void SetPrinterFigures(const TPrinterFigures& f);
+    const TPrinterFigures& PrinterFigures() const { return printerFigures_; }
 
     // --- undo: the document's stack of steps ---
     // Checks the command and, when it can run and changes something, runs

@@ -1,6 +1,7 @@
 #include "printing/PrintComposer.h"
 
 #include "document/MonthSeries.h"
+#include "platform/AppFolder.h"
 #include "platform/Limits.h"
 #include "platform/Rounding.h"
 #include "printing/QzPrinters.h"
@@ -149,6 +150,7 @@ bool TPrintComposer::BuildPages(const TPrinterInfo& info, TComposeProgress* prog
     RemoveTempFiles();
     lastError_.clear();
     if (!paperWithinLimits()) return false;
+    beginFrame();
     const QSize cell = CellSize(doc_.PrintPaper(), info);
     const TPriPaper& paper = doc_.PrintPaper();
     // The start cell lies on the sheet whatever the dialog was given.
@@ -178,6 +180,9 @@ bool TPrintComposer::BuildPages(const TPrinterInfo& info, TComposeProgress* prog
     for (auto& o : doc_.ObjectList())
         o->DropPrintCache();
     recordCopies_.clear();
+    layoutCopies_.clear();
+    framed_ = false;
+    framePage_ = QImage();
     printBack_ = QImage();
     printBackKey_ = 0;
     return ok;
@@ -221,6 +226,38 @@ QRect TPrintComposer::placeObject(TPriBase& o, const TPrinterInfo& info, const Q
     return QRect(QPoint(l + dl, t + dt), QSize(rt + dr - l - dl, b + db - t - dt));
 }
 
+void TPrintComposer::beginFrame() {
+    const QSize page = doc_.PagePixelSize();
+    framed_ = !page.isEmpty() && doc_.CanvasSize() != page;
+    framePage_ = framed_ ? QImage(page, QImage::Format_Mono) : QImage();
+    layoutCopies_.clear();
+    recordCopies_.clear();
+}
+
+QSize TPrintComposer::frameSize() const {
+    return framed_ ? doc_.PagePixelSize() : doc_.CanvasSize();
+}
+
+TCanvasMargins TPrintComposer::frameMargins() const {
+    if (!framed_) return doc_.PrinterMargins();
+    const QSize page = doc_.PagePixelSize();
+    return PrinterMarginsOnCanvas(doc_.PrinterFigures(), page.width(), page.height());
+}
+
+TPriBase& TPrintComposer::printed(TPriBase& o) {
+    if (!framed_) return o;
+    auto& copy = layoutCopies_[&o];
+    if (!copy) {
+        copy = o.Clone();
+        // A copy leaves out what a kind works out from its settings.
+        doc_.RefreshSettings(*copy);
+        copy->SetBackImage(&framePage_);
+        const QSize page = doc_.PagePixelSize();
+        copy->MmToScreen(page, page, screenDpi());
+    }
+    return *copy;
+}
+
 void TPrintComposer::drawObject(QPainter& canvas, TPriBase& o, const QRect& r, const QRect& cell,
                                 const TCanvasMargins& m) {
     const TMargins margins{m.Left, m.Top, m.Right, m.Bottom};
@@ -242,7 +279,10 @@ void TPrintComposer::drawCell(QPainter& canvas, const TPrinterInfo& info, const 
     printShownBackground(canvas, cell, m);
     for (auto& o : doc_.ObjectList()) {
         if (!takesPart(*o)) continue;
-        drawObject(canvas, *o, placeObject(*o, info, cell, row, column), cell, m);
+        // Placed as the object printed: placing also sets up what its
+        // drawing at this resolution needs.
+        TPriBase& shown = printed(*o);
+        drawObject(canvas, shown, placeObject(shown, info, cell, row, column), cell, m);
     }
 }
 
@@ -250,7 +290,7 @@ bool TPrintComposer::ComposeSheet(const TPrinterInfo& info, int w, int h,
                                   TComposeProgress* progress) {
     const TPriPaper& paper = doc_.PrintPaper();
     doc_.SetPrinterFigures(Figures(info));
-    const TCanvasMargins margins = doc_.PrinterMargins();
+    const TCanvasMargins margins = frameMargins();
     const int columns = std::max(1, paper.XCount()), rows = std::max(1, paper.YCount());
     // Read documents never get here with more; a paper set up in code might.
     if (int64_t(columns) * rows > limits::kMaxCellsPerSheet) return false;
@@ -287,7 +327,7 @@ bool TPrintComposer::ComposeSheet(const TPrinterInfo& info, int w, int h,
 
 void TPrintComposer::PrintBackground(QPainter& target, const QRect& cell, const TCanvasMargins& m) {
     const EncodedPicture& picture = doc_.BackObject().BackPicture();
-    const QSize canvas = doc_.CanvasSize();
+    const QSize canvas = frameSize();
     if (picture.isNull() || canvas.isEmpty() || cell.isEmpty()) return;
     // Decoded at about the size it prints (a JPEG by DCT scaling) and not
     // kept: the part under the cell must cover the cell's device pixels.

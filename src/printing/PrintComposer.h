@@ -190,6 +190,17 @@ private:
     void drawRecordCell(QPainter& canvas, const TPrinterInfo& info, const QRect& cell, int row,
                         int column, const TCanvasMargins& margins, int record, int detail,
                         int subPage, int number, int count, bool placeholders);
+    // A print never depends on the zoom the window shows the page at: when
+    // the page is not laid out at 100 %, a composition lays out copies of
+    // the objects at 100 % against a page of that size and its margins.
+    // Set at the start of every composition.
+    void beginFrame();
+    // The page the objects printed are laid out on, and its printer margins.
+    QSize frameSize() const;
+    TCanvasMargins frameMargins() const;
+    // An object as it prints: itself when the page is laid out at 100 %,
+    // else its copy laid out so, made at first use in a composition.
+    TPriBase& printed(TPriBase& o);
     // The copy of a field of the page that draws a record's value: the
     // document's own field keeps showing its column name, so neither the
     // preview nor a print changes the page or marks the document modified,
@@ -223,4 +234,8 @@ private:
     std::unique_ptr<QTemporaryDir> tempDir_;
     // Made at first use in a composition, dropped at its end.
     std::unordered_map<const TPriField*, std::unique_ptr<TPriBase>> recordCopies_;
+    std::unordered_map<const TPriBase*, std::unique_ptr<TPriBase>> layoutCopies_;
+    bool framed_ = false;
+    // Only its size counts: what a text measures its page against.
+    QImage framePage_;
 };

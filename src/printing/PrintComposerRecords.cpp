@@ -64,17 +64,22 @@ void TPrintComposer::parkSheet() {
 
 TPriField& TPrintComposer::recordCopy(const TPriField& field) {
     auto& copy = recordCopies_[&field];
-    if (!copy) copy = field.Clone();
+    if (!copy) {
+        copy = field.Clone();
+        // A copy leaves out what a kind works out from its settings.
+        doc_.RefreshSettings(*copy);
+        if (framed_) copy->SetBackImage(&framePage_);
+    }
     return static_cast<TPriField&>(*copy);
 }
 
 void TPrintComposer::giveRecordText(TPriField& field, const QString& value, int number, int count) {
     field.SetRecordText(value, number, count);
-    // A text is printed from its layout on the page: the new text is laid
-    // out as the canvas lays it out.
+    // A text is printed from its layout: the new text is laid out as the
+    // page at 100 % lays it out, whatever the window's zoom.
     if (field.FieldState() == fsText || field.FieldState() == fsTotal ||
         field.FieldState() == fsRengeTotal)
-        field.MmToScreen(doc_.CanvasSize(), doc_.PagePixelSize(), screenDpi());
+        field.MmToScreen(frameSize(), doc_.PagePixelSize(), screenDpi());
 }
 
 void TPrintComposer::drawRecordCell(QPainter& canvas, const TPrinterInfo& info, const QRect& cell,
@@ -94,13 +99,17 @@ void TPrintComposer::drawRecordCell(QPainter& canvas, const TPrinterInfo& info, 
         TPriBase& o = *list[i];
         if (!takesPart(o)) continue;
         if (!drawn[i]) {
-            TPriBase* shown = &o;
+            TPriBase* shown = nullptr;
             if (auto* field = dynamic_cast<TPriField*>(&o)) {
                 TPriField& copy = recordCopy(*field);
                 giveRecordText(copy, mainValue(*field), number, count);
                 shown = &copy;
+            } else {
+                shown = &printed(o);
             }
-            drawObject(canvas, *shown, placeObject(o, info, cell, row, column), cell, m);
+            // Placed as the object printed: placing also sets up what its
+            // drawing at this resolution needs.
+            drawObject(canvas, *shown, placeObject(*shown, info, cell, row, column), cell, m);
             drawn[i] = 1;
         }
         auto* portal = dynamic_cast<TPriPortal*>(&o);
@@ -113,10 +122,10 @@ void TPrintComposer::drawRecordCell(QPainter& canvas, const TPrinterInfo& info, 
         for (size_t k = i + 1; k < list.size(); ++k) {
             TPriBase& inner = *list[k];
             if (!takesPart(inner) || drawn[k]) continue;
-            const QRect r = placeObject(inner, info, cell, row, column);
-            if (!RectInside(firstRow, r)) continue;
+            if (!RectInside(firstRow, placeObject(inner, info, cell, row, column))) continue;
             auto* field = dynamic_cast<TPriField*>(&inner);
-            TPriBase* shown = field ? &recordCopy(*field) : &inner;
+            TPriBase* shown = field ? &recordCopy(*field) : &printed(inner);
+            const QRect r = placeObject(*shown, info, cell, row, column);
             for (int line = 0; line < rows; ++line) {
                 if (field) {
                     QString value;
@@ -152,7 +161,7 @@ bool TPrintComposer::ComposeRecordPages(const TPrinterInfo& info, int w, int h) 
     for (const auto& o : doc_.ObjectList())
         if (const auto* portal = dynamic_cast<const TPriPortal*>(o.get()))
             portalRows = std::min(portalRows, std::max(1, portal->Rows()));
-    const TCanvasMargins margins = doc_.PrinterMargins();
+    const TCanvasMargins margins = frameMargins();
     const QRect cell = paper.IsSinglePage() ? QRect(0, 0, w, h) : CellRect(paper, info, 0, 0);
     bool ok = false;
     try {
@@ -188,7 +197,7 @@ bool TPrintComposer::ComposeRecordSheets(const TPrinterInfo& info, int w, int h,
         return false;
     }
     const int columns = std::max(1, paper.XCount()), rows = std::max(1, paper.YCount());
-    const TCanvasMargins margins = doc_.PrinterMargins();
+    const TCanvasMargins margins = frameMargins();
     bool ok = false;
     try {
         beginStore(info);
@@ -235,7 +244,7 @@ bool TPrintComposer::ComposeRecordCells(const TPrinterInfo& info, int w, int h, 
     const int64_t perSheet = int64_t(columns) * rows;
     const int64_t onFirst = perSheet - (int64_t(s) * columns + t);
     const int sheets = n <= onFirst ? 1 : int(1 + (n - onFirst + perSheet - 1) / perSheet);
-    const TCanvasMargins margins = doc_.PrinterMargins();
+    const TCanvasMargins margins = frameMargins();
     bool ok = false;
     try {
         if (progress) progress->start(n);
@@ -287,7 +296,7 @@ bool TPrintComposer::ComposeRecordCellDetails(const TPrinterInfo& info, int w, i
         return false;
     }
     const int columns = std::max(1, paper.XCount()), rows = std::max(1, paper.YCount());
-    const TCanvasMargins margins = doc_.PrinterMargins();
+    const TCanvasMargins margins = frameMargins();
     bool ok = false;
     try {
         beginStore(info);

@@ -4,6 +4,7 @@
 
 #include "PrintFakes.h"
 #include "objects/PriField.h"
+#include "objects/PriLabel.h"
 #include "objects/PriShape.h"
 #include "platform/Exception.h"
 #include "printing/PrintService.h"
@@ -519,5 +520,38 @@ TEST(ComposeRecords, ThePreviewShowsThePrintedSheetsAndTheFieldsKeepTheirNames) 
         EXPECT_EQ(after, before);
         EXPECT_EQ(name.DataString(), QStringLiteral("列2"));
         EXPECT_FALSE(j.doc.IsModified());
+    }
+}
+
+// The window's zoom is the screen's business: a merged print is the same
+// whatever zoom the page was shown at when it was printed.
+TEST(ComposeRecords, ThePrintDoesNotDependOnTheZoomOfTheWindow) {
+    Records main({1, 1, 1, 1, 1});
+    for (int mode : {0, 3}) {
+        std::vector<std::vector<QImage>> prints;
+        for (TBltSize zoom : {bsNormal, bs300, bsStretch}) {
+            Job j(2, 2);
+            addTextField(j.doc, 1, 10, 10, 150, 40);
+            addTextField(j.doc, 2, 10, 60, 90, 50);
+            auto label = std::make_unique<TPriLabel>();
+            label->Font().Name = QStringLiteral("IPAGothic");
+            label->SetSameFSize(9);
+            label->SetMmLeft(10);
+            label->SetMmTop(120);
+            label->SetMmWidth(95);
+            label->SetMmHeight(60);
+            label->SetDataString(QStringLiteral("営業部 第一課 ご案内の件について"));
+            j.doc.AppendObject(std::move(label));
+            j.doc.BltSizeCheck = zoom;
+            j.doc.FitToView(0, 0, 300, 200);
+            ASSERT_TRUE(j.print(mode, &main).printed());
+            prints.push_back(j.out.jobs[0]);
+        }
+        for (size_t k = 1; k < prints.size(); ++k) {
+            ASSERT_EQ(prints[k].size(), prints[0].size());
+            for (size_t s = 0; s < prints[0].size(); ++s)
+                EXPECT_EQ(prints[k][s], prints[0][s]) << "mode " << mode << " zoom " << k
+                                                      << " sheet " << s;
+        }
     }
 }
