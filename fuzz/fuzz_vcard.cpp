@@ -22,8 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const auto file = TRecordFile::Parse(bytes, QStringLiteral("f.vcf"));
     if (!file) return 0;
-    // The first line is always the names of the columns.
-    if (!file->HasNamedColumns() || file->KeyAt(0) != QStringLiteral("姓")) std::abort();
+    // The first line is always the names of the columns, and no record.
+    if (!file->HasNamedColumns() || !file->HasHeaderLine() ||
+        file->ColumnNames().value(0) != QStringLiteral("姓"))
+        std::abort();
     for (int r = -1; r <= file->RecordCount() && r < 256; ++r) {
         if (r >= 0 && r < file->RecordCount() && file->LineCount(r) != 1) std::abort();
         checkText(file->KeyAt(r));

@@ -542,8 +542,9 @@ int recordsCommand(const QStringList& args) {
         out += '"';
     };
     out += "{\n";
-    // Only when asked for: without a header the output stays as it was.
-    if (header) {
+    // Only when the file has names (asked for, or an address book's own):
+    // without them the output stays as it was.
+    if (data->HasHeaderLine()) {
         const QStringList names = data->ColumnNames();
         out += "    \"columns\": [\n";
         for (qsizetype c = 0; c < names.size(); ++c) {

@@ -564,7 +564,9 @@ TEST(AppPrint, ARecordFileFromAnywhereIsAskedForAndKeptWhole) {
         EXPECT_TRUE(doc.RecordMainFile().isEmpty());
     }
     {
-        ModalScript script({typeMainFile(outside), answer(QMessageBox::Yes)});
+        // Allowed; then whether its first line names the columns.
+        ModalScript script({typeMainFile(outside), answer(QMessageBox::Yes),
+                            answer(QMessageBox::Ok)});
         command->trigger();
         EXPECT_TRUE(script.done()) << script.seen();
     }
@@ -610,7 +612,7 @@ TEST(AppPrint, ADroppedRecordFileIsOfferedAsTheMainFile) {
     }
     QString question;
     {
-        ModalScript script({answer(QMessageBox::Yes, &question)});
+        ModalScript script({answer(QMessageBox::Yes, &question), answer(QMessageBox::Ok)});
         EXPECT_TRUE(drop(file));
         EXPECT_TRUE(script.done()) << script.seen();
     }

@@ -245,7 +245,7 @@ TEST(RecordSources, QuotesAreTextOutsideCsv) {
         parse("BEGIN:VCARD\r\nVERSION:3.0\r\nN:k\r\nNOTE:" + value.toUtf8() + "\r\nEND:VCARD\r\n",
               "a.vcf");
     ASSERT_TRUE(card);
-    EXPECT_EQ(card->ValueAt(1, 0, int(VCardColumns().indexOf("メモ"))), value);
+    EXPECT_EQ(card->ValueAt(0, 0, int(VCardColumns().indexOf("メモ"))), value);
 }
 
 TEST(RecordSources, XlsxCellsAsTheSheetShowsThem) {
@@ -578,9 +578,10 @@ TEST(VCard, CardsAsRowsUnderTheColumnNames) {
         const auto f = TRecordFile::Parse(c.bytes, "a.vcf", &error);
         ASSERT_TRUE(f) << c.what << ": " << error.toStdString();
         EXPECT_TRUE(f->HasNamedColumns());
-        ASSERT_EQ(f->RecordCount(), 2) << c.what;
-        EXPECT_EQ(f->LineValues(0, 0).mid(0, VCardColumns().size()), VCardColumns()) << c.what;
-        EXPECT_EQ(cardValues(*f, 1), c.values) << c.what;
+        // The line of names is no record: one card, one record.
+        ASSERT_EQ(f->RecordCount(), 1) << c.what;
+        EXPECT_EQ(f->ColumnNames().mid(0, VCardColumns().size()), VCardColumns()) << c.what;
+        EXPECT_EQ(cardValues(*f, 0), c.values) << c.what;
         EXPECT_EQ(f->DamagedChars(), 0) << c.what;
     }
 }
@@ -594,12 +595,13 @@ TEST(VCard, ARecordACardAndRefusals) {
                            "BEGIN:VCARD\nVERSION:3.0\nN:例;三\n";
     const auto f = parse(two, "a.VCF");
     ASSERT_TRUE(f);
-    ASSERT_EQ(f->RecordCount(),
-              4); // the names, two cards, the one left open; the empty one gives none
-    EXPECT_EQ(f->KeyAt(1), "例");
-    EXPECT_EQ(f->ValueAt(2, 0, 1), "二");
-    EXPECT_EQ(f->ValueAt(3, 0, 1), "三");
-    EXPECT_EQ(f->LineCount(1), 1);
+    // Two cards and the one left open; the empty one gives none, and the
+    // line of names is no record.
+    ASSERT_EQ(f->RecordCount(), 3);
+    EXPECT_EQ(f->KeyAt(0), "例");
+    EXPECT_EQ(f->ValueAt(1, 0, 1), "二");
+    EXPECT_EQ(f->ValueAt(2, 0, 1), "三");
+    EXPECT_EQ(f->LineCount(0), 1);
 
     EXPECT_EQ(refusal("name,address\n", "a.vcf"), "not a vCard file (it holds no BEGIN:VCARD)");
     EXPECT_EQ(refusal("", "a.vcf"), "not a vCard file (it holds no BEGIN:VCARD)");

@@ -415,6 +415,7 @@ bool ean13(const QString& code) {
 // book as cards names the same people at the same postal codes.
 TEST(ToolRecords, TheSampleFilesReadAlikeInEveryForm) {
     QMap<QString, QList<QStringList>> read;
+    QMap<QString, QStringList> columns;
     for (const char* name : {"名簿.csv", "名簿_見出し付き.csv", "名簿.xlsx", "名簿.ods",
                              "住所録.csv", "住所録_見出し付き.csv", "住所録.vcf"}) {
         const ToolRun r = runTool({"records", QString::fromUtf8(name)});
@@ -424,6 +425,8 @@ TEST(ToolRecords, TheSampleFilesReadAlikeInEveryForm) {
                   QByteArray(name).endsWith(".vcf"))
             << name;
         read[QString::fromUtf8(name)] = recordLines(r.out);
+        for (const QJsonValue& v : QJsonDocument::fromJson(r.out)["columns"].toArray())
+            columns[QString::fromUtf8(name)] << v.toString();
     }
     const QList<QStringList> staff = read["名簿_見出し付き.csv"];
     ASSERT_EQ(staff.size(), 13);
@@ -438,12 +441,15 @@ TEST(ToolRecords, TheSampleFilesReadAlikeInEveryForm) {
     const QList<QStringList> people = read["住所録_見出し付き.csv"];
     ASSERT_EQ(people.size(), 9);
     EXPECT_EQ(read["住所録.csv"], people.mid(1));
+    // An address book's line of names is no record: it comes as "columns".
     const QList<QStringList> cards = read["住所録.vcf"];
-    ASSERT_EQ(cards.size(), people.size());
+    ASSERT_EQ(cards.size(), people.size() - 1);
+    const QStringList cardColumns = columns["住所録.vcf"];
+    ASSERT_FALSE(cardColumns.isEmpty());
     const qsizetype name = people[0].indexOf("氏名"), postal = people[0].indexOf("郵便番号");
     for (qsizetype i = 1; i < people.size(); ++i) {
-        EXPECT_EQ(cards[i][0] + " " + cards[i][1], people[i][name]);
-        EXPECT_EQ(cards[i][cards[0].indexOf("郵便番号")], people[i][postal]);
+        EXPECT_EQ(cards[i - 1][0] + " " + cards[i - 1][1], people[i][name]);
+        EXPECT_EQ(cards[i - 1][cardColumns.indexOf("郵便番号")], people[i][postal]);
     }
 }
 
