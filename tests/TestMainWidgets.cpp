@@ -1,6 +1,13 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "platform/AppFolder.h"
 
 // Tests of widgets and dialog modules run inside a QApplication, as the
@@ -10,8 +17,22 @@ int main(int argc, char** argv) {
     // Always offscreen, whatever the caller's session: a test must not
     // reach a real display or its clipboard.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    setScreenDpi(96);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        setScreenDpi(96);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    // The SANE test device reads on a thread of its own, which the device
+    // library stops with a cancel when a transfer fails; now and then that
+    // leaves a lock of the C library held, and the exit handlers (a
+    // library's locale freed at unload) then wait for it forever. The tests
+    // have run: leaks are checked here, and the process ends without the
+    // handlers.
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+#endif
+    std::fflush(nullptr);
+    _exit(result);
 }
