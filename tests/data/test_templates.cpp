@@ -134,6 +134,9 @@ TEST(InstalledTemplates, StartAtTheChosenMonthAndRunOnIntoTheNextYear) {
                 EXPECT_EQ(f->CategoryName().toStdString(), "2027");
             }
         }
+        // The templates of cards, labels and slips printed from records
+        // have no dates at all; every other one has both.
+        if (months.empty() && yearFields == 0 && !doc.RecordMainFile().isEmpty()) continue;
         EXPECT_GE(yearFields, 1);
         ASSERT_FALSE(months.empty());
         // November 2027, December 2027, January 2028 ... with no gap.

@@ -258,6 +258,13 @@ TEST_P(EveryTemplate, PrintsWholeOnTheCupsPdfQueue) {
     EXPECT_NEAR(printed.width(), paper.XSize() / 254.0 * kDpi, kDpi / 25) << job.media.toStdString();
     EXPECT_NEAR(printed.height(), paper.YSize() / 254.0 * kDpi, kDpi / 25) << job.media.toStdString();
 
+    // A template of cards, labels or slips prints its records (the
+    // sample files it names), not its page: the merge tests measure those
+    // sheets. Here it has to go through the queue whole, on its paper.
+    if (doc.PrintMode() != 0) {
+        EXPECT_FALSE(doc.RecordMainFile().isEmpty());
+        return;
+    }
     QImage page = reference(tda);
     ASSERT_FALSE(page.isNull());
     if (paper.IsSinglePage()) {

@@ -341,12 +341,13 @@ QByteArray recordsAsOneDocument(const QByteArray& bytes, const QString& name) {
             lines.append(QJsonArray::fromStringList(values));
         list.append(QJsonObject{{"key", unit.Key}, {"lines", lines}});
     }
-    const QJsonObject root{
-        {"file", name},
-        {"namedColumns", data->HasNamedColumns()},
-        {"encoding", data->Encoding() == TTextEncoding::Utf8 ? "UTF-8" : "CP932"},
-        {"separator", QString(TRecordFile::SeparatorFor(name))},
-        {"records", list}};
+    QJsonObject root{{"file", name},
+                     {"namedColumns", data->HasNamedColumns()},
+                     {"encoding", data->Encoding() == TTextEncoding::Utf8 ? "UTF-8" : "CP932"},
+                     {"separator", QString(TRecordFile::SeparatorFor(name))},
+                     {"records", list}};
+    // A file whose first line names the columns (an address book) shows them.
+    if (data->HasHeaderLine()) root.insert("columns", QJsonArray::fromStringList(data->ColumnNames()));
     return QJsonDocument(root).toJson();
 }
 
