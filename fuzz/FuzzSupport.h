@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace fuzz {
 
@@ -23,6 +24,16 @@ inline void ensureApp() {
         return new QGuiApplication(argc, argv);
     }();
     (void)app;
+}
+
+// Aborts on a lone surrogate: every value a reader gives must be text.
+inline void checkText(const QString& s) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+            ++i;
+        else if (s[i].isSurrogate())
+            std::abort();
+    }
 }
 
 inline QByteArray bytes(const uint8_t* data, size_t size) {

@@ -4,21 +4,11 @@
 // names, the header guess and the field chooser's list stay inside it too.
 #include "merge/FieldColumns.h"
 #include "merge/RecordFile.h"
+#include "FuzzSupport.h"
 
 #include <cstdlib>
 
-namespace {
-
-void checkText(const QString& s) {
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
-            ++i;
-        else if (s[i].isSurrogate())
-            std::abort();
-    }
-}
-
-} // namespace
+using fuzz::checkText;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

@@ -2,21 +2,11 @@
 // stay inside it, and every value read must be text without lone
 // surrogates.
 #include "merge/RecordFile.h"
+#include "FuzzSupport.h"
 
 #include <cstdlib>
 
-namespace {
-
-void checkText(const QString& s) {
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
-            ++i;
-        else if (s[i].isSurrogate())
-            std::abort();
-    }
-}
-
-} // namespace
+using fuzz::checkText;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
