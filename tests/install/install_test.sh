@@ -129,8 +129,22 @@ program-cli)
     user_env
     velmora --version | grep -q '^velmora [0-9]' || fail "no version"
     velmora --help | grep -q 'FILE' || fail "no help"
+    # An unknown option, with one dash or two, says so and how to call the
+    # program, and never opens the window.
+    for opt in --bogus -x --no-splashy --save-and-quit; do
+        status=0
+        timeout 60 velmora "$opt" >"$HOME/out" 2>"$HOME/err" || status=$?
+        [ "$status" = 2 ] || fail "velmora $opt ended with $status, not 2"
+        grep -q "unknown option $opt\$" "$HOME/err" || fail "velmora $opt does not name the option"
+        grep -q '^usage: velmora' "$HOME/err" || fail "velmora $opt shows no usage"
+        [ ! -s "$HOME/out" ] || fail "velmora $opt wrote to standard output"
+    done
     if velmora "$HOME/missing.tda" 2>"$HOME/err"; then fail "a missing file started"; fi
     grep -q 'missing.tda' "$HOME/err" || fail "no reason for the missing file"
+    # Qt's own options stay allowed, their values are no file names.
+    status=0
+    timeout 60 velmora -platform offscreen --style=fusion "$HOME/missing.tda" 2>"$HOME/err" || status=$?
+    [ "$status" = 1 ] && grep -q 'missing.tda' "$HOME/err" || fail "Qt's options are refused: $status"
     untouched
     ;;
 program-save)
