@@ -120,9 +120,9 @@ const char* const kUsage =
     "               the page as printed, fitted into N x N pixels (default 128),\n"
     "               calendars at the current month; what file managers show\n"
     "  history [DATABASE]\n"
-    "               the history of saved documents (settings/history.sqlite unless\n"
-    "               given) as JSON: every row in the order it was written, with the\n"
-    "               document's full path and whether the file is still there\n"
+    "               the history of saved documents (the program's history.sqlite\n"
+    "               unless given) as JSON: every row in the order it was written,\n"
+    "               with the document's full path and whether the file is still there\n"
     "  help, --help show this text\n"
     "  --version    show the version\n";
 

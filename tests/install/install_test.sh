@@ -19,7 +19,7 @@ user_env() {
     mkdir -p "$home/run"
     chmod 0700 "$home/run"
     export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
-    export XDG_RUNTIME_DIR=$home/run XDG_CACHE_HOME=$home/cache
+    export XDG_RUNTIME_DIR=$home/run XDG_CACHE_HOME=$home/cache XDG_STATE_HOME=$home/state
     unset XDG_DOCUMENTS_DIR
     export QT_QPA_PLATFORM=offscreen
     export PATH=$prefix/bin:$PATH
@@ -157,6 +157,10 @@ program-save)
     velmora-tool info "$saved" >/dev/null || fail "the saved document does not read back"
     grep -q '^\[MainForm\]' "$XDG_CONFIG_HOME/velmora/settings.ini" || fail "no settings written"
     grep -q '^GridCheck=' "$XDG_CONFIG_HOME/velmora/settings.ini" || fail "settings incomplete"
+    # The save went into the history, which is state, not a setting.
+    velmora-tool history | grep -q 'smoke.tda' || fail "the save is not in the history"
+    [ -f "$XDG_STATE_HOME/velmora/history.sqlite" ] || fail "no history in the state folder"
+    [ ! -e "$XDG_CONFIG_HOME/velmora/history.sqlite" ] || fail "a history in the settings folder"
     # The private temporary folder went with the process.
     [ -z "$(ls -A "$XDG_RUNTIME_DIR" | grep -v '^velmora\.lock$' || true)" ] ||
         fail "left in the runtime folder: $(ls -A "$XDG_RUNTIME_DIR")"
