@@ -924,6 +924,7 @@ void TPrintMainForm::GuideMouseAt(int y) {
 
 void TPrintMainForm::SetSideBarShown(bool shown) {
     sideBar_ = shown;
+    UpdateViewMenu();
     sideBox_->setVisible(shown);
     sideBox_->setEnabled(shown);
     LayoutWorkArea();
@@ -940,6 +941,7 @@ void TPrintMainForm::SetRulerCheck(bool v) {
     rulerSide_->resize(rulerSide_->width(), t);
     rulerLong_->resize(t, rulerLong_->height());
     rulerLong_->move(rulerLong_->x(), t);
+    UpdateViewMenu();
 }
 
 void TPrintMainForm::LayoutWorkArea() {
@@ -1126,12 +1128,14 @@ void TPrintMainForm::ToggleGrid() {
     if (!canvas_) return;
     canvas_->Core().BltGridCheck = !canvas_->Core().BltGridCheck;
     canvas_->RenderPage(nullptr, true, true);
+    UpdateViewMenu();
 }
 
 void TPrintMainForm::ToggleMargin() {
     if (!canvas_) return;
     canvas_->Core().BltMarginCheck = !canvas_->Core().BltMarginCheck;
     canvas_->RenderPage(nullptr, true, true);
+    UpdateViewMenu();
 }
 
 void TPrintMainForm::ToggleRuler() {
@@ -1139,15 +1143,18 @@ void TPrintMainForm::ToggleRuler() {
     Relayout();
 }
 
+// Called whenever one of these settings changes, not only when the menu
+// opens: the tool bar shares the actions and shows their state all along.
 void TPrintMainForm::UpdateViewMenu() {
     auto a = [this](const char* n) { return actions_.value(QString::fromLatin1(n)); };
+    if (actions_.isEmpty()) return; // still being built
+    a("Ruler")->setChecked(rulerCheck_);
+    a("SideBar")->setChecked(sideBar_);
     if (!canvas_) return;
     const DocumentCore& core = canvas_->Core();
     a("Grid")->setChecked(core.BltGridCheck);
     a("Margin")->setChecked(core.BltMarginCheck);
     a("Margin")->setEnabled(core.IsSinglePage());
-    a("SideBar")->setChecked(sideBar_);
-    a("Ruler")->setChecked(rulerSide_->isVisible() && rulerLong_->isVisible());
     a("Zoom100")->setChecked(core.BltSizeCheck == bsNormal);
     a("ZoomFit")->setChecked(core.BltSizeCheck == bsStretch);
     a("Zoom200")->setChecked(core.BltSizeCheck == bs200);
@@ -1374,6 +1381,7 @@ bool TPrintMainForm::ReadSettings() {
     DocumentCore& core = canvas_->Core();
     core.BltGridCheck = ini.readInt(sc, QStringLiteral("GridCheck"), 0) != 0;
     core.BltMarginCheck = ini.readInt(sc, QStringLiteral("MarginCheck"), 1) != 0;
+    UpdateViewMenu();
     mainColor_ =
         toQColor(static_cast<TColor>(ini.readInt(sc, QStringLiteral("MainColor"), 13160660)));
     applyWorkAreaColor();
@@ -1604,7 +1612,8 @@ void TPrintMainForm::ApplyFontStyle(int style) {
 // ------------------------------------------------------------------ events
 
 void TPrintMainForm::closeEvent(QCloseEvent* e) {
-    if (!ConfirmLeave(QStringLiteral("現在の使用中のファイルを保存しますか？"))) {
+    // The same question as before opening or starting anew.
+    if (!ConfirmLeave(outMess_.GetMessageText(10))) {
         e->ignore();
         return;
     }

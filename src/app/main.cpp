@@ -9,6 +9,7 @@
 #include "platform/AppFolder.h"
 
 #include <QApplication>
+#include <QByteArrayList>
 #include <QLocale>
 #include <QDialog>
 #include <QPushButton>
@@ -40,6 +41,32 @@ const char* const kHelp = "usage: velmora [FILE.tda]\n"
                           "  --no-splash  start without the splash window\n"
                           "  --help       show this text\n"
                           "  --version    show the version\n";
+
+// Options of our own, as main() reads them further down.
+bool isOurOption(const char* a) {
+    return std::strcmp(a, "--no-splash") == 0 || std::strncmp(a, "--save-and-quit=", 16) == 0 ||
+           std::strcmp(a, "--bench-startup") == 0 || std::strncmp(a, "--bench-startup=", 16) == 0;
+}
+
+// The options QApplication takes for itself (with one dash or two), so
+// that e.g. `-platform offscreen` or `-style=fusion` still work: the number
+// of following arguments the option takes as its value, or -1 for no option
+// of Qt's.
+int qtOptionValues(const char* a) {
+    static const QByteArrayList withValue =
+        QByteArray("platform platformpluginpath platformtheme plugin qwindowgeometry geometry "
+                   "qwindowtitle title qwindowicon icon display name style stylesheet session "
+                   "visual ncols cmap")
+            .split(' ');
+    static const QByteArrayList plain =
+        QByteArray("reverse widgetcount nograb dograb sync qmljsdebugger testability").split(' ');
+    const QByteArray option(a + (a[1] == '-' ? 2 : 1));
+    const qsizetype equals = option.indexOf('=');
+    const QByteArray name = equals < 0 ? option : option.left(equals);
+    if (withValue.contains(name)) return equals < 0 ? 1 : 0;
+    if (plain.contains(name)) return 0;
+    return -1;
+}
 
 // Answers every dialog and message box with its default button, for runs
 // without anybody in front of the screen (--save-and-quit).
@@ -125,6 +152,20 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("velmora %s\n", VELMORA_VERSION);
             return 0;
+        }
+    }
+    // A mistyped option must not open the window as if nothing were asked.
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (a[0] != '-' || a[1] == '\0') continue;
+        if (const int values = qtOptionValues(a); values >= 0) {
+            i += values;
+            continue;
+        }
+        if (!isOurOption(a)) {
+            std::fprintf(stderr, "velmora: unknown option %s\n", a);
+            std::fputs(kHelp, stderr);
+            return 2;
         }
     }
     QApplication app(argc, argv);

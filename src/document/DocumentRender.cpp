@@ -281,11 +281,11 @@ QString DocumentCore::SelectionStatusText() const {
         w = o->MmWidth();
         h = o->MmHeight();
     }
+    // Positions are kept in tenths of a millimetre and shown so: 10.6mm,
+    // not a truncated 10mm.
+    auto mm = [](int tenths) { return QString::number(tenths / 10.0, 'f', 1); };
     return QStringLiteral("X : %1mm   Y : %2mm   W : %3mm   H : %4mm")
-        .arg(x / 10)
-        .arg(y / 10)
-        .arg(w / 10)
-        .arg(h / 10);
+        .arg(mm(x), mm(y), mm(w), mm(h));
 }
 
 void DocumentCore::PrintPageTo(QPainter& p, const QRect& cell, int dpiX, int dpiY) {

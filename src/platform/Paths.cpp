@@ -104,12 +104,12 @@ QString madePrivate(const QString& folder) {
     return withSlash(folder);
 }
 
-// A file of the user's settings folder. Such files used to live in
-// settings/ below the application folder; one found there while the user's
-// folder has none is taken over once: copied, and removed where it was
-// when that folder allows it.
-QString settingsFileNamed(const QString& name) {
-    const QString path = settingsFolder() + name;
+// A file of the user's FOLDER (the settings folder unless given). Such
+// files used to live in settings/ below the application folder; one found
+// there while the user's folder has none is taken over once: copied, and
+// removed where it was when that folder allows it.
+QString settingsFileNamed(const QString& name, const QString& folder = settingsFolder()) {
+    const QString path = folder + name;
     if (layout() == Layout::User && !QFileInfo::exists(path)) {
         for (const QString& old : {applicationFolder(), dataFolder()}) {
             const QString oldPath = old + QStringLiteral("settings/") + name;
@@ -165,7 +165,7 @@ QString cardPaperFile() {
 
 QString settingsFolder() {
     if (layout() == Layout::Portable) return made(applicationFolder() + QStringLiteral("settings"));
-    // The history in it lists the user's documents and where they are.
+    // Only the user's, as it always was: their settings are nobody else's.
     return madePrivate(xdgBase("XDG_CONFIG_HOME", QStringLiteral(".config")) +
                        QStringLiteral("/velmora"));
 }
@@ -177,7 +177,27 @@ QString printerChoiceFile() {
     return settingsFileNamed(QStringLiteral("printer.dat"));
 }
 QString historyDatabase() {
-    return settingsFileNamed(QStringLiteral("history.sqlite"));
+    const QString name = QStringLiteral("history.sqlite");
+    if (layout() == Layout::Portable) return settingsFileNamed(name);
+    // The history is state the program keeps, not a setting: it goes with
+    // $XDG_STATE_HOME, private like the settings folder as it lists the
+    // user's documents and where they are.
+    const QString folder = madePrivate(xdgBase("XDG_STATE_HOME", QStringLiteral(".local/state")) +
+                                       QStringLiteral("/velmora"));
+    const QString path = folder + name;
+    // It used to live in the settings folder: one found there while the
+    // state folder has none is moved over once, with a journal SQLite left
+    // beside it. When both are there the new one is the history and the
+    // old one is left alone.
+    const QString old =
+        xdgBase("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/velmora/") + name;
+    if (!QFileInfo::exists(path) && QFileInfo(old).isFile() && QFile::rename(old, path)) {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const QString journal = QStringLiteral("-journal");
+        if (QFileInfo(old + journal).isFile() && !QFileInfo::exists(path + journal))
+            QFile::rename(old + journal, path + journal);
+    }
+    return settingsFileNamed(name, folder);
 }
 
 QString picturesFolder() {

@@ -45,12 +45,16 @@ QString cardPaperFile();
 
 // -------------------------------------------------------------- the user's
 
-// settings.ini, the printer choice file and the history database live here:
+// settings.ini and the printer choice file live here:
 // <application folder>/settings/ or $XDG_CONFIG_HOME/velmora/, the latter
 // made (or kept) a folder only the user may enter (0700).
 QString settingsFolder();
 QString settingsFile();
 QString printerChoiceFile();
+// The history database: <application folder>/settings/history.sqlite, or
+// history.sqlite in $XDG_STATE_HOME/velmora/ (~/.local/state/velmora/,
+// 0700 like the settings folder); one left in the settings folder by an
+// earlier Velmora is moved there once.
 QString historyDatabase();
 
 // The user's documents (no trailing '/'): <application folder>/UserData, or

@@ -42,6 +42,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <optional>
 #include <sys/resource.h>
@@ -119,9 +120,9 @@ const char* const kUsage =
     "               the page as printed, fitted into N x N pixels (default 128),\n"
     "               calendars at the current month; what file managers show\n"
     "  history [DATABASE]\n"
-    "               the history of saved documents (settings/history.sqlite unless\n"
-    "               given) as JSON: every row in the order it was written, with the\n"
-    "               document's full path and whether the file is still there\n"
+    "               the history of saved documents (the program's history.sqlite\n"
+    "               unless given) as JSON: every row in the order it was written,\n"
+    "               with the document's full path and whether the file is still there\n"
     "  help, --help show this text\n"
     "  --version    show the version\n";
 
@@ -130,6 +131,28 @@ void printError(const QString& s) {
     // its consequence; main says the one thing that matters.
     if (interrupt::requested() != 0) return;
     std::fprintf(stderr, "velmora-tool: %s\n", s.toUtf8().constData());
+}
+
+// A whole number from LO to HI for OPTION. When TEXT is none, WHY says in
+// one line what the option takes, so nobody has to guess the range.
+bool numberIn(const QString& option, const QString& text, int lo, int hi, int& value,
+              QString& why) {
+    bool ok = false;
+    value = text.toInt(&ok);
+    if (ok && value >= lo && value <= hi) return true;
+    why = hi == std::numeric_limits<int>::max()
+              ? QStringLiteral("%1 must be %2 or more, not \"%3\"")
+                    .arg(option, QString::number(lo), text)
+              : QStringLiteral("%1 must be %2 to %3, not \"%4\"")
+                    .arg(option, QString::number(lo), QString::number(hi), text);
+    return false;
+}
+
+// The error of a refused argument: what the option takes when that is
+// known, else the argument itself.
+QString badArgument(const QString& command, const QString& arg, const QString& why) {
+    return why.isEmpty() ? QStringLiteral("%1: bad argument \"%2\"").arg(command, arg)
+                         : QStringLiteral("%1: %2").arg(command, why);
 }
 
 // Reads a document in whatever save form its file says, so any document can
@@ -300,6 +323,8 @@ int render(const QStringList& args) {
     int year = -1, month = -1, printDpi = 0, record = 0, pngLevel = 1;
     QString records, sheet;
     std::optional<bool> header;
+    constexpr int kMore = std::numeric_limits<int>::max();
+    QString why;
     for (int i = 2; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -314,34 +339,32 @@ int render(const QStringList& args) {
             ok = ok && okHeight && fitSize.width() > 0 && fitSize.height() > 0 &&
                  fitSize.width() <= limits::kMaxViewSide &&
                  fitSize.height() <= limits::kMaxViewSide;
+            if (!ok)
+                why = QStringLiteral("--fit-size must be WIDTHxHEIGHT, each 1 to %1, not \"%2\"")
+                          .arg(QString::number(limits::kMaxViewSide), args[i]);
         } else if (a == "--year" && hasValue) {
-            year = args[++i].toInt(&ok);
-            ok = ok && year >= 1 && year <= 9999;
+            ok = numberIn(a, args[++i], 1, 9999, year, why);
         } else if (a == "--month" && hasValue) {
-            month = args[++i].toInt(&ok);
-            ok = ok && month >= 1 && month <= 12;
+            ok = numberIn(a, args[++i], 1, 12, month, why);
         } else if (a == "--print-dpi" && hasValue) {
-            printDpi = args[++i].toInt(&ok);
-            ok = ok && printDpi >= 36 && printDpi <= 2400;
+            ok = numberIn(a, args[++i], 36, 2400, printDpi, why);
         } else if (a == "--records" && hasValue) {
             records = args[++i];
             ok = !records.isEmpty();
         } else if (a == "--record" && hasValue) {
-            record = args[++i].toInt(&ok);
-            ok = ok && record >= 1;
+            ok = numberIn(a, args[++i], 1, kMore, record, why);
         } else if (a == "--sheet" && hasValue) {
             sheet = args[++i];
             ok = !sheet.isEmpty();
         } else if (a == "--png-level" && hasValue) {
-            pngLevel = args[++i].toInt(&ok);
-            ok = ok && pngLevel >= 0 && pngLevel <= 9;
+            ok = numberIn(a, args[++i], 0, 9, pngLevel, why);
         } else if (a == "--header" || a == "--no-header") {
             header = a == "--header";
         } else {
             ok = false;
         }
         if (!ok) {
-            printError(QStringLiteral("render: bad argument \"%1\"").arg(a));
+            printError(badArgument(QStringLiteral("render"), a, why));
             return 2;
         }
     }
@@ -407,7 +430,6 @@ int render(const QStringList& args) {
         printError(QStringLiteral("render: %1").arg(pictureError));
         return 1;
     }
-    QString why;
     if (!writeOutputFile(out, codec::encodePngFast(image, pngLevel), &why)) {
         printError(QStringLiteral("render: %1").arg(why));
         return 1;
@@ -663,6 +685,8 @@ int print(const QStringList& args) {
     int year = -1, month = -1, copies = 1, dpi = 0, record = 0, mode = -1, monthCount = 0;
     QString records, details, monthlyFolder, sheet;
     std::optional<bool> header;
+    constexpr int kMore = std::numeric_limits<int>::max();
+    QString why;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -674,23 +698,21 @@ int print(const QStringList& args) {
             queue = args[++i];
             ok = !queue.isEmpty();
         } else if (a == "--year" && hasValue) {
-            year = args[++i].toInt(&ok);
-            ok = ok && year >= 1 && year <= 9999;
+            ok = numberIn(a, args[++i], 1, 9999, year, why);
         } else if (a == "--monthly-folder" && hasValue) {
             monthlyFolder = args[++i];
             ok = QFileInfo(monthlyFolder).isDir();
+            if (!ok)
+                why = QStringLiteral("--monthly-folder must be an existing folder, not \"%1\"")
+                          .arg(monthlyFolder);
         } else if (a == "--months" && hasValue) {
-            monthCount = args[++i].toInt(&ok);
-            ok = ok && monthCount >= months::kMinMonths && monthCount <= months::kMaxMonths;
+            ok = numberIn(a, args[++i], months::kMinMonths, months::kMaxMonths, monthCount, why);
         } else if (a == "--month" && hasValue) {
-            month = args[++i].toInt(&ok);
-            ok = ok && month >= 1 && month <= 12;
+            ok = numberIn(a, args[++i], 1, 12, month, why);
         } else if (a == "--copies" && hasValue) {
-            copies = args[++i].toInt(&ok);
-            ok = ok && copies >= 1 && copies <= 999;
+            ok = numberIn(a, args[++i], 1, 999, copies, why);
         } else if (a == "--dpi" && hasValue) {
-            dpi = args[++i].toInt(&ok);
-            ok = ok && dpi >= 72 && dpi <= 2400;
+            ok = numberIn(a, args[++i], 72, 2400, dpi, why);
         } else if (a == "--records" && hasValue) {
             records = args[++i];
             ok = !records.isEmpty();
@@ -698,14 +720,12 @@ int print(const QStringList& args) {
             details = args[++i];
             ok = !details.isEmpty();
         } else if (a == "--record" && hasValue) {
-            record = args[++i].toInt(&ok);
-            ok = ok && record >= 1;
+            ok = numberIn(a, args[++i], 1, kMore, record, why);
         } else if (a == "--sheet" && hasValue) {
             sheet = args[++i];
             ok = !sheet.isEmpty();
         } else if (a == "--mode" && hasValue) {
-            mode = args[++i].toInt(&ok);
-            ok = ok && mode >= 0 && mode <= 5;
+            ok = numberIn(a, args[++i], 0, 5, mode, why);
         } else if (a == "--header" || a == "--no-header") {
             header = a == "--header";
             ok = true;
@@ -713,7 +733,7 @@ int print(const QStringList& args) {
             ok = false;
         }
         if (!ok) {
-            printError(QStringLiteral("print: bad argument \"%1\"").arg(a));
+            printError(badArgument(QStringLiteral("print"), a, why));
             return 2;
         }
     }
@@ -936,10 +956,13 @@ int thumbnail(const QStringList& args) {
     const QString in = args[0], out = args[1];
     int size = 128;
     if (args.size() == 4) {
-        bool ok = args[2] == "--size";
-        if (ok) size = args[3].toInt(&ok);
-        if (!ok || size < 8 || size > 2048) {
+        QString why;
+        if (args[2] != "--size") {
             printError(QStringLiteral("thumbnail: bad argument \"%1 %2\"").arg(args[2], args[3]));
+            return 2;
+        }
+        if (!numberIn(args[2], args[3], 8, 2048, size, why)) {
+            printError(QStringLiteral("thumbnail: %1").arg(why));
             return 2;
         }
     }
@@ -956,14 +979,12 @@ int thumbnail(const QStringList& args) {
 int calibrate(const QStringList& args) {
     QString in, pdf, queue;
     int maker = 0, paperPos = 0, dpi = 0, right = 0, down = 0;
+    QString why;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
         bool ok = hasValue;
-        auto number = [&](int& v, int lo, int hi) {
-            v = args[++i].toInt(&ok);
-            ok = ok && v >= lo && v <= hi;
-        };
+        auto number = [&](int& v, int lo, int hi) { ok = numberIn(a, args[++i], lo, hi, v, why); };
         if (a == "--pdf" && hasValue) {
             pdf = args[++i];
             ok = !pdf.isEmpty();
@@ -987,7 +1008,7 @@ int calibrate(const QStringList& args) {
             ok = false;
         }
         if (!ok) {
-            printError(QStringLiteral("calibrate: bad argument \"%1\"").arg(a));
+            printError(badArgument(QStringLiteral("calibrate"), a, why));
             return 2;
         }
     }

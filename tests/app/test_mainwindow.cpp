@@ -337,6 +337,48 @@ TEST(AppSettings, WrittenAtTheEndAndReadBackUnderTheSameKeys) {
     EXPECT_EQ(pdfMargin(), 50);
 }
 
+// The 表示 menu's toggles and the tool bar buttons that share them show the
+// settings as they are, from the start and after each change, without the
+// menu being opened and whether or not the window is on the screen.
+TEST(AppSettings, ViewTogglesShowTheirSettings) {
+    Installation inst;
+    const QString t = inst.addTemplate("Template/A4", "wall");
+    QFile f(TPrintMainForm::SettingsPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Screen]\r\nGridCheck=1\r\nMarginCheck=0\r\nRulerCheck=1\r\n");
+    f.close();
+    TPrintMainForm w;
+    ASSERT_TRUE(w.Start(templateStart(t, 2027, 1)));
+    QAction* grid = w.action(QStringLiteral("Grid"));
+    QAction* margin = w.action(QStringLiteral("Margin"));
+    QAction* ruler = w.action(QStringLiteral("Ruler"));
+    for (QAction* a : {grid, margin, ruler})
+        ASSERT_TRUE(a && a->isCheckable());
+    auto state = [&] {
+        return QList<bool>{grid->isChecked(), margin->isChecked(), ruler->isChecked()};
+    };
+    auto settings = [&] {
+        return QList<bool>{w.Canvas()->Core().BltGridCheck, w.Canvas()->Core().BltMarginCheck,
+                           w.RulerCheck()};
+    };
+    EXPECT_EQ(state(), (QList<bool>{true, false, true}));
+    EXPECT_EQ(settings(), state());
+    // Through the commands and through the actions as a click triggers them.
+    w.ToggleGrid();
+    EXPECT_EQ(state(), (QList<bool>{false, false, true}));
+    margin->trigger();
+    EXPECT_EQ(state(), (QList<bool>{false, true, true}));
+    EXPECT_EQ(settings(), state());
+    ruler->trigger();
+    EXPECT_EQ(state(), (QList<bool>{false, true, false}));
+    EXPECT_EQ(settings(), state());
+    w.show();
+    w.ToggleRuler();
+    grid->trigger();
+    EXPECT_EQ(state(), (QList<bool>{true, true, true}));
+    EXPECT_EQ(settings(), state());
+}
+
 TEST(AppSettings, ReadInEitherEncodingAndWrittenAsUtf8) {
     const QString text = QStringLiteral("[Screen]\r\nFontName=ＭＳ 明朝\r\nFontSize=12\r\n");
     const QByteArray bom("\xEF\xBB\xBF");

@@ -91,7 +91,8 @@ TPrintMainForm::StartOptions templateStart(const QString& path) {
     return o;
 }
 
-const QString kCloseQuestion = QStringLiteral("現在の使用中のファイルを保存しますか？");
+// Closing, opening and starting anew ask the one question.
+const QString kSaveQuestion = QStringLiteral("現在の内容を保存しますか？");
 
 } // namespace
 
@@ -150,7 +151,7 @@ TEST(AppLeave, EscAndTheBoxCloseButtonCancelAndKeepTheChangedDocument) {
             c.answer(box);
         }});
         EXPECT_FALSE(w.close());
-        EXPECT_EQ(a.seen(), QStringList{kCloseQuestion});
+        EXPECT_EQ(a.seen(), QStringList{kSaveQuestion});
         EXPECT_EQ(buttons, (QStringList{QStringLiteral("いいえ(&N)"), QStringLiteral("はい(&Y)"),
                                         QStringLiteral("キャンセル")}));
         EXPECT_TRUE(w.isVisible());
@@ -160,7 +161,7 @@ TEST(AppLeave, EscAndTheBoxCloseButtonCancelAndKeepTheChangedDocument) {
     {
         Answers a({escape});
         w.OpenFile();
-        EXPECT_EQ(a.seen(), QStringList{QStringLiteral("現在の内容を保存しますか？")});
+        EXPECT_EQ(a.seen(), QStringList{kSaveQuestion});
         EXPECT_EQ(w.Canvas()->Core().ObjectList().front()->MmLeft(), 444);
     }
     // いいえ leaves without saving.

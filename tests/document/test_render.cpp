@@ -146,17 +146,29 @@ TEST(DocumentRender, ADeletedObjectIsNotDrawnNorItsHandles) {
     EXPECT_NE(doc.PageBitmap().pixel(96 - 3, 96 - 3), qRgb(255, 255, 255));
 }
 
-TEST(DocumentRender, StatusShowsTheFirstSelectedObjectInWholeMillimetres) {
+TEST(DocumentRender, StatusShowsTheFirstSelectedObjectToATenthOfAMillimetre) {
     DocumentCore doc;
     a4(doc);
     EXPECT_TRUE(doc.SelectionStatusText().isEmpty());
-    auto l = std::make_unique<TPriLabel>();
-    l->SetMmLeft(125);
-    l->SetMmTop(300);
-    l->SetMmWidth(800);
-    l->SetMmHeight(250);
-    doc.SelectList().push_back(doc.AppendObject(std::move(l)));
-    EXPECT_EQ(doc.SelectionStatusText(), QStringLiteral("X : 12mm   Y : 30mm   W : 80mm   H : 25mm"));
+    auto label = std::make_unique<TPriLabel>();
+    TPriLabel* l = label.get();
+    doc.SelectList().push_back(doc.AppendObject(std::move(label)));
+    const struct {
+        int left, top, width, height; // tenths of a millimetre
+        const char* status;
+    } cases[] = {
+        {125, 300, 800, 250, "X : 12.5mm   Y : 30.0mm   W : 80.0mm   H : 25.0mm"},
+        {106, 9, 1, 2099, "X : 10.6mm   Y : 0.9mm   W : 0.1mm   H : 209.9mm"},
+        // Partly off the page to the left and above.
+        {-5, -123, 10, 10, "X : -0.5mm   Y : -12.3mm   W : 1.0mm   H : 1.0mm"},
+    };
+    for (const auto& c : cases) {
+        l->SetMmLeft(c.left);
+        l->SetMmTop(c.top);
+        l->SetMmWidth(c.width);
+        l->SetMmHeight(c.height);
+        EXPECT_EQ(doc.SelectionStatusText(), QString::fromUtf8(c.status));
+    }
     doc.FitToView(0, 0, 1000, 700);
     EXPECT_EQ(doc.ScreenToPaperPoint(QPoint(96, 192)), QPoint(254, 508));
 }

@@ -19,7 +19,7 @@ user_env() {
     mkdir -p "$home/run"
     chmod 0700 "$home/run"
     export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
-    export XDG_RUNTIME_DIR=$home/run XDG_CACHE_HOME=$home/cache
+    export XDG_RUNTIME_DIR=$home/run XDG_CACHE_HOME=$home/cache XDG_STATE_HOME=$home/state
     unset XDG_DOCUMENTS_DIR
     export QT_QPA_PLATFORM=offscreen
     export PATH=$prefix/bin:$PATH
@@ -129,8 +129,22 @@ program-cli)
     user_env
     velmora --version | grep -q '^velmora [0-9]' || fail "no version"
     velmora --help | grep -q 'FILE' || fail "no help"
+    # An unknown option, with one dash or two, says so and how to call the
+    # program, and never opens the window.
+    for opt in --bogus -x --no-splashy --save-and-quit; do
+        status=0
+        timeout 60 velmora "$opt" >"$HOME/out" 2>"$HOME/err" || status=$?
+        [ "$status" = 2 ] || fail "velmora $opt ended with $status, not 2"
+        grep -q "unknown option $opt\$" "$HOME/err" || fail "velmora $opt does not name the option"
+        grep -q '^usage: velmora' "$HOME/err" || fail "velmora $opt shows no usage"
+        [ ! -s "$HOME/out" ] || fail "velmora $opt wrote to standard output"
+    done
     if velmora "$HOME/missing.tda" 2>"$HOME/err"; then fail "a missing file started"; fi
     grep -q 'missing.tda' "$HOME/err" || fail "no reason for the missing file"
+    # Qt's own options stay allowed, their values are no file names.
+    status=0
+    timeout 60 velmora -platform offscreen --style=fusion "$HOME/missing.tda" 2>"$HOME/err" || status=$?
+    [ "$status" = 1 ] && grep -q 'missing.tda' "$HOME/err" || fail "Qt's options are refused: $status"
     untouched
     ;;
 program-save)
@@ -143,6 +157,10 @@ program-save)
     velmora-tool info "$saved" >/dev/null || fail "the saved document does not read back"
     grep -q '^\[MainForm\]' "$XDG_CONFIG_HOME/velmora/settings.ini" || fail "no settings written"
     grep -q '^GridCheck=' "$XDG_CONFIG_HOME/velmora/settings.ini" || fail "settings incomplete"
+    # The save went into the history, which is state, not a setting.
+    velmora-tool history | grep -q 'smoke.tda' || fail "the save is not in the history"
+    [ -f "$XDG_STATE_HOME/velmora/history.sqlite" ] || fail "no history in the state folder"
+    [ ! -e "$XDG_CONFIG_HOME/velmora/history.sqlite" ] || fail "a history in the settings folder"
     # The private temporary folder went with the process.
     [ -z "$(ls -A "$XDG_RUNTIME_DIR" | grep -v '^velmora\.lock$' || true)" ] ||
         fail "left in the runtime folder: $(ls -A "$XDG_RUNTIME_DIR")"

@@ -42,6 +42,7 @@ protected:
         qputenv("HOME", QFile::encodeName(home_));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_ + "/config"));
         qputenv("XDG_DATA_HOME", QFile::encodeName(home_ + "/data"));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(home_ + "/state"));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(tmp_.path() + "/run"));
         qunsetenv("XDG_DOCUMENTS_DIR");
         QDir().mkpath(tmp_.path() + "/run");
@@ -67,8 +68,9 @@ protected:
         return prefix;
     }
 
-    static constexpr const char* kVars[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                                            "XDG_RUNTIME_DIR", "XDG_DOCUMENTS_DIR"};
+    static constexpr const char* kVars[] = {
+        "HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+        "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "XDG_DOCUMENTS_DIR"};
     QTemporaryDir tmp_;
     QString home_;
     QString previousApp_;
@@ -87,6 +89,7 @@ TEST_F(PathsTest, WritableFolderKeepsEverythingBelowItself) {
     EXPECT_EQ(paths::messageFile(), app + "settings/outmessage.txt");
     EXPECT_EQ(paths::settingsFile(), app + "settings/settings.ini");
     EXPECT_EQ(paths::printerChoiceFile(), app + "settings/printer.dat");
+    EXPECT_EQ(paths::historyDatabase(), app + "settings/history.sqlite");
     EXPECT_EQ(paths::documentsFolder(), app + "UserData");
     EXPECT_EQ(paths::recordFileFolders(), QStringList{app + "recordfile/"});
     EXPECT_EQ(paths::fieldFileFolders(), QStringList{app + "fieldfile/"});
@@ -106,7 +109,8 @@ TEST_F(PathsTest, InstalledProgramReadsThePrefixAndWritesToXdgFolders) {
     EXPECT_EQ(paths::sozaiFolder(), prefix + "/share/velmora/sozai");
     EXPECT_EQ(paths::settingsFile(), home_ + "/config/velmora/settings.ini");
     EXPECT_TRUE(QFileInfo(home_ + "/config/velmora").isDir());
-    EXPECT_EQ(paths::historyDatabase(), home_ + "/config/velmora/history.sqlite");
+    EXPECT_EQ(paths::historyDatabase(), home_ + "/state/velmora/history.sqlite");
+    EXPECT_EQ(modeOf(home_ + "/state/velmora"), 0700);
     EXPECT_EQ(paths::documentsFolder(), home_ + "/Documents/Velmora");
     EXPECT_EQ(paths::recordFileFolders(), (QStringList{home_ + "/data/velmora/recordfile/",
                                                        prefix + "/share/velmora/recordfile/"}));
@@ -137,7 +141,7 @@ TEST_F(PathsTest, TheUsersSettingsFolderIsTheirsAlone) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_ + "/config"));
     ASSERT_TRUE(QDir().mkpath(home_ + "/config/velmora"));
     ASSERT_EQ(::chmod(QFile::encodeName(home_ + "/config/velmora").constData(), 0755), 0);
-    EXPECT_EQ(paths::historyDatabase(), home_ + "/config/velmora/history.sqlite");
+    EXPECT_EQ(paths::settingsFile(), home_ + "/config/velmora/settings.ini");
     EXPECT_EQ(modeOf(home_ + "/config/velmora"), 0700);
     EXPECT_EQ(modeOf(prefix + "/share/velmora/settings"), 0755);
 
@@ -194,6 +198,59 @@ TEST_F(PathsTest, OldSettingsAreTakenOverOnceAndMoved) {
     write(old, "stale");
     EXPECT_EQ(readAll(paths::settingsFile()), QByteArray("[Screen]\r\nGridCheck=0\r\n"));
     EXPECT_EQ(readAll(old), QByteArray("stale"));
+}
+
+// The history is state: an installed program keeps it in the state folder
+// and takes over, once, the one an earlier Velmora kept with the settings.
+TEST_F(PathsTest, TheHistoryIsMovedFromTheSettingsFolderToTheStateFolderOnce) {
+    install();
+    const QString old = home_ + "/config/velmora/history.sqlite";
+    const QString now = home_ + "/state/velmora/history.sqlite";
+    struct Case {
+        const char* what;
+        QByteArray oldBytes, nowBytes; // empty: no such file
+        QByteArray expectedNow, expectedOld;
+    } cases[] = {
+        {"only the old one", "old rows", "", "old rows", ""},
+        {"both", "old rows", "new rows", "new rows", "old rows"},
+        {"only the new one", "", "new rows", "new rows", ""},
+    };
+    for (const Case& c : cases) {
+        QDir(home_ + "/config").removeRecursively();
+        QDir(home_ + "/state").removeRecursively();
+        if (!c.oldBytes.isEmpty()) write(old, c.oldBytes);
+        if (!c.nowBytes.isEmpty()) write(now, c.nowBytes);
+        EXPECT_EQ(paths::historyDatabase(), now) << c.what;
+        EXPECT_EQ(readAll(now), c.expectedNow) << c.what;
+        EXPECT_EQ(QFileInfo::exists(old), !c.expectedOld.isEmpty()) << c.what;
+        EXPECT_EQ(readAll(old), c.expectedOld) << c.what;
+        EXPECT_EQ(modeOf(home_ + "/state/velmora"), 0700) << c.what;
+    }
+
+    // A moved history is the user's alone and keeps its journal beside it.
+    QDir(home_ + "/state").removeRecursively();
+    write(old, "old rows");
+    write(old + "-journal", "journal");
+    ASSERT_EQ(::chmod(QFile::encodeName(old).constData(), 0644), 0);
+    EXPECT_EQ(paths::historyDatabase(), now);
+    EXPECT_EQ(modeOf(now), 0600);
+    EXPECT_EQ(readAll(now + "-journal"), QByteArray("journal"));
+    EXPECT_FALSE(QFileInfo::exists(old + "-journal"));
+    // Later calls find it where it is; a new old one is left alone.
+    write(old, "stale");
+    EXPECT_EQ(paths::historyDatabase(), now);
+    EXPECT_EQ(readAll(now), QByteArray("old rows"));
+    EXPECT_EQ(readAll(old), QByteArray("stale"));
+
+    // Without XDG_STATE_HOME (or with a relative one) it is the default.
+    for (const QByteArray& state : {QByteArray(), QByteArray("relative/state")}) {
+        if (state.isNull())
+            qunsetenv("XDG_STATE_HOME");
+        else
+            qputenv("XDG_STATE_HOME", state);
+        EXPECT_EQ(paths::historyDatabase(), home_ + "/.local/state/velmora/history.sqlite");
+        EXPECT_EQ(modeOf(home_ + "/.local/state/velmora"), 0700);
+    }
 }
 
 TEST_F(PathsTest, ReadOnlyFolderWithoutInstallationWritesToXdgFolders) {

@@ -243,6 +243,59 @@ TEST(ToolPrint, RefusesBadRequestsWithAReason) {
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
+TEST(ToolArguments, AValueOutOfItsRangeSaysWhatIsAllowed) {
+    const QString tda = firstTemplate("A4");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf"), png = dir.filePath("out.png");
+    const QString missing = dir.filePath("no such folder");
+    const struct {
+        QStringList args;
+        QString message;
+    } cases[] = {
+        {{"render", tda, png, "--year", "2027", "--month", "13"},
+         R"(render: --month must be 1 to 12, not "13")"},
+        {{"render", tda, png, "--year", "2027", "--month", "0"},
+         R"(render: --month must be 1 to 12, not "0")"},
+        {{"render", tda, png, "--png-level", "10"},
+         R"(render: --png-level must be 0 to 9, not "10")"},
+        {{"render", tda, png, "--png-level", "-1"},
+         R"(render: --png-level must be 0 to 9, not "-1")"},
+        {{"render", tda, png, "--year", "0", "--month", "1"},
+         R"(render: --year must be 1 to 9999, not "0")"},
+        {{"render", tda, png, "--fit-size", "800x0"},
+         R"(render: --fit-size must be WIDTHxHEIGHT, each 1 to 32767, not "800x0")"},
+        {{"render", tda, png, "--records", "r.csv", "--record", "0"},
+         R"(render: --record must be 1 or more, not "0")"},
+        {{"print", tda, "--pdf", pdf, "--months", "25"},
+         R"(print: --months must be 1 to 24, not "25")"},
+        {{"print", tda, "--pdf", pdf, "--months", "0"},
+         R"(print: --months must be 1 to 24, not "0")"},
+        {{"print", tda, "--pdf", pdf, "--year", "10000", "--month", "1"},
+         R"(print: --year must be 1 to 9999, not "10000")"},
+        {{"print", tda, "--pdf", pdf, "--year", "2027", "--month", "twelve"},
+         R"(print: --month must be 1 to 12, not "twelve")"},
+        {{"print", tda, "--pdf", pdf, "--copies", "1000"},
+         R"(print: --copies must be 1 to 999, not "1000")"},
+        {{"print", tda, "--pdf", pdf, "--months", "2", "--monthly-folder", missing},
+         QStringLiteral("print: --monthly-folder must be an existing folder, not \"%1\"")
+             .arg(missing)},
+        {{"calibrate", "--pdf", pdf, "--dpi", "71"},
+         R"(calibrate: --dpi must be 72 to 2400, not "71")"},
+        {{"thumbnail", tda, png, "--size", "4096"},
+         R"(thumbnail: --size must be 8 to 2048, not "4096")"},
+        // What is no range stays a bad argument.
+        {{"render", tda, png, "--frobnicate"}, R"(render: bad argument "--frobnicate")"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = runTool(c.args);
+        EXPECT_EQ(r.status, 2) << c.args.join(' ').toStdString();
+        EXPECT_EQ(QString::fromUtf8(r.err), "velmora-tool: " + c.message + "\n")
+            << c.args.join(' ').toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(QFile::exists(png));
+}
+
 // ------------------------------------------------------------------ records
 
 namespace {
