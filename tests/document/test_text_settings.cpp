@@ -15,6 +15,24 @@
 
 namespace {
 
+// A text block of no entries and one section of 32-bit values.
+QByteArray sectionBlock(int32_t kind, const std::vector<int32_t>& values) {
+    BinaryWriter payload;
+    for (int32_t v : values)
+        payload.writeI32(v);
+    BinaryWriter body;
+    body.writeI32(0);
+    body.writeI32(kind);
+    body.writeI64(payload.size());
+    body.writeBytes(payload.buffer());
+    BinaryWriter w;
+    w.writeI32(textsettings::kTag);
+    w.writeI32(textsettings::kVersion);
+    w.writeI64(body.size());
+    w.writeBytes(body.buffer());
+    return w.take();
+}
+
 std::string infoOf(const DocumentCore& doc) {
     return QJsonDocument(documentInfo(doc, 6, 0)).toJson().toStdString();
 }
@@ -478,19 +496,7 @@ TEST(TextSettingsBlock, ABarcodeSizeOutOfRangeIsRefused) {
     addNumberField(source, false, false);
     const QByteArray plain = saved(source);
     auto block = [](std::vector<int32_t> values) {
-        BinaryWriter payload;
-        for (int32_t v : values) payload.writeI32(v);
-        BinaryWriter body;
-        body.writeI32(0);
-        body.writeI32(textsettings::kSectionBarcodeSize);
-        body.writeI64(payload.size());
-        body.writeBytes(payload.buffer());
-        BinaryWriter w;
-        w.writeI32(textsettings::kTag);
-        w.writeI32(textsettings::kVersion);
-        w.writeI64(body.size());
-        w.writeBytes(body.buffer());
-        return w.take();
+        return sectionBlock(textsettings::kSectionBarcodeSize, values);
     };
     struct Case {
         const char* what;
@@ -569,20 +575,7 @@ TEST(TextSettingsBlock, BadBarcodeSettingsAreRefused) {
     addNumberField(source, false, false);
     const QByteArray plain = saved(source);
     auto block = [](std::vector<int32_t> values) {
-        BinaryWriter payload;
-        for (int32_t v : values)
-            payload.writeI32(v);
-        BinaryWriter body;
-        body.writeI32(0);
-        body.writeI32(textsettings::kSectionBarcodeSettings);
-        body.writeI64(payload.size());
-        body.writeBytes(payload.buffer());
-        BinaryWriter w;
-        w.writeI32(textsettings::kTag);
-        w.writeI32(textsettings::kVersion);
-        w.writeI64(body.size());
-        w.writeBytes(body.buffer());
-        return w.take();
+        return sectionBlock(textsettings::kSectionBarcodeSettings, values);
     };
     struct Case {
         const char* what;
