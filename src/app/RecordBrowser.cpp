@@ -57,9 +57,6 @@ void TRecordBrowser::step(int by) {
 }
 
 void TRecordBrowser::showNames(bool names) {
-    if (names)
-        browse_(-1);
-    else
-        browse_(0);
+    browse_(names ? -1 : 0);
     refresh();
 }

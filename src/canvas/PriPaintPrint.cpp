@@ -148,37 +148,26 @@ bool TPriPaint::AllowNamedFiles(int mode, int months) {
 }
 
 bool TPriPaint::BrowseRecord(int index) {
-    if (index < 0) {
-        core_.ShowRecord(nullptr, -1);
-        RenderPage(nullptr, true, true);
-        return true;
-    }
-    // The file may have changed since the last record was shown: a page
-    // never shows stale data.
-    TPrintRecordFiles files;
+    std::unique_ptr<TRecordFile> file;
     QString why;
-    bool ok = false;
-    if (core_.RecordMainFile().isEmpty()) {
-        why = QStringLiteral("レコードファイルが指定されていません。"
-                             "ファイル → 印刷レコード設定 で選んでください");
-    } else if (AllowNamedFiles(3, 0)) {
-        ok = LoadPrintRecords(core_, 3, QString(), QString(), files, &why);
-        if (ok && (!files.Main || files.Main->RecordCount() == 0)) {
-            ok = false;
+    if (index >= 0) {
+        // Read afresh: the file may have changed since the last record was
+        // shown, and a page never shows stale data.
+        file = readMainRecordFile(why, false);
+        if (file && file->RecordCount() == 0) {
             why = QStringLiteral("レコードファイル「%1」にレコードがありません")
                       .arg(core_.RecordMainFile());
+            file.reset();
         }
-    } else {
-        return false;
     }
-    if (!ok) {
+    if (!file) {
         core_.ShowRecord(nullptr, -1);
         RenderPage(nullptr, true, true);
-        QMessageBox::warning(window(), QStringLiteral("Velmora"), why);
-        return false;
+        if (index >= 0) QMessageBox::warning(window(), QStringLiteral("Velmora"), why);
+        return index < 0;
     }
-    const int count = files.Main->RecordCount();
-    core_.ShowRecord(std::shared_ptr<const TRecordSource>(std::move(files.Main)),
+    const int count = file->RecordCount();
+    core_.ShowRecord(std::shared_ptr<const TRecordSource>(std::move(file)),
                      std::clamp(index, 0, count - 1));
     RenderPage(nullptr, true, true);
     return true;

@@ -122,10 +122,10 @@ void TPrintComposer::drawRecordCell(QPainter& canvas, const TPrinterInfo& info, 
         for (size_t k = i + 1; k < list.size(); ++k) {
             TPriBase& inner = *list[k];
             if (!takesPart(inner) || drawn[k]) continue;
-            if (!RectInside(firstRow, placeObject(inner, info, cell, row, column))) continue;
             auto* field = dynamic_cast<TPriField*>(&inner);
             TPriBase* shown = field ? &recordCopy(*field) : &printed(inner);
             const QRect r = placeObject(*shown, info, cell, row, column);
+            if (!RectInside(firstRow, r)) continue;
             for (int line = 0; line < rows; ++line) {
                 if (field) {
                     QString value;
