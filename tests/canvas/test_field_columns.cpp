@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -110,4 +111,53 @@ TEST(FieldColumnDialog, EditingAFieldsCategoryBindsItToTheChosenColumn) {
     EXPECT_EQ(f->CategoryNum(), TPriField::kYearCategory);
     EXPECT_FALSE(f->ColumnNameShown());
     EXPECT_EQ(f->DataString(), QStringLiteral("年"));
+}
+
+// The record browser reads the main file afresh for every record it shows:
+// past the last record it shows the last, a file that has grown shorter
+// since is read as it is now, and a file gone is said and leaves the names.
+TEST(RecordBrowser, ShowsRecordsOfTheFileAsItIsNowAndTheNamesWhenItIsGone) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("meibo.csv");
+    auto write = [&path](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    write(kMeibo);
+    Canvas c;
+    DocumentCore& core = c.paint.Core();
+    core.SetTempLatePath(dir.filePath("card.tda"));
+    core.SetRecordMainFile(QStringLiteral("./meibo.csv"));
+    core.SetRecordHeader(true);
+    const struct {
+        const char* what;
+        QByteArray file;
+        int asked, shown, count;
+    } cases[] = {
+        {"the second of two", kMeibo, 1, 1, 2},
+        {"past the last: the last", kMeibo, 5, 1, 2},
+        {"the first line is names, not a record", kMeibo, 0, 0, 2},
+        {"grown shorter since", "\xEF\xBB\xBF氏名,住所\r\n山田 太郎,東京都\r\n", 1, 0, 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        write(k.file);
+        EXPECT_TRUE(c.paint.BrowseRecord(k.asked));
+        EXPECT_EQ(c.paint.BrowsedRecord(), k.shown);
+        EXPECT_EQ(c.paint.BrowsedCount(), k.count);
+    }
+    QFile::remove(path);
+    QString said;
+    FormDriver driver([&said](QDialog& box) {
+        said = static_cast<QMessageBox&>(box).text();
+        box.accept();
+    });
+    EXPECT_FALSE(c.paint.BrowseRecord(0));
+    EXPECT_TRUE(driver.drove());
+    EXPECT_TRUE(said.contains(QStringLiteral("meibo.csv"))) << said.toStdString();
+    EXPECT_EQ(c.paint.BrowsedRecord(), -1);
+    EXPECT_EQ(c.paint.BrowsedCount(), 0);
+    EXPECT_TRUE(c.paint.BrowseRecord(-1));
+    EXPECT_FALSE(core.IsModified());
 }
