@@ -8,6 +8,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "document/DocumentCore.h"
 #include "platform/AppFolder.h"
 
 // Tests of widgets and dialog modules run inside a QApplication, as the
@@ -22,6 +23,13 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         setScreenDpi(96);
         ::testing::InitGoogleTest(&argc, argv);
+        // The window asks to save only what its undo stack knows of: a
+        // change made past it would be lost without a word.
+        DocumentCore::setUnknownChangeReporter([](const QString& path) {
+            ADD_FAILURE() << "a document changed outside its undo stack and says it is "
+                             "unmodified: "
+                          << path.toStdString();
+        });
         result = RUN_ALL_TESTS();
     }
     // The SANE test device reads on a thread of its own, which the device

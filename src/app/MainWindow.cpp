@@ -29,7 +29,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -1217,30 +1216,13 @@ void TPrintMainForm::OpenHandedFile(const QString& path) {
 }
 
 bool TPrintMainForm::IsModified() const {
-    if (!canvas_) return false;
-    // The undo stack knows about every edit made through a command; the bytes
-    // catch a setting changed outside it. Undoing back to the saved state
-    // satisfies both.
-    if (canvas_->Core().IsModified()) return true;
-    QByteArray now;
-    // A document that cannot even be written is not one to leave unasked.
-    if (!canvas_->Core().SaveToBytes(now, 0)) return true;
-    return savedDigest(now) != savedDigest_;
-}
-
-QByteArray TPrintMainForm::savedDigest(const QByteArray& bytes) {
-    // A digest, not the bytes: a document of camera photos is tens of
-    // megabytes that would otherwise be held for as long as it is open.
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    // Every change of the document is a step on its undo stack; undoing
+    // back to the saved state is no change.
+    return canvas_ && canvas_->Core().IsModified();
 }
 
 void TPrintMainForm::MarkSaved() {
-    QByteArray bytes;
-    if (canvas_) {
-        canvas_->Core().SaveToBytes(bytes, 0);
-        canvas_->Core().MarkSaved();
-    }
-    savedDigest_ = savedDigest(bytes);
+    if (canvas_) canvas_->Core().MarkSaved();
     if (!caption_.isEmpty()) RefreshCaption();
 }
 

@@ -216,9 +216,6 @@ private:
     TRecordUnit recordUnit_;
     TFieldUnit fieldUnit_;
     bool dataUnitsLoaded_ = false;
-    // The document's file bytes when last loaded or saved, as a digest.
-    QByteArray savedDigest_;
-    static QByteArray savedDigest(const QByteArray& bytes);
     int year_ = -1, month_ = -1;
     bool hasUserFile_ = false;
     QString scanDevice_;

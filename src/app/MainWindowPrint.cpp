@@ -43,12 +43,10 @@ void TPrintMainForm::connectPrinting() {
             ModuleCall<PaperNewSettingDlgFn> call(QString::fromLatin1(prtpack::kModule),
                                                   prtpack::kPaperNewSettingDlg);
             if (!call) return;
-            TPriPaper paper;
-            paper.Assign(canvas_->Core().PrintPaper());
-            if (!moduleTrue(call.fn()(&paper, 1))) return;
-            canvas_->Core().PrintPaper().Assign(paper);
-            canvas_->UpdatePrinterPaper();
-            canvas_->RenderPage(nullptr, true, true);
+            TDocumentSettings settings = canvas_->Core().Settings();
+            if (!moduleTrue(call.fn()(&settings.Paper, 1))) return;
+            // The view follows through the settings handler, also on undo.
+            canvas_->Core().ChangeSettings(settings, undotext::Paper());
         });
     }
 }
@@ -81,15 +79,18 @@ void TPrintMainForm::RecordSettingCommand() {
 
 void TPrintMainForm::ApplyRecordSettings(int mode, const QString& main, const QString& detail) {
     DocumentCore& doc = canvas_->Core();
-    if (mode != doc.PrintMode() || main != doc.RecordMainFile() || detail != doc.RecordMeisaiFile())
-        doc.MarkModified();
     const bool newFile = main != doc.RecordMainFile();
-    doc.SetPrintMode(mode);
-    doc.SetRecordMainFile(main);
-    doc.SetRecordMeisaiFile(detail);
+    TDocumentSettings settings = doc.Settings();
+    settings.PrintMode = mode;
+    settings.RecordMainFile = main;
+    settings.RecordMeisaiFile = detail;
+    // The files, the mode and the header answer are one step.
+    doc.BeginMacro(undotext::Print());
+    doc.ChangeSettings(settings, undotext::Print());
     // Whether its first line names the columns: guessed for a file just
     // chosen, else the setting as it is, for the user to confirm or change.
     if (!main.isEmpty()) canvas_->AskRecordHeader(newFile);
+    doc.EndMacro();
     // A record shown from the file chosen before would be stale.
     if (canvas_->BrowsedRecord() >= 0) canvas_->BrowseRecord(-1);
     RefreshCaption();
@@ -154,12 +155,14 @@ bool TPrintMainForm::chooseCardPaper() {
     const QByteArray list =
         cp932::encode(paths::cardPaperFile());
     TPriPaper chosen;
-    TPriPaper& paper = canvas_->Core().PrintPaper();
+    DocumentCore& doc = canvas_->Core();
     if (!moduleTrue(call.fn()(list.constData(), &chosen, &FCardMaker, &FCardPaper,
-                              paper.PaperVec())))
+                              doc.PrintPaper().PaperVec())))
         return false;
-    paper.Assign(chosen);
-    canvas_->UpdatePrinterPaper();
+    // The sheet printed on is kept with the document: a step of its own.
+    TDocumentSettings settings = doc.Settings();
+    settings.Paper.Assign(chosen);
+    if (!doc.ChangeSettings(settings, undotext::Paper())) canvas_->UpdatePrinterPaper();
     return true;
 }
 

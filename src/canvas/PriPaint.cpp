@@ -17,6 +17,21 @@ TPriPaint::TPriPaint(QWidget* parent, TPaintHost* host) : QWidget(parent), host_
             fileAction_.isEmpty() ? QStringLiteral("ファイルの処理に失敗しました。") : fileAction_;
         QMessageBox::critical(window(), QStringLiteral("Velmora"), head + QStringLiteral("\n\n詳細: ") + text);
     });
+    // A step on the paper or the record settings, or its undo: the page
+    // follows the paper, and a record shown from other files is stale.
+    core_.setSettingsHandler([this] {
+        const TDocumentSettings now = core_.Settings();
+        if (!(now.Paper == followed_.Paper)) {
+            UpdatePrinterPaper();
+            RenderPage(nullptr, true, true);
+        }
+        const bool otherRecords = now.RecordMainFile != followed_.RecordMainFile ||
+                                  now.RecordMeisaiFile != followed_.RecordMeisaiFile ||
+                                  now.RecordHeader != followed_.RecordHeader ||
+                                  now.PrintMode != followed_.PrintMode;
+        followed_ = now;
+        if (otherRecords && BrowsedRecord() >= 0) BrowseRecord(-1);
+    });
 }
 
 TPriPaint::~TPriPaint() = default;

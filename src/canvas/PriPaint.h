@@ -189,9 +189,10 @@ public:
     bool EditPortal();
     // The portal form of the gfxpack module on `p`: rows, row height
     // (tenths of a mm, shown first), data name and the document's detail
-    // file. True when confirmed and applied to `p`, false when cancelled,
+    // file. True when confirmed and applied to `p` (the detail file chosen
+    // in `detailFile`, for the caller's step), false when cancelled,
     // nothing when the module has only the older form.
-    std::optional<bool> AskPortalSettings(TPriPortal& p, int rowHeight);
+    std::optional<bool> AskPortalSettings(TPriPortal& p, int rowHeight, QString& detailFile);
     bool EditCalendar();
 
     // --- commands of the context menus ---
@@ -324,6 +325,8 @@ private:
     TPrintPreview preview_;
     TPrintComposer composer_{core_, preview_};
     TPaintHost* host_;
+    // The settings the view last followed (see the settings handler).
+    TDocumentSettings followed_;
     TPriBase* current_ = nullptr;
     int hitHandle_ = -100;
     QPoint down_;

@@ -368,9 +368,18 @@ bool TPriPaint::AddPortal() {
         const int rowHeight = std::max(1, p->MmHeight());
         const int mmHeight = p->MmHeight();
         p->SetMmHeight(rowHeight * std::max(1, p->Rows()));
-        if (std::optional<bool> done = AskPortalSettings(*p, rowHeight)) {
-            if (*done) p->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
-            return *done && CommitAdd(std::move(o));
+        QString detail;
+        if (std::optional<bool> done = AskPortalSettings(*p, rowHeight, detail)) {
+            if (!*done) return false;
+            p->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
+            // The portal and the detail file it shows are one step.
+            TDocumentSettings settings = core_.Settings();
+            settings.RecordMeisaiFile = detail;
+            core_.BeginMacro(undotext::Add());
+            core_.ChangeSettings(settings, undotext::Print());
+            const bool added = CommitAdd(std::move(o));
+            core_.EndMacro();
+            return added;
         }
         p->SetMmHeight(mmHeight);
     }
@@ -478,7 +487,8 @@ bool TPriPaint::EditFieldCategory() {
     return true;
 }
 
-std::optional<bool> TPriPaint::AskPortalSettings(TPriPortal& p, int rowHeight) {
+std::optional<bool> TPriPaint::AskPortalSettings(TPriPortal& p, int rowHeight,
+                                                QString& detailFile) {
     ModuleCall<PortalSettingDlgExFn> call(QString::fromLatin1(modules::kGfxPack),
                                           modules::kPortalSettingDlgEx);
     // An older module has only the rows and the data name.
@@ -510,10 +520,7 @@ std::optional<bool> TPriPaint::AskPortalSettings(TPriPortal& p, int rowHeight) {
         p.SetMmHeight(s.RowHeight * p.Rows());
         p.MmToScreen(size(), core_.PagePixelSize(), screenDpi());
     }
-    if (*detail != core_.RecordMeisaiFile()) {
-        core_.SetRecordMeisaiFile(*detail);
-        core_.MarkModified();
-    }
+    detailFile = *detail;
     return true;
 }
 
@@ -524,9 +531,14 @@ bool TPriPaint::EditPortal() {
         TPriPortal edited;
         edited.AssignFrom(*p, false);
         const int rows = std::max(1, p->Rows());
-        const std::optional<bool> done = AskPortalSettings(edited, p->MmHeight() / rows);
+        QString detail;
+        const std::optional<bool> done = AskPortalSettings(edited, p->MmHeight() / rows, detail);
         if (done) {
             if (!*done) return false;
+            core_.BeginMacro(undotext::Settings());
+            TDocumentSettings settings = core_.Settings();
+            settings.RecordMeisaiFile = detail;
+            core_.ChangeSettings(settings, undotext::Print());
             auto command = std::make_unique<TChangePropertiesCommand>(
                 core_, std::vector<TPriBase*>{p}, undotext::Settings());
             const bool resized = edited.Rows() != p->Rows() || edited.MmHeight() != p->MmHeight();
@@ -537,6 +549,7 @@ bool TPriPaint::EditPortal() {
                 p->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
             }
             core_.Push(std::move(command));
+            core_.EndMacro();
             RenderPage(nullptr, true, true);
             return true;
         }

@@ -66,12 +66,15 @@ bool TPriPaint::ChooseMainRecordFile(QWidget* parent) {
     if (path.isEmpty()) return false;
     // The setter the print record settings use; the name is the one
     // FindRecordFile() leads back to this file.
-    core_.SetRecordMainFile(RecordFileName(path, core_.TempLatePath()));
+    TDocumentSettings settings = core_.Settings();
+    settings.RecordMainFile = RecordFileName(path, core_.TempLatePath());
     // Chosen by the user here and now, not named by a document from
     // elsewhere: read without asking again.
     core_.AllowNamed(path);
-    core_.MarkModified();
+    core_.BeginMacro(undotext::Print());
+    core_.ChangeSettings(settings, undotext::Print());
     AskRecordHeader(true);
+    core_.EndMacro();
     if (host_) host_->SetStatusText(RecordNote());
     return true;
 }
@@ -83,7 +86,7 @@ void TPriPaint::AskRecordHeader(bool newFile) {
     RecordHeaderBox box(QFileInfo(core_.RecordMainFile()).fileName(), *asWritten,
                         newFile ? LooksLikeHeader(*asWritten) : core_.RecordHeader(), window());
     box.exec();
-    if (box.Header() == core_.RecordHeader()) return;
-    core_.SetRecordHeader(box.Header());
-    core_.MarkModified();
+    TDocumentSettings settings = core_.Settings();
+    settings.RecordHeader = box.Header();
+    core_.ChangeSettings(settings, undotext::Print());
 }

@@ -62,6 +62,7 @@ DocumentCore::DocumentCore() {
 }
 
 DocumentCore::~DocumentCore() {
+    checkUnknownChanges();
     select_.clear();
     macro_.reset();
     // Nobody may hear of the steps going: whoever listens may be going too.
@@ -443,7 +444,11 @@ bool DocumentCore::load(BinaryReader s, int saveForm) {
     // What the user allowed the document read before is no answer for this one.
     allowedNamed_.clear();
     ShowRecord(nullptr, -1);
-    MarkSaved();
+    // Clean, but not yet the user's: a document read for a preview is
+    // never checked for changes (see setUnknownChangeReporter).
+    modifiedOutsideStack_ = false;
+    stack_.setClean();
+    checkedDigest_.clear();
     return true;
 }
 

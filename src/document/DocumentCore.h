@@ -26,6 +26,17 @@ class TRecordSource;
 
 using TObjectList = std::vector<std::unique_ptr<TPriBase>>;
 
+// What a document holds beside its objects and background: its paper and
+// how its records print. Changed as a whole by one step of the Edit menu.
+struct TDocumentSettings {
+    TPriPaper Paper;
+    int32_t PrintMode = 0;
+    QString RecordMainFile;
+    QString RecordMeisaiFile;
+    bool RecordHeader = false;
+    bool operator==(const TDocumentSettings&) const = default;
+};
+
 // bsPercent shows the page at ZoomPercent, for zooming in steps.
 enum TBltSize : uint8_t { bsNormal, bsStretch, bs200, bs300, bs400, bsPercent };
 enum TMouseNum : uint8_t { mnNone, mnSearch, mnSearchOn, mnMove, mnSize, mnAdd };
@@ -74,6 +85,15 @@ public:
     // older readers open the document as before (and print that line).
     bool RecordHeader() const { return recordHeader_; }
     void SetRecordHeader(bool v) { recordHeader_ = v; }
+    TDocumentSettings Settings() const;
+    // Puts the settings in place as one step of the Edit menu (nothing
+    // when they are the same). False when nothing changed.
+    bool ChangeSettings(const TDocumentSettings& after, const QString& text);
+    // The settings as they are, without a step: for the steps themselves.
+    void ApplySettings(const TDocumentSettings& settings);
+    // Called after the settings changed, by a step, its undo or its redo:
+    // the view follows a new paper from here.
+    void setSettingsHandler(std::function<void()> h) { settingsChanged_ = std::move(h); }
     // Whether a file or folder this document names (a record file, a
     // monthly picture) may be read: it lies in a trusted place (see
     // NamedFiles.h), or the user allowed it for this document. Allowing
@@ -212,8 +232,13 @@ public:
     // Unsaved changes: the stack is away from where the document was last
     // saved or read, or something outside the stack changed it.
     bool IsModified() const { return modifiedOutsideStack_ || !stack_.isClean(); }
-    void MarkModified() { modifiedOutsideStack_ = true; }
     void MarkSaved();
+    // A check for tests that every change of a document reaches its undo
+    // stack (IsModified() never reads the document): with a reporter set,
+    // MarkSaved also keeps a digest of the document's bytes, and a document
+    // that ends with other bytes while it says it is unmodified is reported
+    // with its path. Off in the program.
+    static void setUnknownChangeReporter(std::function<void(const QString&)> report);
     // Forgets every step (a new or reopened document).
     void ClearHistory();
     QUndoStack& UndoStack() { return stack_; }
@@ -297,6 +322,9 @@ private:
     std::unique_ptr<TMacroCommand> macro_;
     int macroDepth_ = 0;
     bool modifiedOutsideStack_ = false;
+    QByteArray checkedDigest_; // see setUnknownChangeReporter
+    QByteArray checkDigest();
+    void checkUnknownChanges();
     TFont defaultFont_;
     QImage pageBitmap_;
     QString tempLatePath_;
@@ -323,5 +351,6 @@ private:
     TOutMessage* outMess_ = nullptr;
     std::function<void(const QString&)> showMessage_;
     std::function<void(const QString&)> showError_;
+    std::function<void()> settingsChanged_;
     QString lastError_;
 };

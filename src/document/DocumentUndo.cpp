@@ -8,6 +8,7 @@
 #include "platform/AppFolder.h"
 #include "platform/Paths.h"
 
+#include <QCryptographicHash>
 #include <algorithm>
 
 void DocumentCore::SelectObject(TPriBase* object) {
@@ -94,9 +95,55 @@ void DocumentCore::ClearHistory() {
     stack_.clear();
 }
 
+TDocumentSettings DocumentCore::Settings() const {
+    TDocumentSettings s;
+    s.Paper.Assign(paper_);
+    s.PrintMode = printMode_;
+    s.RecordMainFile = recordMainFile_;
+    s.RecordMeisaiFile = recordMeisaiFile_;
+    s.RecordHeader = recordHeader_;
+    return s;
+}
+
+void DocumentCore::ApplySettings(const TDocumentSettings& s) {
+    paper_.Assign(s.Paper);
+    printMode_ = s.PrintMode;
+    recordMainFile_ = s.RecordMainFile;
+    recordMeisaiFile_ = s.RecordMeisaiFile;
+    recordHeader_ = s.RecordHeader;
+    if (settingsChanged_) settingsChanged_();
+}
+
+bool DocumentCore::ChangeSettings(const TDocumentSettings& after, const QString& text) {
+    return Push(std::make_unique<TChangeSettingsCommand>(*this, after, text));
+}
+
+namespace {
+std::function<void(const QString&)>& unknownChangeReporter() {
+    static std::function<void(const QString&)> report;
+    return report;
+}
+} // namespace
+
+void DocumentCore::setUnknownChangeReporter(std::function<void(const QString&)> report) {
+    unknownChangeReporter() = std::move(report);
+}
+
+QByteArray DocumentCore::checkDigest() {
+    QByteArray bytes;
+    if (!SaveToBytes(bytes, 0)) return {};
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
 void DocumentCore::MarkSaved() {
     modifiedOutsideStack_ = false;
     stack_.setClean();
+    if (unknownChangeReporter()) checkedDigest_ = checkDigest();
+}
+
+void DocumentCore::checkUnknownChanges() {
+    if (!unknownChangeReporter() || checkedDigest_.isEmpty() || IsModified()) return;
+    if (checkDigest() != checkedDigest_) unknownChangeReporter()(tempLatePath_);
 }
 
 bool DocumentCore::DeleteSelection() {

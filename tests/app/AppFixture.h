@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/DocumentCore.h"
+#include "document/commands/DocCommands.h"
 #include "objects/PriCarendar.h"
 #include "objects/PriField.h"
 #include "objects/PriLabel.h"
@@ -154,4 +155,14 @@ inline void onNextModal(std::function<void(QWidget*)> answer, int attempts = 200
             onNextModal(answer, attempts - 1);
         }
     });
+}
+
+// Moves the first object of the page to `left` as the canvas does: one step
+// on the undo stack, which is what makes the document modified.
+inline void moveFirstObject(DocumentCore& core, int left) {
+    TPriBase* first = core.ObjectList().front().get();
+    auto step = std::make_unique<TChangeGeometryCommand>(core, std::vector<TPriBase*>{first},
+                                                         undotext::Move());
+    first->SetMmLeft(left);
+    core.Push(std::move(step));
 }

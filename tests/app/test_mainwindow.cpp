@@ -451,7 +451,7 @@ TEST(AppFiles, SaveAsAsksBeforeOverwritingAndOpenBringsItBack) {
     file.close();
 
     // The same name again: No leaves the file untouched.
-    w.Canvas()->Core().ObjectList().front()->SetMmLeft(999);
+    moveFirstObject(w.Canvas()->Core(), 999);
     {
         ModalScript script({answerNo});
         EXPECT_FALSE(w.SaveAsName(QStringLiteral("私のカレンダー")));
@@ -563,7 +563,7 @@ TEST(AppFiles, HandedOverFileAsksAboutTheCurrentOneThenOpens) {
     w.OpenHandedFile(inst.root() + "elsewhere/gone.tda");
     EXPECT_EQ(w.Canvas()->TempLatePath(), mine);
 
-    w.Canvas()->Core().ObjectList().front()->SetMmLeft(777);
+    moveFirstObject(w.Canvas()->Core(), 777);
     onNextModal([](QWidget* box) {
         answerYes(box);
         onNextModal([](QWidget* saved) { saved->close(); });
@@ -577,7 +577,7 @@ TEST(AppFiles, HandedOverFileAsksAboutTheCurrentOneThenOpens) {
     EXPECT_EQ(reread.ObjectList().front()->MmLeft(), 777);
 
     // No: the current document stays as it was on disk.
-    w.Canvas()->Core().ObjectList().front()->SetMmLeft(555);
+    moveFirstObject(w.Canvas()->Core(), 555);
     onNextModal(answerNo);
     w.OpenHandedFile(mine);
     EXPECT_EQ(w.Canvas()->TempLatePath(), mine);

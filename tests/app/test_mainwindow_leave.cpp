@@ -108,7 +108,8 @@ TEST(AppLeave, NoQuestionWithoutAChangeAndNoneRightAfterASave) {
         EXPECT_TRUE(a.done());
         EXPECT_EQ(a.seen(), QStringList{QStringLiteral("QFileDialog")});
     }
-    w.Canvas()->Core().ObjectList().front()->SetMmLeft(333);
+    DocumentCore& core = w.Canvas()->Core();
+    moveFirstObject(core, 333);
     EXPECT_TRUE(w.IsModified());
     {
         Answers a({[](QWidget* box) { box->close(); }}); // "saved"
@@ -121,9 +122,9 @@ TEST(AppLeave, NoQuestionWithoutAChangeAndNoneRightAfterASave) {
         EXPECT_EQ(a.seen(), QStringList{QStringLiteral("QFileDialog")});
     }
     // A change and its undoing is no change.
-    w.Canvas()->Core().ObjectList().front()->SetMmLeft(334);
+    moveFirstObject(core, 334);
     EXPECT_TRUE(w.IsModified());
-    w.Canvas()->Core().ObjectList().front()->SetMmLeft(333);
+    ASSERT_TRUE(core.Undo());
     EXPECT_FALSE(w.IsModified());
     // Closing an unchanged document asks nothing.
     Answers a({});
@@ -136,7 +137,7 @@ TEST(AppLeave, EscAndTheBoxCloseButtonCancelAndKeepTheChangedDocument) {
     TPrintMainForm w;
     ASSERT_TRUE(w.Start(templateStart(inst.addTemplate("Template/A4", "wall"))));
     w.show();
-    w.Canvas()->Core().ObjectList().front()->SetMmLeft(444);
+    moveFirstObject(w.Canvas()->Core(), 444);
     const struct {
         const char* what;
         std::function<void(QWidget*)> answer;
@@ -175,7 +176,7 @@ TEST(AppLeave, YesWhoseSaveIsCancelledStaysInTheDocument) {
     TPrintMainForm w;
     ASSERT_TRUE(w.Start(templateStart(inst.addTemplate("Template/A4", "wall"))));
     w.show();
-    w.Canvas()->Core().ObjectList().front()->SetMmLeft(555);
+    moveFirstObject(w.Canvas()->Core(), 555);
     // はい, then the name dialog of Save As cancelled: nothing is stored, so
     // the window must not close.
     Answers a({[](QWidget* box) { pressText(box, QStringLiteral("はい")); }, rejectDialog});

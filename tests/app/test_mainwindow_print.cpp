@@ -292,6 +292,10 @@ TEST(AppPrint, ACardSheetPrintsOnlyOnTheCardPaperChosenAndTheChoiceIsRemembered)
     EXPECT_EQ(paper.XObjSize(), 864);
     EXPECT_EQ(paper.LeftSpace(), 186);
     EXPECT_EQ(paper.TopSpace(), 216);
+    // The sheet chosen is kept with the document: a step the user can take
+    // back, and a change the window asks about before closing.
+    EXPECT_TRUE(w.IsModified());
+    EXPECT_EQ(w.Canvas()->Core().UndoText(), undotext::Paper());
     ASSERT_TRUE(QFile::exists(file));
     const QSizeF size = pdfPageSize(file);
     EXPECT_NEAR(size.width() / 72 * 25.4, 210.0, 0.01);
@@ -337,6 +341,35 @@ std::vector<Word> words(const QString& pdf) {
 }
 
 } // namespace
+
+// The print mode and the record files are the document's: setting them is
+// one step, undone as one, and the window knows the document changed.
+TEST(AppPrint, RecordSettingsAreOneStepOfTheDocument) {
+    PrintRig rig;
+    TPrintMainForm w;
+    ASSERT_TRUE(w.Start(templateStart(rig)));
+    DocumentCore& doc = w.Canvas()->Core();
+    const TDocumentSettings before = doc.Settings();
+    ASSERT_FALSE(w.IsModified());
+    // A file that is not there: no question about its first line.
+    w.ApplyRecordSettings(2, QStringLiteral("名簿.csv"), QStringLiteral("明細.csv"));
+    EXPECT_EQ(doc.PrintMode(), 2);
+    EXPECT_EQ(doc.RecordMainFile(), QStringLiteral("名簿.csv"));
+    EXPECT_EQ(doc.RecordMeisaiFile(), QStringLiteral("明細.csv"));
+    EXPECT_TRUE(w.IsModified());
+    EXPECT_EQ(doc.UndoText(), undotext::Print());
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_TRUE(doc.Settings() == before);
+    EXPECT_FALSE(w.IsModified());
+    EXPECT_FALSE(doc.CanUndo());
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(doc.RecordMainFile(), QStringLiteral("名簿.csv"));
+    // The same settings again change nothing.
+    const int steps = doc.UndoStack().index();
+    w.ApplyRecordSettings(2, QStringLiteral("名簿.csv"), QStringLiteral("明細.csv"));
+    EXPECT_EQ(doc.UndoStack().index(), steps);
+    ASSERT_TRUE(doc.Undo());
+}
 
 // Zooming and scrolling change only what the window shows: the preview
 // after them prints the same page as printing at 100 % does.
@@ -664,6 +697,7 @@ TEST(AppPrint, ARecordFileOutsideTheDocumentsFolderIsReadOnlyWhenAllowed) {
     doc.SetTempLatePath(rig.out.filePath("mine/letter.tda")); // as if opened from there
     doc.SetRecordMainFile(outside);
     doc.SetPrintMode(3);
+    doc.MarkSaved(); // as it was read
     EXPECT_TRUE(w.Canvas()->RecordNote().contains(QStringLiteral("確認"))) << w.Canvas()->RecordNote().toStdString();
 
     QString asked;

@@ -860,3 +860,56 @@ TEST(DocumentCommands, ImageTogglesAndKeyColourChangeEverySelectedImageAsOneUndo
         EXPECT_EQ(i->TransParent(), wasTransparent);
     EXPECT_TRUE(images[1]->Proportional());
 }
+
+// The paper, the print mode and the record files are the document's too:
+// each change is a step that undo takes back exactly, and what the file
+// holds follows.
+TEST(DocumentUndo, PaperAndRecordSettingsAreStepsAndReachTheFile) {
+    DocumentCore doc;
+    a4At400(doc);
+    addShape(doc, 0, 0);
+    doc.MarkSaved();
+    const QByteArray savedBytes = saved(doc);
+    const TDocumentSettings before = doc.Settings();
+    int followed = 0;
+    doc.setSettingsHandler([&] { ++followed; });
+
+    using Change = std::function<void(TDocumentSettings&)>;
+    const std::vector<std::pair<const char*, Change>> changes = {
+        {"paper", [](TDocumentSettings& s) { s.Paper.SetPaperVec(1 - s.Paper.PaperVec()); }},
+        {"mode", [](TDocumentSettings& s) { s.PrintMode = 2; }},
+        {"main file", [](TDocumentSettings& s) { s.RecordMainFile = QStringLiteral("名簿.csv"); }},
+        {"detail file", [](TDocumentSettings& s) { s.RecordMeisaiFile = QStringLiteral("明細.tsv"); }},
+        {"header", [](TDocumentSettings& s) { s.RecordHeader = !s.RecordHeader; }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        TDocumentSettings after = doc.Settings();
+        change(after);
+        ASSERT_FALSE(after == before);
+        const int steps = doc.UndoStack().index();
+        followed = 0;
+        ASSERT_TRUE(doc.ChangeSettings(after, undotext::Paper()));
+        EXPECT_EQ(doc.UndoStack().index(), steps + 1);
+        EXPECT_EQ(followed, 1);
+        EXPECT_TRUE(doc.Settings() == after);
+        EXPECT_TRUE(doc.IsModified());
+        // Written and read back as changed.
+        DocumentCore reread;
+        ASSERT_TRUE(reread.LoadFromBytes(saved(doc), 0));
+        EXPECT_TRUE(reread.Settings() == after);
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(followed, 2);
+        EXPECT_TRUE(doc.Settings() == before);
+        EXPECT_FALSE(doc.IsModified());
+        EXPECT_EQ(saved(doc), savedBytes);
+        ASSERT_TRUE(doc.Redo());
+        EXPECT_TRUE(doc.Settings() == after);
+        ASSERT_TRUE(doc.Undo());
+    }
+    // The same settings again are no step.
+    const int steps = doc.UndoStack().index();
+    EXPECT_FALSE(doc.ChangeSettings(doc.Settings(), undotext::Paper()));
+    EXPECT_EQ(doc.UndoStack().index(), steps);
+    EXPECT_FALSE(doc.IsModified());
+}

@@ -266,3 +266,17 @@ void TChangeBackgroundCommand::redo() {
     doc_.BackObject().Assign(after_);
     doc_.UpdateBackClip();
 }
+
+// ------------------------------------------------------------------ settings
+
+TChangeSettingsCommand::TChangeSettingsCommand(DocumentCore& doc, TDocumentSettings after,
+                                               const QString& text)
+    : TDocCommand(doc, text), before_(doc.Settings()), after_(std::move(after)) {}
+
+void TChangeSettingsCommand::undo() {
+    doc_.ApplySettings(before_);
+}
+
+void TChangeSettingsCommand::redo() {
+    doc_.ApplySettings(after_);
+}

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/DocumentCore.h"
 #include "document/PriBackImage.h"
 #include "objects/PriBase.h"
 
@@ -33,6 +34,7 @@ inline QString BackgroundErase() { return QStringLiteral("背景消去"); }
 inline QString BackgroundShown() { return QStringLiteral("背景表示切替"); }
 inline QString PenBrush() { return QStringLiteral("線と塗りの変更"); }
 inline QString PositionSize() { return QStringLiteral("位置とサイズ"); }
+inline QString Paper() { return QStringLiteral("用紙変更"); }
 } // namespace undotext
 
 // One undoable change of a document. The stack calls redo() when the
@@ -167,4 +169,16 @@ public:
 
 private:
     TPriBackImage before_, after_;
+};
+
+// The paper and record settings of the document, before and after.
+class TChangeSettingsCommand : public TDocCommand {
+public:
+    TChangeSettingsCommand(DocumentCore& doc, TDocumentSettings after, const QString& text);
+    bool Prepare() override { return !(before_ == after_); }
+    void undo() override;
+    void redo() override;
+
+private:
+    TDocumentSettings before_, after_;
 };
