@@ -27,6 +27,10 @@ struct VerticalCase {
     const char* expected;
 };
 
+void PrintTo(const VerticalCase& c, std::ostream* os) {
+    *os << c.address;
+}
+
 class VerticalAddressTest : public testing::TestWithParam<VerticalCase> {};
 
 TEST_P(VerticalAddressTest, WritesNumbersAsAReaderOfVerticalTextExpects) {
@@ -79,6 +83,10 @@ struct BreakCase {
     int maxLines;
     std::vector<const char*> expected;
 };
+
+void PrintTo(const BreakCase& c, std::ostream* os) {
+    *os << c.address << " in lines of " << c.maxChars;
+}
 
 class BreakAddressTest : public testing::TestWithParam<BreakCase> {};
 
