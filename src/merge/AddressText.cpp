@@ -73,6 +73,12 @@ size_t markerAt(const Text& t, size_t i) {
     return 0;
 }
 
+// What follows 番 or 丁 when a kanji numeral and that word are the
+// name of a town (「三番町」, 「一番町」, 「八丁堀」) rather than its number.
+bool isTownAfterNumeral(char32_t c) {
+    return c == U'町' || c == U'堀';
+}
+
 // A hyphen at `i` that joins two parts of a number: after a digit (or
 // after 丁目, 番地 and the like, as in 「3丁目-20」) and before a digit or a
 // letter (「2-B」).
@@ -184,7 +190,9 @@ std::vector<int> numberBlocks(const Text& t) {
         size_t j = i;
         while (j < n && isKanjiNumeral(t[j]))
             ++j;
-        if (markerAt(t, j) == 0) return false;
+        const size_t m = markerAt(t, j);
+        // 「三番町」, 「八丁堀」: the numeral and its word name a town.
+        if (m == 0 || (m == 1 && j + 1 < n && isTownAfterNumeral(t[j + 1]))) return false;
         *len = j - i;
         return true;
     };

@@ -116,7 +116,12 @@ QString AddressDisplayNumber(const QString& address) {
             // Kanji numerals are a number before 丁目, 番地, 号 and the
             // like, or as the last number after one (「百一番地の五」);
             // 「北六条」, 「四日市」 or 「三ツ木」 are names.
-            if (numberWordAt(t, j) > 0 || (seenNumber && endsNumber(t, i, j))) {
+            const size_t word = numberWordAt(t, j);
+            // 「三番町」, 「八丁堀」: the numeral and its word name a town.
+            const bool town = (t.compare(j, 1, U"番") == 0 || t.compare(j, 1, U"丁") == 0) &&
+                              t.compare(j, 2, U"丁目") != 0 && j + 1 < t.size() &&
+                              (t[j + 1] == U'町' || t[j + 1] == U'堀');
+            if ((word > 0 && !town) || (seenNumber && endsNumber(t, i, j))) {
                 parts += kanjiNumber(std::u32string_view(t).substr(i, j - i));
                 seenNumber = true;
             } else {

@@ -31,8 +31,11 @@ TCustomerBarcodeData CustomerBarcodeData(const QString& postalCode, const QStrin
 
 // The 住所表示番号 of an address by Japan Post's rule: half-width digits,
 // upper-case letters and hyphens (「3-30-8-403」, 「6-7LB106」). Numbers of
-// the town's name before the house number (「北六条」, 「北4条」) are left
-// out, as they belong to the part the postal code stands for.
+// the town's name before the house number (「北六条」, 「北4条」, 「三番町」,
+// 「八丁堀」) are left out, as they belong to the part the postal code
+// stands for. Without Japan Post's list of towns that part is told by
+// these signs only, so a town named otherwise with a number before 丁目,
+// 番地, 号 or 「の」 gives that number too.
 QString AddressDisplayNumber(const QString& address);
 
 // How many symbol characters of Japan Post's customer barcode a
