@@ -51,7 +51,7 @@ void report(QWidget* parent, const TPrintResult& result) {
 void TPriPaint::UpdatePrinterPaper() {
     const TPriPaper& p = core_.PrintPaper();
     try {
-        SelectPrinterPaper(p.XSize(), p.YSize(), p.PaperVec() == 1);
+        TPrintService::SetUpPrinter(QzPrinter(), p);
         core_.SetPrinterFigures(TPrintComposer::Figures(currentInfo()));
     } catch (const Exception&) {
         // Without any printer the page has no unprintable border.
@@ -74,13 +74,16 @@ bool TPriPaint::PrintPages(bool alreadyComposed) {
         dialog.SetOffsets(shift.x(), shift.y());
         if (!core_.IsSinglePage())
             dialog.SetCalibration([this, &dialog](int right, int down) {
-                TPrintRequest sheet;
+                TPrintSettings sheet;
                 sheet.RightOffsetMm = right;
                 sheet.DownOffsetMm = down;
                 try {
                     TPrintPreview store;
                     TPrintComposer calibration(core_, store);
-                    calibration.PrintCalibration(QzPrinter(), sheet);
+                    const TPrintResult result =
+                        TPrintService(calibration).PrintCalibration(QzPrinter(), sheet);
+                    if (result.status == TPrintResult::Failed)
+                        QMessageBox::critical(&dialog, QStringLiteral("エラー"), result.message);
                 } catch (const Exception& e) {
                     QMessageBox::critical(&dialog, QStringLiteral("エラー"), e.message());
                 }

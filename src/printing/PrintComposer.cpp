@@ -445,15 +445,6 @@ bool TPrintComposer::Playback(TQzPrinter& printer, const TPrintRequest& req,
     return true;
 }
 
-bool TPrintComposer::Print(TQzPrinter& printer, const TPrintRequest& request,
-                           TComposeProgress* progress, bool alreadyComposed) {
-    TPrinterInfo info;
-    printer.GetPrinterInfo(info);
-    doc_.SetPrinterFigures(Figures(info));
-    if (!alreadyComposed && !BuildPages(info, progress)) return false;
-    return Playback(printer, request, progress);
-}
-
 bool TPrintComposer::BuildMonthPages(const TPrinterInfo& info, int count,
                                      TComposeProgress* progress) {
     RemoveTempFiles();
@@ -579,12 +570,6 @@ bool TPrintComposer::ComposeCalibration(const TPrinterInfo& info) {
     p.restore();
     store_.EndDoc();
     return true;
-}
-
-bool TPrintComposer::PrintCalibration(TQzPrinter& printer, const TPrintRequest& request) {
-    TPrinterInfo info;
-    printer.GetPrinterInfo(info);
-    return ComposeCalibration(info) && Playback(printer, request);
 }
 
 QString TPrintComposer::NextTempFile() {

@@ -133,12 +133,6 @@ public:
     bool Playback(TQzPrinter& printer, const TPrintRequest& request,
                   const TComposeProgress* progress = nullptr);
 
-    // The print command after its dialog: takes the printer's figures, puts
-    // the canvas margins on them, composes unless the pages are already
-    // there, and plays them back. False when nothing was printed (a failed
-    // or cancelled composition, a declined job); printer errors are thrown.
-    bool Print(TQzPrinter& printer, const TPrintRequest& request, TComposeProgress* progress,
-               bool alreadyComposed);
     // The name a job and its PDF file carry.
     QString JobTitle() const;
 
@@ -159,10 +153,6 @@ public:
     // off the paper's cut lines. False, with LastError(), for a paper
     // beyond the limits (TPriPaper::WithinLimits), which draws nothing.
     bool ComposeCalibration(const TPrinterInfo& info);
-    // Composes the calibration sheet and plays it back with the request's
-    // shift; false when the paper is beyond the limits or the job did not
-    // start.
-    bool PrintCalibration(TQzPrinter& printer, const TPrintRequest& request);
 
     // Full names of the sheets parked on disk, in order.
     const QStringList& TempFiles() const { return tempFiles_; }

@@ -78,3 +78,36 @@ TPrintResult TPrintService::Print(TQzPrinter& printer, const TPrintSettings& set
     if (!composer_.Playback(printer, settings, progress)) return {TPrintResult::Declined, {}};
     return {TPrintResult::Printed, {}};
 }
+
+QString TPrintService::SetUpPrinter(TQzPrinter& printer, const TPriPaper& paper, int dpi) {
+    SelectPrinterPaper(printer, paper.XSize(), paper.YSize(), paper.PaperVec() == 1);
+    if (dpi <= 0) return {};
+    const QList<int> dpis = printer.Current() ? printer.Current()->resolutions() : QList<int>();
+    if (!dpis.isEmpty() && !dpis.contains(dpi)) {
+        QStringList known;
+        for (int d : dpis)
+            known << QString::number(d);
+        return QStringLiteral("the printer has no %1 dpi (it has %2)")
+            .arg(dpi)
+            .arg(known.join(QStringLiteral(", ")));
+    }
+    printer.BeginModifyDevMode().Dpi = dpi;
+    printer.EndModifyDevMode(true);
+    return {};
+}
+
+TPrintResult TPrintService::PrintCalibration(TQzPrinter& printer, const TPrintSettings& settings) {
+    struct Cleanup {
+        TPrintComposer& c;
+        ~Cleanup() { c.RemoveTempFiles(); }
+    } cleanup{composer_};
+    TPrinterInfo info;
+    printer.GetPrinterInfo(info);
+    if (!composer_.ComposeCalibration(info)) {
+        const QString why = composer_.LastError();
+        return {TPrintResult::Failed,
+                why.isEmpty() ? QStringLiteral("印刷位置の調整用紙を作れません") : why};
+    }
+    if (!composer_.Playback(printer, settings)) return {TPrintResult::Declined, {}};
+    return {TPrintResult::Printed, {}};
+}

@@ -36,6 +36,15 @@ public:
     TPrintResult Print(TQzPrinter& printer, const TPrintSettings& settings, const TPrintData& data,
                        TComposeProgress* progress, bool alreadyComposed = false);
 
+    // Puts the printer on the document's sheet (size and direction) and,
+    // above 0, on a resolution it has. The reason when it cannot, or empty.
+    static QString SetUpPrinter(TQzPrinter& printer, const TPriPaper& paper, int dpi = 0);
+
+    // The calibration sheet of the document's card paper, shifted by the
+    // settings' offsets, with the same care as a print: nothing left behind,
+    // and a sheet that cannot be made said as a failure.
+    TPrintResult PrintCalibration(TQzPrinter& printer, const TPrintSettings& settings);
+
     TPrintComposer& Composer() { return composer_; }
 
     // Why a run of months cannot print with these settings, or empty.

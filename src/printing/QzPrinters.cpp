@@ -491,8 +491,8 @@ void setQzPrinterSource(std::unique_ptr<TPrinterSource> source) {
 
 namespace {
 
-std::vector<TPaperEntry> currentPapers(const char* what) {
-    TPrinterDevice* cur = QzPrinter().Current();
+std::vector<TPaperEntry> currentPapers(TQzPrinter& kit, const char* what) {
+    TPrinterDevice* cur = kit.Current();
     std::vector<TPaperEntry> papers = cur ? cur->papers() : std::vector<TPaperEntry>{};
     if (papers.empty()) throw Exception(QString::fromLatin1(what));
     return papers;
@@ -502,34 +502,39 @@ std::vector<TPaperEntry> currentPapers(const char* what) {
 
 std::vector<int16_t> GetPaperNumbers() {
     std::vector<int16_t> out;
-    for (const auto& p : currentPapers("GetPaperNumbers: Cannot get nPapers")) out.push_back(p.Number);
+    for (const auto& p : currentPapers(QzPrinter(), "GetPaperNumbers: Cannot get nPapers")) out.push_back(p.Number);
     return out;
 }
 
 QStringList GetPaperNames() {
     QStringList out;
-    for (const auto& p : currentPapers("GetPaperNames: Cannot Get nPapers")) out << p.Name.left(63);
+    for (const auto& p : currentPapers(QzPrinter(), "GetPaperNames: Cannot Get nPapers")) out << p.Name.left(63);
     return out;
 }
 
 std::vector<QSize> GetPaperSizes() {
     std::vector<QSize> out;
-    for (const auto& p : currentPapers("GetPaperSizes: Cannot get nPapers")) out.push_back(p.Size);
+    for (const auto& p : currentPapers(QzPrinter(), "GetPaperSizes: Cannot get nPapers")) out.push_back(p.Size);
     return out;
 }
 
 bool SelectPrinterPaper(int width, int height, bool portrait) {
+    return SelectPrinterPaper(QzPrinter(), width, height, portrait);
+}
+
+bool SelectPrinterPaper(TQzPrinter& kit, int width, int height, bool portrait) {
     // No printer is asked for a sheet no document could hold: the built-in
     // PDF printer would make a page of that size.
     if (width <= 0 || height <= 0 || width > limits::kMaxPaperSide ||
         height > limits::kMaxPaperSide)
         return false;
-    TQzPrinter& kit = QzPrinter();
     std::vector<int16_t> numbers;
     std::vector<QSize> sizes;
     try {
-        numbers = GetPaperNumbers();
-        sizes = GetPaperSizes();
+        for (const auto& p : currentPapers(kit, "SelectPrinterPaper: Cannot get nPapers")) {
+            numbers.push_back(p.Number);
+            sizes.push_back(p.Size);
+        }
     } catch (const Exception&) {
         return true;
     }

@@ -126,6 +126,8 @@ void setQzPrinterSource(std::unique_ptr<TPrinterSource> source);
 // sizes. A size of 0 or less, or beyond the limit, changes nothing and is
 // false.
 bool SelectPrinterPaper(int width, int height, bool portrait);
+// The same on a given printer.
+bool SelectPrinterPaper(TQzPrinter& kit, int width, int height, bool portrait);
 
 // The parallel paper lists of the current printer; each raises the common
 // exception when the printer tells no papers.

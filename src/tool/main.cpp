@@ -823,21 +823,10 @@ int print(const QStringList& args) {
                            : QStringLiteral("print: %1").arg(why));
             return 1;
         }
-        const TPriPaper& paper = doc.PrintPaper();
-        SelectPrinterPaper(paper.XSize(), paper.YSize(), paper.PaperVec() == 1);
-        if (dpi > 0) {
-            const QList<int> dpis = kit.Current()->resolutions();
-            if (!dpis.isEmpty() && !dpis.contains(dpi)) {
-                QStringList known;
-                for (int d : dpis)
-                    known << QString::number(d);
-                printError(QStringLiteral("print: the printer has no %1 dpi (it has %2)")
-                               .arg(dpi)
-                               .arg(known.join(QStringLiteral(", "))));
-                return 1;
-            }
-            kit.BeginModifyDevMode().Dpi = dpi;
-            kit.EndModifyDevMode(true);
+        if (const QString why = TPrintService::SetUpPrinter(kit, doc.PrintPaper(), dpi);
+            !why.isEmpty()) {
+            printError(QStringLiteral("print: %1").arg(why));
+            return 1;
         }
         TPrintSettings settings;
         settings.Mode = mode;
@@ -1057,22 +1046,17 @@ int calibrate(const QStringList& args) {
                            : QStringLiteral("calibrate: %1").arg(why));
             return 1;
         }
-        SelectPrinterPaper(paper.XSize(), paper.YSize(), paper.PaperVec() == 1);
-        if (dpi > 0) {
-            const QList<int> dpis = kit.Current()->resolutions();
-            if (!dpis.isEmpty() && !dpis.contains(dpi)) {
-                printError(QStringLiteral("calibrate: the printer has no %1 dpi").arg(dpi));
-                return 1;
-            }
-            kit.BeginModifyDevMode().Dpi = dpi;
-            kit.EndModifyDevMode(true);
+        if (const QString why = TPrintService::SetUpPrinter(kit, paper, dpi); !why.isEmpty()) {
+            printError(QStringLiteral("calibrate: %1").arg(why));
+            return 1;
         }
         TPrintPreview store;
         TPrintComposer composer(doc, store);
-        TPrintRequest request;
+        TPrintSettings request;
         request.RightOffsetMm = right;
         request.DownOffsetMm = down;
-        if (!composer.PrintCalibration(kit, request)) {
+        const TPrintResult result = TPrintService(composer).PrintCalibration(kit, request);
+        if (!result.printed()) {
             printError(QStringLiteral("calibrate: nothing was printed"));
             return 1;
         }

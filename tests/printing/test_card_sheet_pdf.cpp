@@ -6,6 +6,7 @@
 #include "printing/GlabelsCatalogue.h"
 #include "printing/PdfPrinter.h"
 #include "printing/PrintComposer.h"
+#include "printing/PrintService.h"
 #include "printing/QzPrinters.h"
 
 #include <QFile>
@@ -84,7 +85,7 @@ QString printDocument(DocumentCore& doc, int dpi, int pdfMarginTenthMm, const QT
     kit.EndModifyDevMode(true);
     TPrintPreview store;
     TPrintComposer composer(doc, store);
-    const bool printed = composer.Print(kit, TPrintRequest{}, nullptr, false);
+    const bool printed = TPrintService(composer).Print(kit, {}, {}, nullptr).printed();
     setPdfOutputProvider(nullptr);
     setPdfMargin(0);
     setQzPrinterSource(nullptr);

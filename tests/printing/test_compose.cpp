@@ -97,7 +97,7 @@ TEST(Compose, ASinglePageObjectLandsAtItsPaperPositionWithinOneDot) {
     doc.SetTempLatePath(QStringLiteral("/home/u/UserData/春の予定.tda"));
     TPrintPreview store;
     TPrintComposer composer(doc, store);
-    ASSERT_TRUE(composer.Print(*s.kit, {}, nullptr, false));
+    ASSERT_TRUE(TPrintService(composer).Print(*s.kit, {}, {}, nullptr).printed());
     ASSERT_EQ(s.out.jobs.size(), 1u);
     ASSERT_EQ(s.out.jobs[0].size(), 1u);
     // The job carries the document's name.
@@ -122,7 +122,7 @@ TEST(Compose, CardCellsLieAtTheirPaperPositionsWithoutDrift) {
     addBox(doc, 0, 0, 40, 40);
     TPrintPreview store;
     TPrintComposer composer(doc, store);
-    ASSERT_TRUE(composer.Print(*s.kit, {}, nullptr, false));
+    ASSERT_TRUE(TPrintService(composer).Print(*s.kit, {}, {}, nullptr).printed());
     const TPrinterInfo i = s.info();
     const QSize cell = TPrintComposer::CellSize(doc.PrintPaper(), i);
     EXPECT_EQ(cell, QSize(truncToInt(200 / 254.0 * 300), truncToInt(100 / 254.0 * 300)));
@@ -178,8 +178,14 @@ TEST(Compose, ASheetBeyondThePaperLimitsPrintsNothingAndSaysWhy) {
         p.SetYSize(c.sheet);
         TPrintPreview store;
         TPrintComposer composer(doc, store);
-        EXPECT_EQ(composer.Print(*s.kit, {}, nullptr, false), c.prints);
-        EXPECT_EQ(composer.PrintCalibration(*s.kit, {}), c.prints);
+        EXPECT_EQ(TPrintService(composer).Print(*s.kit, {}, {}, nullptr).printed(), c.prints);
+        // The calibration sheet says why it cannot be made, as a failure.
+        const TPrintResult sheet = TPrintService(composer).PrintCalibration(*s.kit, {});
+        EXPECT_EQ(sheet.printed(), c.prints);
+        if (!c.prints) {
+            EXPECT_EQ(sheet.status, TPrintResult::Failed);
+            EXPECT_TRUE(sheet.message.contains(QStringLiteral("上限"))) << sheet.message.toStdString();
+        }
         EXPECT_EQ(s.out.jobs.size(), c.prints ? 2u : 0u);
         if (!c.prints) {
             EXPECT_TRUE(composer.LastError().contains(QStringLiteral("上限")))
@@ -220,10 +226,10 @@ TEST(Compose, CalibrationCrosshairsLieOnTheShiftedCornersToTheNearestDot) {
     doc.PrintPaper().SetTopSpace(216);
     TPrintPreview store;
     TPrintComposer composer(doc, store);
-    TPrintRequest request;
+    TPrintSettings request;
     request.RightOffsetMm = 1;
     request.DownOffsetMm = -2;
-    ASSERT_TRUE(composer.PrintCalibration(*s.kit, request));
+    ASSERT_TRUE(TPrintService(composer).PrintCalibration(*s.kit, request).printed());
     const QImage& page = s.out.jobs.at(0).at(0);
     const double k = 300 / 254.0;
     auto dark = [&](int x, int y) {
@@ -287,7 +293,7 @@ TEST(Compose, CancellingPrintsNothingEvenAfterMostCells) {
     TPrintPreview store;
     TPrintComposer composer(doc, store);
     CancelAfter cancel(9);
-    EXPECT_FALSE(composer.Print(*s.kit, {}, &cancel, false));
+    EXPECT_FALSE(TPrintService(composer).Print(*s.kit, {}, {}, &cancel).printed());
     EXPECT_EQ(cancel.maximum, 10);
     EXPECT_EQ(cancel.steps, 9);
     EXPECT_TRUE(cancel.finished);
@@ -429,7 +435,7 @@ TEST(Compose, APrinterErrorAbortsTheJobAndIsRaised) {
     TPrintPreview store;
     TPrintComposer composer(doc, store);
     try {
-        composer.Print(*s.kit, {}, nullptr, false);
+        TPrintService(composer).Print(*s.kit, {}, {}, nullptr).printed();
         ADD_FAILURE() << "no error";
     } catch (const EQzPrinter& e) {
         EXPECT_EQ(e.message(), spec.FailOnFinish);

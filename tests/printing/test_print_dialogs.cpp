@@ -5,6 +5,7 @@
 #include "PrintFakes.h"
 #include "document/DocumentCore.h"
 #include "objects/PriShape.h"
+#include "printing/PrintService.h"
 #include "printing/ui/PrintDialogs.h"
 
 #include <QAbstractButton>
@@ -348,7 +349,7 @@ TEST(PrintProgress, CancelStopsCompositionAndNothingIsPrinted) {
         labelAfterCancel = progress.findChild<QLabel*>(QStringLiteral("Label1"))->text();
     });
     poll.start(0);
-    EXPECT_FALSE(composer.Print(QzPrinter(), {}, &progress, false));
+    EXPECT_FALSE(TPrintService(composer).Print(QzPrinter(), {}, {}, &progress).printed());
     EXPECT_TRUE(progress.CancelFlg());
     EXPECT_GE(stepsSeen, 2);
     EXPECT_LT(stepsSeen, 10);
