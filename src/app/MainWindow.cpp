@@ -176,8 +176,10 @@ void TPrintMainForm::createActions() {
         {"Action_Cut", "切り取り", "切り取り", 16, QKeySequence(Qt::CTRL | Qt::Key_X)},
         {"Action_Delete", "削除", "削除", 18, QKeySequence(Qt::Key_Delete)},
         {"Action_AllSelect", "全て選択", "すべて選択", 26, QKeySequence(Qt::CTRL | Qt::Key_A)},
-        {"Action_PrevForcus", "前にフォーカス移動", "前フォーカス移動", 0, {}},
-        {"Action_NextForcus", "次にフォーカス移動", "次フォーカス移動", 1, {}},
+        {"Action_PrevForcus", "前にフォーカス移動", "前フォーカス移動", 0,
+         QKeySequence(Qt::SHIFT | Qt::Key_Tab)},
+        {"Action_NextForcus", "次にフォーカス移動", "次フォーカス移動", 1,
+         QKeySequence(Qt::Key_Tab)},
         {"Action_NewFile", "新規作成", "新規作成", 11, QKeySequence(Qt::CTRL | Qt::Key_N)},
         {"Action_Open", "開く", "開く", 10, QKeySequence(Qt::CTRL | Qt::Key_O)},
         {"Action_Save", "保存", "保存", 12, QKeySequence(Qt::CTRL | Qt::Key_S)},
@@ -324,6 +326,11 @@ void TPrintMainForm::createActions() {
     on("Action_NextForcus", [this] {
         if (canvas_) canvas_->SelectNext();
     });
+    // Tab steps through the objects only while the page has the focus
+    // (CreateCanvas lends it these two); elsewhere it moves between the
+    // window's controls as it always does.
+    for (const char* n : {"Action_PrevForcus", "Action_NextForcus"})
+        actions_.value(QString::fromLatin1(n))->setShortcutContext(Qt::WidgetShortcut);
     for (const char* n :
          {"Grid", "Margin", "Ruler", "Zoom100", "Zoom200", "Zoom300", "ZoomFit", "SideBar"})
         actions_.value(QString::fromLatin1(n))->setCheckable(true);
@@ -794,7 +801,11 @@ QString TPrintMainForm::DocumentProblem(const QString& path) {
 bool TPrintMainForm::CreateCanvas(const QString& path, bool readSettings) {
     canvas_ = new TPriPaint(workArea_->content(), this);
     canvas_->setObjectName(QStringLiteral("PriPaint"));
+    canvas_->addAction(actions_.value(QStringLiteral("Action_PrevForcus")));
+    canvas_->addAction(actions_.value(QStringLiteral("Action_NextForcus")));
     canvas_->show();
+    // A new document is worked on from the keyboard at once.
+    canvas_->setFocus();
     rulerSide_->raise();
     rulerLong_->raise();
     const bool wasBusy = busy_;

@@ -131,9 +131,23 @@ public:
     // --- selection ---
     void ClearSelection();
     bool SelectAll();
+    // Tab and Shift+Tab: the next or previous object in the drawing order
+    // becomes the keyboard's object, alone in the selection (after the
+    // last comes the first). With none yet, Tab starts at the first and
+    // Shift+Tab at the last.
     bool SelectNext();
     bool SelectPrevious();
     void NotifySelectionFont();
+    // The object the keyboard is on: the one Tab reached or the one last
+    // clicked; null when there is none or it has left the page.
+    TPriBase* FocusObject() const;
+    // Whether the canvas draws the focus frame: only while the keyboard
+    // object is selected and was reached from the keyboard, so a mouse
+    // user does not see a second frame around every click.
+    bool FocusFrameShown() const;
+    // Where the focus frame goes on the canvas: clear of the selection's
+    // handles, so the two never read as one.
+    QRect FocusFrameRect() const;
 
     // --- input ---
     void PageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, bool doubleClick,
@@ -241,6 +255,8 @@ public:
     QPoint DownPoint() const { return down_; }
 
 protected:
+    bool event(QEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
@@ -293,6 +309,7 @@ private:
     // The canvas size an object of the kind gets when added with a click.
     QSize DefaultSize(TObjectMode mode) const;
     bool SelectStep(int step);
+    void SetFocusObject(TPriBase* o, bool fromKeyboard);
     bool Nudge(bool resize, int dx, int dy);
     // Moves an object by what MoveBy(dx, dy) allows it on screen, taken to
     // paper once: its place moves by the nearest tenth of a millimetre and
@@ -325,6 +342,8 @@ private:
     TPrintComposer composer_{core_, preview_};
     TPaintHost* host_;
     TPriBase* current_ = nullptr;
+    TPriBase* focus_ = nullptr;
+    bool focusShown_ = false;
     int hitHandle_ = -100;
     QPoint down_;
     QPoint last_;

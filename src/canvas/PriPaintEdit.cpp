@@ -51,25 +51,57 @@ bool TPriPaint::SelectAll() {
     return any;
 }
 
-// Moves the selection one object on in the drawing order (after the last
-// comes the first, before the first the last).
 bool TPriPaint::SelectStep(int step) {
     auto& list = core_.ObjectList();
     if (list.empty()) return false;
-    auto& sel = core_.SelectList();
-    size_t index = 0;
-    if (!sel.empty()) {
-        TPriBase* first = sel.front();
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i].get() == first) index = (i + list.size() + step) % list.size();
-    } else if (step < 0 && list.size() != 1) {
-        return false;
-    }
+    const size_t n = list.size();
+    // The step goes on from the keyboard's object, else from the first
+    // selected one, so Tab after a click continues from what was clicked.
+    TPriBase* from = FocusObject();
+    if (!from && !core_.SelectList().empty()) from = core_.SelectList().front();
+    size_t index = step > 0 ? 0 : n - 1;
+    if (from)
+        for (size_t i = 0; i < n; ++i)
+            if (list[i].get() == from)
+                index = static_cast<size_t>(std::ptrdiff_t(i + n) + step) % n;
+    TPriBase* to = list[index].get();
     ClearSelection();
-    SelectObject(list[index].get());
+    SelectObject(to);
+    current_ = to;
     core_.SelectCheck = mnSearchOn;
+    SetFocusObject(to, true);
     RenderPage(nullptr, true, true);
+    if (host_) host_->UpdateEditButtons();
+    NotifySelectionFont();
     return true;
+}
+
+TPriBase* TPriPaint::FocusObject() const {
+    if (!focus_) return nullptr;
+    for (const auto& o : core_.ObjectList())
+        if (o.get() == focus_) return focus_;
+    return nullptr;
+}
+
+void TPriPaint::SetFocusObject(TPriBase* o, bool fromKeyboard) {
+    focus_ = o;
+    focusShown_ = fromKeyboard && o;
+}
+
+bool TPriPaint::FocusFrameShown() const {
+    TPriBase* o = FocusObject();
+    if (!focusShown_ || !o) return false;
+    const auto& sel = core_.SelectList();
+    return std::find(sel.begin(), sel.end(), o) != sel.end();
+}
+
+QRect TPriPaint::FocusFrameRect() const {
+    TPriBase* o = FocusObject();
+    if (!o) return {};
+    // The handles reach 3 pixels past the edges; the frame stands 2 more
+    // outside them. A line's box may be flat, the frame never is.
+    constexpr int kGap = 5;
+    return o->BoundsRect().normalized().adjusted(-kGap, -kGap, kGap, kGap);
 }
 
 bool TPriPaint::SelectNext() {
@@ -120,6 +152,9 @@ bool TPriPaint::Nudge(bool resize, int dx, int dy) {
 }
 
 void TPriPaint::ForgetGoneCurrent() {
+    // A later object may be made at the same address; the keyboard must
+    // not land on it as if it were the one that went.
+    if (!FocusObject()) focus_ = nullptr;
     if (!current_) return;
     for (const auto& o : core_.ObjectList())
         if (o.get() == current_) return;
@@ -187,7 +222,13 @@ bool TPriPaint::HandleKey(int key, bool shiftDown, bool controlDown) {
     } else {
         switch (key) {
         case Qt::Key_Tab:
-            SelectNext();
+            if (shiftDown)
+                SelectPrevious();
+            else
+                SelectNext();
+            return true;
+        case Qt::Key_Backtab:
+            SelectPrevious();
             return true;
         case Qt::Key_Left:
             changed = shiftDown ? NudgeSize(-1, 0) : NudgeSelection(-1, 0);

@@ -1,0 +1,83 @@
+// The editing window from the keyboard alone, keys sent to the window as a
+// user types them.
+
+#include "AppFixture.h"
+
+#include "app/MainWindow.h"
+#include "app/ViewControls.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TPrintMainForm::StartOptions templateStart(const QString& path) {
+    TPrintMainForm::StartOptions o;
+    o.interactive = false;
+    o.choice = 1;
+    o.file = path;
+    o.year = 2027;
+    o.month = 1;
+    return o;
+}
+
+// A window on screen and active, so its shortcuts reach it.
+void showActive(TPrintMainForm& w) {
+    w.show();
+    w.resize(QSize(1000, 700));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QApplication::processEvents();
+}
+
+QAction* action(TPrintMainForm& w, const char* name) {
+    return w.findChild<QAction*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+TEST(AppKeyboard, TabStepsThroughThePageWhileThePageHasTheFocus) {
+    Installation inst;
+    TPrintMainForm w;
+    ASSERT_TRUE(w.Start(templateStart(inst.addTemplate("Template/A4", "wall"))));
+    showActive(w);
+    const auto& list = w.Canvas()->Core().ObjectList();
+    ASSERT_GE(list.size(), 3u);
+    const auto selected = [&] { return w.Canvas()->Core().SelectList(); };
+    using Sel = std::vector<TPriBase*>;
+
+    // A document opens with the page ready for the keyboard.
+    EXPECT_EQ(QApplication::focusWidget(), w.Canvas());
+    QTest::keyClick(w.Canvas(), Qt::Key_Tab);
+    EXPECT_EQ(selected(), Sel{list[0].get()});
+    QTest::keyClick(w.Canvas(), Qt::Key_Tab);
+    EXPECT_EQ(selected(), Sel{list[1].get()});
+    QTest::keyClick(w.Canvas(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), Sel{list[0].get()});
+    EXPECT_TRUE(w.Canvas()->FocusFrameShown());
+    EXPECT_EQ(QApplication::focusWidget(), w.Canvas());
+
+    // The Edit menu's items name the keys and do the same.
+    QAction* next = action(w, "Action_NextForcus");
+    QAction* previous = action(w, "Action_PrevForcus");
+    ASSERT_TRUE(next && previous);
+    EXPECT_EQ(next->shortcut(), QKeySequence(Qt::Key_Tab));
+    EXPECT_EQ(previous->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Tab));
+    next->trigger();
+    EXPECT_EQ(selected(), Sel{list[1].get()});
+    previous->trigger();
+    previous->trigger();
+    EXPECT_EQ(selected(), Sel{list.back().get()});
+
+    // In the font bar Tab moves between the window's controls, as anywhere.
+    QComboBox* fontName = w.findChild<QComboBox*>(QStringLiteral("ComboBox_FontName"));
+    ASSERT_NE(fontName, nullptr);
+    fontName->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), fontName);
+    QTest::keyClick(fontName, Qt::Key_Tab);
+    EXPECT_EQ(selected(), Sel{list.back().get()});
+    EXPECT_NE(QApplication::focusWidget(), fontName);
+}
