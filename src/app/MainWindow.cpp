@@ -1666,7 +1666,11 @@ void TPrintMainForm::keyPressEvent(QKeyEvent* e) {
         Save();
         return;
     }
-    if (canvas_ && canvas_->HandleKey(e->key(), e->modifiers() & Qt::ShiftModifier, ctrl)) {
+    // Enter edits an object only from the page itself: in the window's
+    // boxes it belongs to them.
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (canvas_ && !enter &&
+        canvas_->HandleKey(e->key(), e->modifiers() & Qt::ShiftModifier, ctrl)) {
         e->accept();
         return;
     }

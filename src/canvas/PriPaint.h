@@ -148,6 +148,9 @@ public:
     // Where the focus frame goes on the canvas: clear of the selection's
     // handles, so the two never read as one.
     QRect FocusFrameRect() const;
+    // Enter: the dialog a double click opens, on the keyboard's object
+    // (or the one selected object); false when there is nothing to edit.
+    bool EditFocusObject();
 
     // --- input ---
     void PageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, bool doubleClick,

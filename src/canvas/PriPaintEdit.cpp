@@ -104,6 +104,19 @@ QRect TPriPaint::FocusFrameRect() const {
     return o->BoundsRect().normalized().adjusted(-kGap, -kGap, kGap, kGap);
 }
 
+bool TPriPaint::EditFocusObject() {
+    const auto& sel = core_.SelectList();
+    TPriBase* target = FocusObject();
+    if (!target || std::find(sel.begin(), sel.end(), target) == sel.end())
+        target = sel.size() == 1 ? sel.front() : nullptr;
+    if (!target) return false;
+    current_ = target;
+    EditByKind();
+    if (host_) host_->UpdateEditButtons();
+    NotifySelectionFont();
+    return true;
+}
+
 bool TPriPaint::SelectNext() {
     return SelectStep(1);
 }
@@ -230,6 +243,9 @@ bool TPriPaint::HandleKey(int key, bool shiftDown, bool controlDown) {
         case Qt::Key_Backtab:
             SelectPrevious();
             return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return EditFocusObject();
         case Qt::Key_Left:
             changed = shiftDown ? NudgeSize(-1, 0) : NudgeSelection(-1, 0);
             break;

@@ -2,6 +2,7 @@
 // user types them.
 
 #include "AppFixture.h"
+#include "FormDriver.h"
 
 #include "app/MainWindow.h"
 #include "app/ViewControls.h"
@@ -80,4 +81,38 @@ TEST(AppKeyboard, TabStepsThroughThePageWhileThePageHasTheFocus) {
     QTest::keyClick(fontName, Qt::Key_Tab);
     EXPECT_EQ(selected(), Sel{list.back().get()});
     EXPECT_NE(QApplication::focusWidget(), fontName);
+}
+
+TEST(AppKeyboard, EnterEditsTheFocusedObjectOnlyFromThePage) {
+    Installation inst;
+    TPrintMainForm w;
+    ASSERT_TRUE(w.Start(templateStart(inst.addTemplate("Template/A4", "wall"))));
+    showActive(w);
+    // The year field, last on the page: its editor is the program's own
+    // column chooser, so the test needs no dialog module.
+    QTest::keyClick(w.Canvas(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_NE(dynamic_cast<TPriField*>(w.Canvas()->FocusObject()), nullptr);
+    {
+        // In the font bar Enter is the box's own.
+        QComboBox* fontName = w.findChild<QComboBox*>(QStringLiteral("ComboBox_FontName"));
+        ASSERT_NE(fontName, nullptr);
+        fontName->setFocus();
+        QApplication::processEvents();
+        FormDriver driver([](QDialog& f) { f.reject(); });
+        QTest::keyClick(fontName, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_FALSE(driver.drove());
+    }
+    {
+        w.Canvas()->setFocus();
+        QApplication::processEvents();
+        QString title;
+        FormDriver driver([&](QDialog& f) {
+            title = f.windowTitle();
+            f.reject();
+        });
+        QTest::keyClick(w.Canvas(), Qt::Key_Return);
+        EXPECT_TRUE(driver.drove());
+        EXPECT_EQ(title, QStringLiteral("フィールド追加"));
+    }
 }

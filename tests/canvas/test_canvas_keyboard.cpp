@@ -2,12 +2,17 @@
 // Enter on the focused object, nudges in paper units.
 
 #include "CanvasFixture.h"
+#include "FormDriver.h"
 #include "objects/PriLabel.h"
 #include "objects/PriShape.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -154,5 +159,68 @@ TEST(CanvasKeyboard, TheFocusFrameIsDottedInTheHighlightColourClearOfTheHandles)
         for (const TRect& h : s->HandleRects())
             EXPECT_EQ(shown.pixel(h.toQRect().center()), clicked.pixel(h.toQRect().center()))
                 << k.what;
+    }
+}
+
+TEST(CanvasKeyboard, EnterOpensTheDoubleClickDialogOfTheFocusedObject) {
+    for (Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+        Canvas c;
+        c.addRect(QRect(100, 400, 100, 50));
+        TPriLabel* label = c.addText(QRect(100, 100, 300, 80), QStringLiteral("謹賀新年"));
+        c.addRect(QRect(300, 400, 100, 50));
+        press(c.paint, Qt::Key_Tab);
+        press(c.paint, Qt::Key_Tab);
+        ASSERT_EQ(c.paint.FocusObject(), label);
+        const int steps = c.paint.Core().UndoCount();
+        FormDriver driver([](QDialog& f) {
+            auto* edit = f.findChild<QPlainTextEdit*>();
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->toPlainText(), QStringLiteral("謹賀新年"));
+            edit->setPlainText(QStringLiteral("賀正"));
+            f.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        press(c.paint, enter);
+        EXPECT_TRUE(driver.drove()) << enter;
+        EXPECT_FALSE(driver.leftOpen()) << enter;
+        EXPECT_EQ(label->DataString(), QStringLiteral("賀正")) << enter;
+        EXPECT_EQ(c.paint.Core().UndoCount(), steps + 1) << enter;
+        // The keyboard stays on the object it edited.
+        EXPECT_EQ(c.paint.FocusObject(), label);
+        EXPECT_EQ(c.selection(), std::vector<TPriBase*>{label});
+    }
+}
+
+TEST(CanvasKeyboard, EnterWithoutAnObjectToEditOpensNothingAndPassesTheKeyOn) {
+    struct Case {
+        const char* what;
+        std::function<void(Canvas&, TPriLabel*, TPriLabel*)> setUp;
+        bool taken; // whether the canvas keeps the key
+    } cases[] = {
+        {"nothing selected", [](Canvas&, TPriLabel*, TPriLabel*) {}, false},
+        {"the focused object let go of",
+         [](Canvas& c, TPriLabel*, TPriLabel*) {
+             press(c.paint, Qt::Key_Tab);
+             c.paint.ClearSelection();
+         },
+         false},
+        {"two selected, no keyboard object",
+         [](Canvas& c, TPriLabel*, TPriLabel*) { c.paint.SelectAll(); }, false},
+        {"a locked object",
+         [](Canvas& c, TPriLabel* first, TPriLabel*) {
+             first->SetLockCheck(true);
+             press(c.paint, Qt::Key_Tab);
+         },
+         true},
+    };
+    for (const Case& k : cases) {
+        Canvas c;
+        TPriLabel* a = c.addText(QRect(100, 100, 300, 80), QStringLiteral("一"));
+        TPriLabel* b = c.addText(QRect(100, 300, 300, 80), QStringLiteral("二"));
+        k.setUp(c, a, b);
+        FormDriver driver([](QDialog& f) { f.reject(); });
+        EXPECT_EQ(c.paint.HandleKey(Qt::Key_Return, false, false), k.taken) << k.what;
+        QApplication::processEvents();
+        EXPECT_FALSE(driver.drove()) << k.what;
+        EXPECT_EQ(a->DataString(), QStringLiteral("一")) << k.what;
     }
 }
