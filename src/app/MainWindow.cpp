@@ -201,18 +201,29 @@ void TPrintMainForm::createActions() {
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
         {"Duplicate", "複製", "複製 (5 mm 右下に)", -1, QKeySequence(Qt::CTRL | Qt::Key_D)},
         {"PositionSize", "位置とサイズ...", "位置とサイズを mm で指定", -1, {}},
-        {"MoveLeft", "左へ移動", "選択したものを左へ動かす", -1, QKeySequence(Qt::Key_Left)},
-        {"MoveRight", "右へ移動", "選択したものを右へ動かす", -1, QKeySequence(Qt::Key_Right)},
-        {"MoveUp", "上へ移動", "選択したものを上へ動かす", -1, QKeySequence(Qt::Key_Up)},
-        {"MoveDown", "下へ移動", "選択したものを下へ動かす", -1, QKeySequence(Qt::Key_Down)},
-        {"SizeLeft", "幅を狭める", "選択したものの幅を狭める", -1,
+        {"MoveLeft", "左へ 0.1 mm", "選択したものを左へ 0.1 mm 動かす", -1,
+         QKeySequence(Qt::Key_Left)},
+        {"MoveRight", "右へ 0.1 mm", "選択したものを右へ 0.1 mm 動かす", -1,
+         QKeySequence(Qt::Key_Right)},
+        {"MoveUp", "上へ 0.1 mm", "選択したものを上へ 0.1 mm 動かす", -1, QKeySequence(Qt::Key_Up)},
+        {"MoveDown", "下へ 0.1 mm", "選択したものを下へ 0.1 mm 動かす", -1,
+         QKeySequence(Qt::Key_Down)},
+        {"MoveLeftMore", "左へ 1 mm", "選択したものを左へ 1 mm 動かす", -1,
          QKeySequence(Qt::SHIFT | Qt::Key_Left)},
-        {"SizeRight", "幅を広げる", "選択したものの幅を広げる", -1,
+        {"MoveRightMore", "右へ 1 mm", "選択したものを右へ 1 mm 動かす", -1,
          QKeySequence(Qt::SHIFT | Qt::Key_Right)},
-        {"SizeUp", "高さを縮める", "選択したものの高さを縮める", -1,
+        {"MoveUpMore", "上へ 1 mm", "選択したものを上へ 1 mm 動かす", -1,
          QKeySequence(Qt::SHIFT | Qt::Key_Up)},
-        {"SizeDown", "高さを伸ばす", "選択したものの高さを伸ばす", -1,
+        {"MoveDownMore", "下へ 1 mm", "選択したものを下へ 1 mm 動かす", -1,
          QKeySequence(Qt::SHIFT | Qt::Key_Down)},
+        {"SizeLeft", "幅を 1 mm 狭める", "選択したものの幅を 1 mm 狭める", -1,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left)},
+        {"SizeRight", "幅を 1 mm 広げる", "選択したものの幅を 1 mm 広げる", -1,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right)},
+        {"SizeUp", "高さを 1 mm 縮める", "選択したものの高さを 1 mm 縮める", -1,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up)},
+        {"SizeDown", "高さを 1 mm 伸ばす", "選択したものの高さを 1 mm 伸ばす", -1,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down)},
         {"Reload", "開き直す", "開き直す", 30, {}},
         {"RecordSetting", "印刷レコード設定", "印刷レコード設定", 24, {}},
         {"PaperSetting", "用紙設定", "用紙設定", 28, {}},
@@ -274,15 +285,19 @@ void TPrintMainForm::createActions() {
         if (canvas_) canvas_->EditPositionSize();
     });
     // The arrow keys move or size the selection from wherever the focus is,
-    // except in a text box, which keeps them for its cursor.
+    // except in a text box, which keeps them for its cursor. The steps are
+    // tenths of a millimetre on paper, the same at every zoom.
+    constexpr int small = TPriPaint::kNudgeSmall, large = TPriPaint::kNudgeLarge;
     const struct {
         const char* name;
         bool size;
         int dx, dy;
-    } nudges[] = {{"MoveLeft", false, -1, 0}, {"MoveRight", false, 1, 0},
-                  {"MoveUp", false, 0, -1},   {"MoveDown", false, 0, 1},
-                  {"SizeLeft", true, -1, 0},  {"SizeRight", true, 1, 0},
-                  {"SizeUp", true, 0, -1},    {"SizeDown", true, 0, 1}};
+    } nudges[] = {{"MoveLeft", false, -small, 0},     {"MoveRight", false, small, 0},
+                  {"MoveUp", false, 0, -small},       {"MoveDown", false, 0, small},
+                  {"MoveLeftMore", false, -large, 0}, {"MoveRightMore", false, large, 0},
+                  {"MoveUpMore", false, 0, -large},   {"MoveDownMore", false, 0, large},
+                  {"SizeLeft", true, -large, 0},      {"SizeRight", true, large, 0},
+                  {"SizeUp", true, 0, -large},        {"SizeDown", true, 0, large}};
     for (const auto& n : nudges)
         on(n.name, [this, n] {
             if (!canvas_) return;
@@ -411,6 +426,9 @@ void TPrintMainForm::createMenus() {
     edit->addAction(a("Action_NextForcus"));
     QMenu* nudge = edit->addMenu(QStringLiteral("少しずつ動かす"));
     for (const char* n : {"MoveLeft", "MoveRight", "MoveUp", "MoveDown"}) nudge->addAction(a(n));
+    nudge->addSeparator();
+    for (const char* n : {"MoveLeftMore", "MoveRightMore", "MoveUpMore", "MoveDownMore"})
+        nudge->addAction(a(n));
     nudge->addSeparator();
     for (const char* n : {"SizeLeft", "SizeRight", "SizeUp", "SizeDown"}) nudge->addAction(a(n));
     connect(edit, &QMenu::aboutToShow, this, [this] { UpdateEditMenu(); });
@@ -1518,9 +1536,10 @@ void TPrintMainForm::UpdateEditButtons() {
     redo->setToolTip(redoCaption);
     if (!caption_.isEmpty()) RefreshCaption();
     actions_.value(QStringLiteral("Action_Paste"))->setEnabled(canvas_ && canvas_->CanPaste());
-    for (const char* n : {"Action_Delete", "Action_Copy", "Action_Cut", "Duplicate", "MoveLeft",
-                          "MoveRight", "MoveUp", "MoveDown", "SizeLeft", "SizeRight", "SizeUp",
-                          "SizeDown"})
+    for (const char* n :
+         {"Action_Delete", "Action_Copy", "Action_Cut", "Duplicate", "MoveLeft", "MoveRight",
+          "MoveUp", "MoveDown", "MoveLeftMore", "MoveRightMore", "MoveUpMore", "MoveDownMore",
+          "SizeLeft", "SizeRight", "SizeUp", "SizeDown"})
         actions_.value(QString::fromLatin1(n))->setEnabled(selection);
     // Locked objects keep their places.
     actions_.value(QStringLiteral("PositionSize"))

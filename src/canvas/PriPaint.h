@@ -159,6 +159,11 @@ public:
     void PageMouseUp(Qt::KeyboardModifiers shift, QPoint p);
     // A key from anywhere in the window; true when the canvas took it.
     bool HandleKey(int key, bool shiftDown, bool controlDown);
+    // The keyboard's nudges, in tenths of a millimetre on paper: an arrow
+    // moves by kNudgeSmall, Shift+arrow by kNudgeLarge, Ctrl+Shift+arrow
+    // sizes by kNudgeLarge. Each nudge is one undoable step.
+    static constexpr int kNudgeSmall = 1;
+    static constexpr int kNudgeLarge = 10;
     bool NudgeSelection(int dx, int dy);
     bool NudgeSize(int dx, int dy);
     static QCursor HandleCursor(int handle);

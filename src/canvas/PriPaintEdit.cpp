@@ -31,6 +31,22 @@ void bindField(TPriField& f, const TFieldColumnChoice& chosen) {
     f.SetColumnNameShown(chosen.CategoryNum >= 0);
 }
 
+// The direction of an arrow key.
+QPoint arrowStep(int key) {
+    switch (key) {
+    case Qt::Key_Left:
+        return {-1, 0};
+    case Qt::Key_Right:
+        return {1, 0};
+    case Qt::Key_Up:
+        return {0, -1};
+    case Qt::Key_Down:
+        return {0, 1};
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ selection
@@ -144,20 +160,33 @@ void TPriPaint::moveOnPaper(TPriBase& o, int dx, int dy) {
     o.SetMmTop(o.MmTop() + tenths(o.Top() - top, base.height(), cur.height()));
 }
 
-// One canvas pixel of move or size for every unlocked selected object, as
-// one undoable action.
+// Tenths of a millimetre of place or size on paper for every unlocked
+// selected object, as one undoable step. The paper rectangle is changed
+// and the screen follows it, so a nudge is the same distance at every zoom
+// and a move never rounds the size.
 bool TPriPaint::Nudge(bool resize, int dx, int dy) {
     if (core_.SelectList().empty()) return false;
     const std::vector<TPriBase*> targets = core_.UnlockedSelection();
     auto command = std::make_unique<TChangeGeometryCommand>(
         core_, targets, resize ? undotext::Resize() : undotext::Move());
+    const TPriPaper& paper = core_.PrintPaper();
     for (TPriBase* o : targets) {
         if (resize) {
-            o->SizeBy(dx, dy);
-            o->ScreenToMm(size(), core_.PagePixelSize(), screenDpi());
+            // A line with no extent across keeps none; nothing shrinks
+            // below a tenth.
+            const bool line = dynamic_cast<TPriLine*>(o) != nullptr;
+            if (!line || o->MmWidth() > 0) o->SetMmWidth(std::max(1, o->MmWidth() + dx));
+            if (!line || o->MmHeight() > 0) o->SetMmHeight(std::max(1, o->MmHeight() + dy));
         } else {
-            moveOnPaper(*o, dx, dy);
+            // As with a drag, an object may hang over the page's edge but
+            // not leave the page.
+            const QPoint to = o->GetMmPos() + QPoint(dx, dy);
+            if (to.x() > paper.PageWidth() || to.y() > paper.PageHeight() ||
+                to.x() + o->MmWidth() < 0 || to.y() + o->MmHeight() < 0)
+                continue;
+            o->SetMmPos(to);
         }
+        o->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
         o->UpdateHandles();
     }
     core_.Push(std::move(command));
@@ -229,6 +258,16 @@ bool TPriPaint::HandleKey(int key, bool shiftDown, bool controlDown) {
         case Qt::Key_V:
             PasteClipboard();
             return true;
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+        case Qt::Key_Right:
+        case Qt::Key_Down: {
+            // Ctrl+Shift+arrow sizes by 1 mm; Ctrl alone is left to others.
+            if (!shiftDown) return false;
+            const QPoint d = arrowStep(key) * kNudgeLarge;
+            changed = NudgeSize(d.x(), d.y());
+            break;
+        }
         default:
             return false;
         }
@@ -247,17 +286,14 @@ bool TPriPaint::HandleKey(int key, bool shiftDown, bool controlDown) {
         case Qt::Key_Enter:
             return EditFocusObject();
         case Qt::Key_Left:
-            changed = shiftDown ? NudgeSize(-1, 0) : NudgeSelection(-1, 0);
-            break;
         case Qt::Key_Up:
-            changed = shiftDown ? NudgeSize(0, -1) : NudgeSelection(0, -1);
-            break;
         case Qt::Key_Right:
-            changed = shiftDown ? NudgeSize(1, 0) : NudgeSelection(1, 0);
+        case Qt::Key_Down: {
+            // 0.1 mm, 1 mm with Shift: the distance on paper, not on screen.
+            const QPoint d = arrowStep(key) * (shiftDown ? kNudgeLarge : kNudgeSmall);
+            changed = NudgeSelection(d.x(), d.y());
             break;
-        case Qt::Key_Down:
-            changed = shiftDown ? NudgeSize(0, 1) : NudgeSelection(0, 1);
-            break;
+        }
         case Qt::Key_Delete:
             DeleteSelection();
             return true;

@@ -224,3 +224,107 @@ TEST(CanvasKeyboard, EnterWithoutAnObjectToEditOpensNothingAndPassesTheKeyOn) {
         EXPECT_EQ(a->DataString(), QStringLiteral("一")) << k.what;
     }
 }
+
+// Whatever the zoom, an arrow moves the paper place by exactly one tenth of
+// a millimetre and Shift+arrow by ten, and the size stays exactly as it
+// was; Ctrl+Shift+arrow sizes by ten and leaves the place. Each nudge is
+// one step back.
+TEST(CanvasKeyboard, NudgesAreExactTenthsOfAMillimetreAtEveryZoom) {
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int dx, dy, dw, dh;
+    } keys[] = {
+        {Qt::Key_Right, Qt::NoModifier, 1, 0, 0, 0},
+        {Qt::Key_Left, Qt::NoModifier, -1, 0, 0, 0},
+        {Qt::Key_Down, Qt::NoModifier, 0, 1, 0, 0},
+        {Qt::Key_Up, Qt::NoModifier, 0, -1, 0, 0},
+        {Qt::Key_Right, Qt::ShiftModifier, 10, 0, 0, 0},
+        {Qt::Key_Up, Qt::ShiftModifier, 0, -10, 0, 0},
+        {Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier, 0, 0, 10, 0},
+        {Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier, 0, 0, 0, -10},
+    };
+    for (int percent : {50, 75, 100, 125, 150, 300}) {
+        for (const Key& k : keys) {
+            const std::string what = std::to_string(percent) + "% key " + std::to_string(k.key) +
+                                     " mods " + std::to_string(k.mods);
+            Canvas c;
+            c.paint.Core().BltSizeCheck = bsPercent;
+            c.paint.Core().ZoomPercent = percent;
+            c.paint.FitToView(0, 0, 1000, 700);
+            c.paint.SetVisibleRect(0, 0, c.paint.width(), c.paint.height());
+            TPriShape* s = c.addRect(QRect(100, 100, 100, 50));
+            // Sizes no whole number of pixels at any of these zooms.
+            s->SetMmLeft(301);
+            s->SetMmTop(297);
+            s->SetMmWidth(200);
+            s->SetMmHeight(133);
+            s->MmToScreen(c.paint.size(), c.paint.Core().PagePixelSize(), screenDpi());
+            s->UpdateHandles();
+            c.paint.Core().SelectObject(s);
+            const QRect before(s->GetMmPos(), s->GetMmSize());
+            const int steps = c.paint.Core().UndoCount();
+            press(c.paint, k.key, k.mods);
+            press(c.paint, k.key, k.mods);
+            EXPECT_EQ(s->MmLeft(), before.x() + 2 * k.dx) << what;
+            EXPECT_EQ(s->MmTop(), before.y() + 2 * k.dy) << what;
+            EXPECT_EQ(s->MmWidth(), before.width() + 2 * k.dw) << what;
+            EXPECT_EQ(s->MmHeight(), before.height() + 2 * k.dh) << what;
+            // The screen follows the paper.
+            const QRect shown = s->BoundsRect();
+            s->MmToScreen(c.paint.size(), c.paint.Core().PagePixelSize(), screenDpi());
+            EXPECT_EQ(shown, s->BoundsRect()) << what;
+            EXPECT_EQ(c.paint.Core().UndoCount(), steps + 2) << what;
+            c.paint.Undo();
+            EXPECT_EQ(
+                QRect(s->GetMmPos(), s->GetMmSize()),
+                QRect(before.topLeft() + QPoint(k.dx, k.dy), before.size() + QSize(k.dw, k.dh)))
+                << what;
+            c.paint.Undo();
+            EXPECT_EQ(QRect(s->GetMmPos(), s->GetMmSize()), before) << what;
+        }
+    }
+}
+
+TEST(CanvasKeyboard, NudgesKeepObjectsOnThePageLinesFlatAndLockedObjectsStill) {
+    Canvas c;
+    const TPriPaper& paper = c.paint.Core().PrintPaper();
+    // At the left edge: its right edge is on the page's left edge.
+    TPriShape* edge = c.addRect(QRect(100, 100, 100, 50));
+    edge->SetMmLeft(-edge->MmWidth());
+    // At the right edge: its left edge on the page's right edge.
+    TPriShape* right = c.addRect(QRect(100, 300, 100, 50));
+    right->SetMmLeft(paper.PageWidth());
+    TPriLine* flat = c.addLine(QPoint(100, 500), QPoint(300, 500));
+    TPriShape* locked = c.addRect(QRect(400, 100, 100, 50), true);
+    c.paint.ClearSelection();
+    for (TPriBase* o : std::vector<TPriBase*>{edge, right, flat, locked})
+        c.paint.Core().SelectObject(o);
+    const QPoint edgeAt = edge->GetMmPos(), rightAt = right->GetMmPos(), flatAt = flat->GetMmPos(),
+                 lockedAt = locked->GetMmPos();
+    const QSize lockedSize = locked->GetMmSize();
+    ASSERT_EQ(flat->MmHeight(), 0);
+
+    press(c.paint, Qt::Key_Left);
+    EXPECT_EQ(edge->GetMmPos(), edgeAt) << "would leave the page";
+    EXPECT_EQ(right->GetMmPos(), rightAt - QPoint(1, 0));
+    EXPECT_EQ(flat->GetMmPos(), flatAt - QPoint(1, 0));
+    EXPECT_EQ(locked->GetMmPos(), lockedAt);
+    press(c.paint, Qt::Key_Right, Qt::ShiftModifier);
+    press(c.paint, Qt::Key_Right);
+    EXPECT_EQ(edge->GetMmPos(), edgeAt + QPoint(11, 0));
+    // 1 mm would take it off the page, 0.1 mm puts it back on the edge.
+    EXPECT_EQ(right->GetMmPos(), rightAt);
+    EXPECT_EQ(flat->GetMmPos(), flatAt + QPoint(10, 0));
+
+    const int flatWidth = flat->MmWidth();
+    press(c.paint, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+    press(c.paint, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(flat->MmHeight(), 0) << "a flat line stays flat";
+    EXPECT_EQ(flat->MmWidth(), flatWidth + 10);
+    EXPECT_EQ(flat->StartPoint().y(), flat->EndPoint().y());
+    EXPECT_EQ(locked->GetMmSize(), lockedSize);
+    EXPECT_EQ(locked->GetMmPos(), lockedAt);
+    // Ctrl with an arrow and no Shift is not the canvas's.
+    EXPECT_FALSE(c.paint.HandleKey(Qt::Key_Left, false, true));
+}
