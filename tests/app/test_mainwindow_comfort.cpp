@@ -278,7 +278,7 @@ TEST(AppComfort, PositionAndSizeFromTheEditMenuIsOneNamedUndo) {
     EXPECT_EQ(cal->MmHeight(), 1000);
     EXPECT_EQ(cal->MmTop(), before.y());
     QAction* undo = w.action(QStringLiteral("Action1_Undo"));
-    EXPECT_EQ(undo->text(), QStringLiteral("元に戻す: 位置とサイズ"));
+    EXPECT_EQ(undo->text(), QStringLiteral("元に戻す(&U): 位置とサイズ"));
     undo->trigger();
     EXPECT_EQ(QRect(cal->GetMmPos(), cal->GetMmSize()), before);
 }

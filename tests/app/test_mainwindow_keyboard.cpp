@@ -3,13 +3,17 @@
 
 #include "AppFixture.h"
 #include "FormDriver.h"
+#include "MenuKeys.h"
 
 #include "app/MainWindow.h"
 #include "app/ViewControls.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QMenuBar>
+#include <QSet>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,4 +119,36 @@ TEST(AppKeyboard, EnterEditsTheFocusedObjectOnlyFromThePage) {
         EXPECT_TRUE(driver.drove());
         EXPECT_EQ(title, QStringLiteral("フィールド追加"));
     }
+}
+
+// Every item of the window's menus, and of the menus under them, has a
+// menu key of its own within its menu, as the menus stand when shown.
+TEST(AppKeyboard, EveryMenuItemHasItsOwnMenuKey) {
+    Installation inst;
+    TPrintMainForm w;
+    ASSERT_TRUE(w.Start(templateStart(inst.addTemplate("Template/A4", "wall"))));
+    showActive(w);
+    // With a step to undo, so the Edit menu names it.
+    w.Canvas()->Core().SelectObject(w.Canvas()->Core().ObjectList().front().get());
+    w.Canvas()->NudgeSelection(1, 0);
+    w.UpdateEditButtons();
+    const QList<QAction*> bar = w.menuBar()->actions();
+    ASSERT_GE(bar.size(), 6);
+    const QStringList faults = mnemonicFaults(bar, QStringLiteral("menu bar"));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    // Every titled menu of the window was reached from the bar (the bar's
+    // own overflow list and the page's context menus have no title; the
+    // canvas tests walk the latter).
+    QSet<QMenu*> reached;
+    std::function<void(QMenu*)> walk = [&](QMenu* m) {
+        reached.insert(m);
+        for (QAction* a : m->actions())
+            if (a->menu()) walk(a->menu());
+    };
+    for (QAction* a : bar)
+        if (a->menu()) walk(a->menu());
+    for (QMenu* m : w.findChildren<QMenu*>())
+        if (!m->title().isEmpty()) {
+            EXPECT_TRUE(reached.contains(m)) << m->title().toStdString();
+        }
 }

@@ -3,6 +3,8 @@
 
 #include "CanvasFixture.h"
 #include "FormDriver.h"
+#include "MenuKeys.h"
+#include "objects/ObjectKinds.h"
 #include "objects/PriLabel.h"
 #include "objects/PriShape.h"
 
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 
 namespace {
@@ -327,4 +330,42 @@ TEST(CanvasKeyboard, NudgesKeepObjectsOnThePageLinesFlatAndLockedObjectsStill) {
     EXPECT_EQ(locked->GetMmPos(), lockedAt);
     // Ctrl with an arrow and no Shift is not the canvas's.
     EXPECT_FALSE(c.paint.HandleKey(Qt::Key_Left, false, true));
+}
+
+// Every context menu of the page, as it stands for the page and for each
+// kind of object, locked or not, with the background shown and hidden.
+TEST(CanvasKeyboard, EveryContextMenuItemHasItsOwnMenuKey) {
+    Canvas c;
+    std::vector<TPriBase*> objects;
+    objects.push_back(c.addText(QRect(100, 100, 200, 60), QStringLiteral("文")));
+    objects.push_back(c.addRect(QRect(100, 200, 200, 60)));
+    objects.push_back(c.addRect(QRect(100, 300, 200, 60), true));
+    objects.push_back(c.addLine(QPoint(100, 400), QPoint(300, 460)));
+    for (int kind : {okImage, okField, okPortal, okCalendar}) {
+        const TObjectKindInfo* info = FindObjectKind(kind);
+        ASSERT_NE(info, nullptr) << kind;
+        objects.push_back(c.add(info->make(), QRect(400, 100 + 100 * kind, 200, 60)));
+    }
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    c.paint.Core().BackObject().SetBackBmp(picture);
+    std::set<const QMenu*> checked;
+    for (bool shown : {true, false}) {
+        c.paint.Core().BackObject().SetBltBackCheck(shown);
+        QMenu* back = c.paint.PreparePopupMenu(nullptr);
+        checked.insert(back);
+        const QStringList faults = mnemonicFaults(back->actions(), QStringLiteral("page"));
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    }
+    for (TPriBase* o : objects) {
+        QMenu* m = c.paint.PreparePopupMenu(o);
+        checked.insert(m);
+        const QStringList faults = mnemonicFaults(
+            m->actions(), QString::fromLatin1(o->ClassName()) +
+                              (o->LockCheck() ? QStringLiteral(" locked") : QString()));
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    }
+    // No menu of the canvas was left out.
+    for (const QMenu* m : c.paint.findChildren<QMenu*>())
+        EXPECT_TRUE(checked.count(m)) << m->actions().size();
 }
