@@ -1,5 +1,7 @@
 #include "canvas/PriPaint.h"
 
+#include "canvas/CanvasAccessible.h"
+
 #include <QDir>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -12,6 +14,8 @@ TPriPaint::TPriPaint(QWidget* parent, TPaintHost* host) : QWidget(parent), host_
     setMouseTracking(true);
     // The keyboard user reaches the page with Tab like any other control.
     setFocusPolicy(Qt::StrongFocus);
+    // Screen readers see the page's objects as the canvas's children.
+    installCanvasAccessible();
     core_.setMessageHandler(
         [this](const QString& text) { QMessageBox::information(window(), QStringLiteral("Velmora"), text); });
     core_.setErrorHandler([this](const QString& text) {

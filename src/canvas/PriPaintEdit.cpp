@@ -2,6 +2,8 @@
 
 #include "canvas/PriPaint.h"
 
+#include "canvas/CanvasAccessible.h"
+
 #include "dlgpack/DlgPackApi.h"
 #include "document/OutMessage.h"
 #include "merge/RecordFile.h"
@@ -100,8 +102,10 @@ TPriBase* TPriPaint::FocusObject() const {
 }
 
 void TPriPaint::SetFocusObject(TPriBase* o, bool fromKeyboard) {
+    const bool moved = o != focus_;
     focus_ = o;
     focusShown_ = fromKeyboard && o;
+    if (o && (moved || fromKeyboard)) announceCanvasFocus(*this, *o);
 }
 
 bool TPriPaint::FocusFrameShown() const {

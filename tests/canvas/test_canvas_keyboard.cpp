@@ -5,9 +5,13 @@
 #include "FormDriver.h"
 #include "MenuKeys.h"
 #include "objects/ObjectKinds.h"
+#include "objects/PriCarendar.h"
+#include "objects/PriField.h"
+#include "objects/PriImage.h"
 #include "objects/PriLabel.h"
 #include "objects/PriShape.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -368,4 +372,74 @@ TEST(CanvasKeyboard, EveryContextMenuItemHasItsOwnMenuKey) {
     // No menu of the canvas was left out.
     for (const QMenu* m : c.paint.findChildren<QMenu*>())
         EXPECT_TRUE(checked.count(m)) << m->actions().size();
+}
+
+namespace {
+
+// A page with one object of several kinds, in this drawing order.
+struct KindsPage : Canvas {
+    std::vector<std::pair<TPriBase*, QString>> named;
+    KindsPage() {
+        named.emplace_back(addText(QRect(100, 100, 300, 80), QStringLiteral("謹賀新年\n2027")),
+                           QStringLiteral("テキスト: 謹賀新年 2027"));
+        auto image = std::make_unique<TPriImage>();
+        image->SetImagePath(QStringLiteral("/home/user/写真/夕焼け.jpg"));
+        named.emplace_back(add(std::move(image), QRect(450, 100, 200, 150)),
+                           QStringLiteral("写真: 夕焼け.jpg"));
+        auto cal = std::make_unique<TPriCarendar>();
+        cal->SetYear(2027);
+        cal->SetMonth(1);
+        named.emplace_back(add(std::move(cal), QRect(100, 300, 300, 200)),
+                           QStringLiteral("カレンダー: 2027年1月"));
+        auto field = std::make_unique<TPriField>();
+        field->SetCategoryName(QStringLiteral("氏名"));
+        named.emplace_back(add(std::move(field), QRect(450, 300, 200, 40)),
+                           QStringLiteral("フィールド: 氏名"));
+        named.emplace_back(addRect(QRect(100, 550, 100, 50)), QStringLiteral("図形: 矩形"));
+        for (auto& [o, name] : named) {
+            o->MmToScreen(paint.size(), paint.Core().PagePixelSize(), screenDpi());
+            o->UpdateHandles();
+        }
+    }
+};
+
+} // namespace
+
+TEST(CanvasKeyboard, ScreenReadersSeeEachObjectByKindWhatItShowsAndWhereItIs) {
+    KindsPage c;
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(&c.paint);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->role(), QAccessible::Canvas);
+    ASSERT_EQ(page->childCount(), static_cast<int>(c.named.size()));
+    for (int i = 0; i < page->childCount(); ++i) {
+        const auto& [object, name] = c.named[static_cast<size_t>(i)];
+        QAccessibleInterface* child = page->child(i);
+        ASSERT_NE(child, nullptr) << i;
+        EXPECT_TRUE(child->isValid()) << i;
+        EXPECT_EQ(child->text(QAccessible::Name), name) << i;
+        const QRect r = object->BoundsRect();
+        EXPECT_EQ(child->rect(), QRect(c.paint.mapToGlobal(r.topLeft()), r.size())) << i;
+        EXPECT_EQ(page->indexOfChild(child), i);
+        EXPECT_EQ(child->parent(), page) << i;
+        EXPECT_EQ(page->child(i), child) << i << ": the same child each time";
+        EXPECT_EQ(page->childAt(child->rect().center().x(), child->rect().center().y()), child)
+            << i;
+        EXPECT_FALSE(child->state().selected) << i;
+    }
+    EXPECT_EQ(page->focusChild(), nullptr);
+
+    press(c.paint, Qt::Key_Tab);
+    press(c.paint, Qt::Key_Tab);
+    EXPECT_EQ(page->focusChild(), page->child(1));
+    EXPECT_TRUE(page->child(1)->state().focused);
+    EXPECT_TRUE(page->child(1)->state().selected);
+    EXPECT_FALSE(page->child(0)->state().focused);
+    EXPECT_FALSE(page->child(0)->state().selected);
+
+    // An object gone from the page is gone for the reader too.
+    QAccessibleInterface* picture = page->child(1);
+    ASSERT_TRUE(c.paint.DeleteSelection());
+    EXPECT_FALSE(picture->isValid());
+    EXPECT_EQ(page->childCount(), static_cast<int>(c.named.size()) - 1);
+    EXPECT_EQ(page->child(1)->text(QAccessible::Name), c.named[2].second);
 }
