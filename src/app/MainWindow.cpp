@@ -168,64 +168,78 @@ void TPrintMainForm::createActions() {
         int image;
         QKeySequence key;
     } table[] = {
-        {"Action1_Undo", "元に戻す", "元に戻す", 14, QKeySequence(Qt::CTRL | Qt::Key_Z)},
-        {"Action_Redo", "やり直し", "やり直し", -1, QKeySequence(Qt::CTRL | Qt::Key_Y)},
-        {"Action_Copy", "コピー", "コピー", 15, QKeySequence(Qt::CTRL | Qt::Key_C)},
-        {"Action_Paste", "貼り付け", "貼り付け", 17, QKeySequence(Qt::CTRL | Qt::Key_V)},
-        {"Action_Cut", "切り取り", "切り取り", 16, QKeySequence(Qt::CTRL | Qt::Key_X)},
-        {"Action_Delete", "削除", "削除", 18, QKeySequence(Qt::Key_Delete)},
-        {"Action_AllSelect", "全て選択", "すべて選択", 26, QKeySequence(Qt::CTRL | Qt::Key_A)},
-        {"Action_PrevForcus", "前にフォーカス移動", "前フォーカス移動", 0, {}},
-        {"Action_NextForcus", "次にフォーカス移動", "次フォーカス移動", 1, {}},
-        {"Action_NewFile", "新規作成", "新規作成", 11, QKeySequence(Qt::CTRL | Qt::Key_N)},
-        {"Action_Open", "開く", "開く", 10, QKeySequence(Qt::CTRL | Qt::Key_O)},
-        {"Action_Save", "保存", "保存", 12, QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {"Action_Twain", "TWAIN機器から読み込み", "スキャナ起動", 19, {}},
-        {"Action_Print", "印刷", "印刷", 13, QKeySequence(Qt::CTRL | Qt::Key_P)},
-        {"Action_Exit", "終了", "終了", 22, QKeySequence(Qt::CTRL | Qt::Key_Q)},
-        {"Action_Preview", "印刷プレビュー", "印刷プレビュー", 21, {}},
+        {"Action1_Undo", "元に戻す(&U)", "元に戻す", 14, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {"Action_Redo", "やり直し(&R)", "やり直し", -1, QKeySequence(Qt::CTRL | Qt::Key_Y)},
+        {"Action_Copy", "コピー(&C)", "コピー", 15, QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {"Action_Paste", "貼り付け(&P)", "貼り付け", 17, QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {"Action_Cut", "切り取り(&T)", "切り取り", 16, QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {"Action_Delete", "削除(&D)", "削除", 18, QKeySequence(Qt::Key_Delete)},
+        {"Action_AllSelect", "全て選択(&A)", "すべて選択", 26, QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {"Action_PrevForcus", "前にフォーカス移動(&B)", "前フォーカス移動", 0,
+         QKeySequence(Qt::SHIFT | Qt::Key_Tab)},
+        {"Action_NextForcus", "次にフォーカス移動(&N)", "次フォーカス移動", 1,
+         QKeySequence(Qt::Key_Tab)},
+        {"Action_NewFile", "新規作成(&N)", "新規作成", 11, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"Action_Open", "開く(&O)", "開く", 10, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"Action_Save", "保存(&S)", "保存", 12, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"Action_Twain", "TWAIN機器から読み込み(&T)", "スキャナ起動", 19, {}},
+        {"Action_Print", "印刷(&P)", "印刷", 13, QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"Action_Exit", "終了(&X)", "終了", 22, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {"Action_Preview", "印刷プレビュー(&V)", "印刷プレビュー", 21, {}},
         {"Action_AddNone", "選択", "選択", 20, {}},
-        {"Action_AddText", "文字列追加", "文字列追加", 2, {}},
-        {"Action_AddImage", "画像追加", "画像追加", 3, {}},
-        {"Action_AddField", "フィールド追加", "フィールド追加", 4, {}},
-        {"Action_AddShape", "矩形追加", "矩形追加", 5, {}},
-        {"Action_AddRoundShape", "角丸矩形追加", "角丸矩形追加", 8, {}},
-        {"Action_AddEllipse", "楕円追加", "楕円追加", 6, {}},
-        {"Action_AddLine", "線追加", "線追加", 7, {}},
-        {"Action_AddPortal", "ポータル追加", "ポータル追加", 9, {}},
-        {"Action_AddCarendar", "カレンダー追加", "カレンダー追加", 34, {}},
-        {"SaveAs", "名前を付けて保存", "名前を付けて保存", 23,
+        {"Action_AddText", "文字列追加(&T)", "文字列追加", 2, {}},
+        {"Action_AddImage", "画像追加(&I)", "画像追加", 3, {}},
+        {"Action_AddField", "フィールド追加(&F)", "フィールド追加", 4, {}},
+        {"Action_AddShape", "矩形追加(&R)", "矩形追加", 5, {}},
+        {"Action_AddRoundShape", "角丸矩形追加(&O)", "角丸矩形追加", 8, {}},
+        {"Action_AddEllipse", "楕円追加(&E)", "楕円追加", 6, {}},
+        {"Action_AddLine", "線追加(&L)", "線追加", 7, {}},
+        {"Action_AddPortal", "ポータル追加(&P)", "ポータル追加", 9, {}},
+        {"Action_AddCarendar", "カレンダー追加(&C)", "カレンダー追加", 34, {}},
+        {"SaveAs", "名前を付けて保存(&A)", "名前を付けて保存", 23,
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
-        {"Duplicate", "複製", "複製 (5 mm 右下に)", -1, QKeySequence(Qt::CTRL | Qt::Key_D)},
-        {"PositionSize", "位置とサイズ...", "位置とサイズを mm で指定", -1, {}},
-        {"MoveLeft", "左へ移動", "選択したものを左へ動かす", -1, QKeySequence(Qt::Key_Left)},
-        {"MoveRight", "右へ移動", "選択したものを右へ動かす", -1, QKeySequence(Qt::Key_Right)},
-        {"MoveUp", "上へ移動", "選択したものを上へ動かす", -1, QKeySequence(Qt::Key_Up)},
-        {"MoveDown", "下へ移動", "選択したものを下へ動かす", -1, QKeySequence(Qt::Key_Down)},
-        {"SizeLeft", "幅を狭める", "選択したものの幅を狭める", -1,
+        {"Duplicate", "複製(&L)", "複製 (5 mm 右下に)", -1, QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {"PositionSize", "位置とサイズ(&Z)...", "位置とサイズを mm で指定", -1, {}},
+        {"MoveLeft", "左へ 0.1 mm(&L)", "選択したものを左へ 0.1 mm 動かす", -1,
+         QKeySequence(Qt::Key_Left)},
+        {"MoveRight", "右へ 0.1 mm(&R)", "選択したものを右へ 0.1 mm 動かす", -1,
+         QKeySequence(Qt::Key_Right)},
+        {"MoveUp", "上へ 0.1 mm(&U)", "選択したものを上へ 0.1 mm 動かす", -1,
+         QKeySequence(Qt::Key_Up)},
+        {"MoveDown", "下へ 0.1 mm(&D)", "選択したものを下へ 0.1 mm 動かす", -1,
+         QKeySequence(Qt::Key_Down)},
+        {"MoveLeftMore", "左へ 1 mm(&1)", "選択したものを左へ 1 mm 動かす", -1,
          QKeySequence(Qt::SHIFT | Qt::Key_Left)},
-        {"SizeRight", "幅を広げる", "選択したものの幅を広げる", -1,
+        {"MoveRightMore", "右へ 1 mm(&2)", "選択したものを右へ 1 mm 動かす", -1,
          QKeySequence(Qt::SHIFT | Qt::Key_Right)},
-        {"SizeUp", "高さを縮める", "選択したものの高さを縮める", -1,
+        {"MoveUpMore", "上へ 1 mm(&3)", "選択したものを上へ 1 mm 動かす", -1,
          QKeySequence(Qt::SHIFT | Qt::Key_Up)},
-        {"SizeDown", "高さを伸ばす", "選択したものの高さを伸ばす", -1,
+        {"MoveDownMore", "下へ 1 mm(&4)", "選択したものを下へ 1 mm 動かす", -1,
          QKeySequence(Qt::SHIFT | Qt::Key_Down)},
-        {"Reload", "開き直す", "開き直す", 30, {}},
-        {"RecordSetting", "印刷レコード設定", "印刷レコード設定", 24, {}},
-        {"PaperSetting", "用紙設定", "用紙設定", 28, {}},
-        {"PrinterSetting", "プリンタ設定", "プリンタ設定", 32, {}},
-        {"Grid", "グリッド表示", "グリッド表示", 27, {}},
-        {"Margin", "余白線表示", "余白線表示", 25, {}},
-        {"Ruler", "定規表示", "定規表示", 31, {}},
-        {"Zoom100", "等倍表示", "等倍表示", -1, QKeySequence(Qt::CTRL | Qt::Key_0)},
-        {"ZoomIn", "拡大", "拡大", -1, QKeySequence(Qt::CTRL | Qt::Key_Plus)},
-        {"ZoomOut", "縮小", "縮小", -1, QKeySequence(Qt::CTRL | Qt::Key_Minus)},
-        {"Zoom200", "200%", "200%", -1, {}},
-        {"Zoom300", "300%", "300%", -1, {}},
-        {"ZoomFit", "画面サイズに合わせる", "画面サイズに合わせる", -1, {}},
-        {"SideBar", "サイドバー表示", "サイドバー表示", 33, {}},
-        {"Settings", "環境設定", "環境設定", 29, {}},
-        {"Version", "バージョン情報", "バージョン情報", -1, {}},
+        {"SizeLeft", "幅を 1 mm 狭める(&N)", "選択したものの幅を 1 mm 狭める", -1,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left)},
+        {"SizeRight", "幅を 1 mm 広げる(&W)", "選択したものの幅を 1 mm 広げる", -1,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right)},
+        {"SizeUp", "高さを 1 mm 縮める(&S)", "選択したものの高さを 1 mm 縮める", -1,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up)},
+        {"SizeDown", "高さを 1 mm 伸ばす(&T)", "選択したものの高さを 1 mm 伸ばす", -1,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down)},
+        {"Reload", "開き直す(&L)", "開き直す", 30, {}},
+        {"RecordSetting", "印刷レコード設定(&D)", "印刷レコード設定", 24, {}},
+        {"PaperSetting", "用紙設定(&U)", "用紙設定", 28, {}},
+        {"PrinterSetting", "プリンタ設定(&R)", "プリンタ設定", 32, {}},
+        {"Grid", "グリッド表示(&G)", "グリッド表示", 27, {}},
+        {"Margin", "余白線表示(&M)", "余白線表示", 25, {}},
+        {"Ruler", "定規表示(&R)", "定規表示", 31, {}},
+        {"Zoom100", "等倍表示(&N)", "等倍表示", -1, QKeySequence(Qt::CTRL | Qt::Key_0)},
+        {"ZoomIn", "拡大(&I)", "拡大", -1, QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+        {"ZoomOut", "縮小(&O)", "縮小", -1, QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+        {"Zoom200", "200%(&2)", "200%", -1, {}},
+        {"Zoom300", "300%(&3)", "300%", -1, {}},
+        {"ZoomFit", "画面サイズに合わせる(&F)", "画面サイズに合わせる", -1, {}},
+        {"SideBar", "サイドバー表示(&S)", "サイドバー表示", 33, {}},
+        {"Settings", "環境設定(&E)", "環境設定", 29, {}},
+        {"Version", "バージョン情報(&A)", "バージョン情報", -1, {}},
     };
     for (const auto& a : table) {
         auto* act = new QAction(QString::fromUtf8(a.caption), this);
@@ -271,15 +285,19 @@ void TPrintMainForm::createActions() {
         if (canvas_) canvas_->EditPositionSize();
     });
     // The arrow keys move or size the selection from wherever the focus is,
-    // except in a text box, which keeps them for its cursor.
+    // except in a text box, which keeps them for its cursor. The steps are
+    // tenths of a millimetre on paper, the same at every zoom.
+    constexpr int small = TPriPaint::kNudgeSmall, large = TPriPaint::kNudgeLarge;
     const struct {
         const char* name;
         bool size;
         int dx, dy;
-    } nudges[] = {{"MoveLeft", false, -1, 0}, {"MoveRight", false, 1, 0},
-                  {"MoveUp", false, 0, -1},   {"MoveDown", false, 0, 1},
-                  {"SizeLeft", true, -1, 0},  {"SizeRight", true, 1, 0},
-                  {"SizeUp", true, 0, -1},    {"SizeDown", true, 0, 1}};
+    } nudges[] = {{"MoveLeft", false, -small, 0},     {"MoveRight", false, small, 0},
+                  {"MoveUp", false, 0, -small},       {"MoveDown", false, 0, small},
+                  {"MoveLeftMore", false, -large, 0}, {"MoveRightMore", false, large, 0},
+                  {"MoveUpMore", false, 0, -large},   {"MoveDownMore", false, 0, large},
+                  {"SizeLeft", true, -large, 0},      {"SizeRight", true, large, 0},
+                  {"SizeUp", true, 0, -large},        {"SizeDown", true, 0, large}};
     for (const auto& n : nudges)
         on(n.name, [this, n] {
             if (!canvas_) return;
@@ -323,6 +341,11 @@ void TPrintMainForm::createActions() {
     on("Action_NextForcus", [this] {
         if (canvas_) canvas_->SelectNext();
     });
+    // Tab steps through the objects only while the page has the focus
+    // (CreateCanvas lends it these two); elsewhere it moves between the
+    // window's controls as it always does.
+    for (const char* n : {"Action_PrevForcus", "Action_NextForcus"})
+        actions_.value(QString::fromLatin1(n))->setShortcutContext(Qt::WidgetShortcut);
     for (const char* n :
          {"Grid", "Margin", "Ruler", "Zoom100", "Zoom200", "Zoom300", "ZoomFit", "SideBar"})
         actions_.value(QString::fromLatin1(n))->setCheckable(true);
@@ -353,11 +376,12 @@ void TPrintMainForm::createMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
     file->addAction(a("Action_NewFile"));
     file->addAction(a("Action_Open"));
-    QAction* byNumber = file->addAction(QStringLiteral("テンプレート番号・保存履歴から開く..."));
+    QAction* byNumber =
+        file->addAction(QStringLiteral("テンプレート番号・保存履歴から開く(&H)..."));
     byNumber->setObjectName(QStringLiteral("OpenFromHistory"));
     actions_.insert(byNumber->objectName(), byNumber);
     connect(byNumber, &QAction::triggered, this, [this] { OpenFromHistory(); });
-    QMenu* recent = file->addMenu(QStringLiteral("最近使ったファイル"));
+    QMenu* recent = file->addMenu(QStringLiteral("最近使ったファイル(&F)"));
     recent->setObjectName(QStringLiteral("RecentFiles"));
     connect(recent, &QMenu::aboutToShow, this, [this, recent] { fillRecentMenu(recent); });
     file->addAction(a("Reload"));
@@ -373,7 +397,7 @@ void TPrintMainForm::createMenus() {
     file->addAction(a("Action_Twain"));
     file->addSeparator();
     file->addAction(a("Action_Preview"));
-    QAction* months = file->addAction(QStringLiteral("連続する月を印刷..."));
+    QAction* months = file->addAction(QStringLiteral("連続する月を印刷(&M)..."));
     months->setObjectName(QStringLiteral("PrintMonths"));
     actions_.insert(months->objectName(), months);
     connect(months, &QAction::triggered, this, [this] { PrintMonthsCommand(); });
@@ -401,8 +425,11 @@ void TPrintMainForm::createMenus() {
     edit->addAction(a("Action_AllSelect"));
     edit->addAction(a("Action_PrevForcus"));
     edit->addAction(a("Action_NextForcus"));
-    QMenu* nudge = edit->addMenu(QStringLiteral("少しずつ動かす"));
+    QMenu* nudge = edit->addMenu(QStringLiteral("少しずつ動かす(&M)"));
     for (const char* n : {"MoveLeft", "MoveRight", "MoveUp", "MoveDown"}) nudge->addAction(a(n));
+    nudge->addSeparator();
+    for (const char* n : {"MoveLeftMore", "MoveRightMore", "MoveUpMore", "MoveDownMore"})
+        nudge->addAction(a(n));
     nudge->addSeparator();
     for (const char* n : {"SizeLeft", "SizeRight", "SizeUp", "SizeDown"}) nudge->addAction(a(n));
     connect(edit, &QMenu::aboutToShow, this, [this] { UpdateEditMenu(); });
@@ -793,7 +820,11 @@ QString TPrintMainForm::DocumentProblem(const QString& path) {
 bool TPrintMainForm::CreateCanvas(const QString& path, bool readSettings) {
     canvas_ = new TPriPaint(workArea_->content(), this);
     canvas_->setObjectName(QStringLiteral("PriPaint"));
+    canvas_->addAction(actions_.value(QStringLiteral("Action_PrevForcus")));
+    canvas_->addAction(actions_.value(QStringLiteral("Action_NextForcus")));
     canvas_->show();
+    // A new document is worked on from the keyboard at once.
+    canvas_->setFocus();
     rulerSide_->raise();
     rulerLong_->raise();
     const bool wasBusy = busy_;
@@ -1472,26 +1503,31 @@ void TPrintMainForm::EditSettings() {
 
 void TPrintMainForm::UpdateEditButtons() {
     const bool selection = canvas_ && !canvas_->Core().SelectList().empty();
-    // The captions name the step: "元に戻す: 移動", "やり直し: 削除".
-    auto named = [](const char* verb, const QString& step) {
+    // The captions name the step: "元に戻す(&U): 移動", "やり直し(&R): 削除";
+    // the tool tips the same without the menu's key.
+    auto named = [](const char* verb, const char* key, const QString& step) {
         const QString v = QString::fromUtf8(verb);
-        return step.isEmpty() ? v : v + QStringLiteral(": ") + step;
+        const QString tail = step.isEmpty() ? QString() : QStringLiteral(": ") + step;
+        return std::pair{v + QString::fromLatin1(key) + tail, v + tail};
     };
     QAction* undo = actions_.value(QStringLiteral("Action1_Undo"));
     undo->setEnabled(canvas_ && canvas_->Core().CanUndo());
-    const QString undoCaption = named("元に戻す", canvas_ ? canvas_->Core().UndoText() : QString());
+    const auto [undoCaption, undoTip] =
+        named("元に戻す", "(&U)", canvas_ ? canvas_->Core().UndoText() : QString());
     undo->setText(undoCaption);
-    undo->setToolTip(undoCaption);
+    undo->setToolTip(undoTip);
     QAction* redo = actions_.value(QStringLiteral("Action_Redo"));
     redo->setEnabled(canvas_ && canvas_->Core().CanRedo());
-    const QString redoCaption = named("やり直し", canvas_ ? canvas_->Core().RedoText() : QString());
+    const auto [redoCaption, redoTip] =
+        named("やり直し", "(&R)", canvas_ ? canvas_->Core().RedoText() : QString());
     redo->setText(redoCaption);
-    redo->setToolTip(redoCaption);
+    redo->setToolTip(redoTip);
     if (!caption_.isEmpty()) RefreshCaption();
     actions_.value(QStringLiteral("Action_Paste"))->setEnabled(canvas_ && canvas_->CanPaste());
-    for (const char* n : {"Action_Delete", "Action_Copy", "Action_Cut", "Duplicate", "MoveLeft",
-                          "MoveRight", "MoveUp", "MoveDown", "SizeLeft", "SizeRight", "SizeUp",
-                          "SizeDown"})
+    for (const char* n :
+         {"Action_Delete", "Action_Copy", "Action_Cut", "Duplicate", "MoveLeft", "MoveRight",
+          "MoveUp", "MoveDown", "MoveLeftMore", "MoveRightMore", "MoveUpMore", "MoveDownMore",
+          "SizeLeft", "SizeRight", "SizeUp", "SizeDown"})
         actions_.value(QString::fromLatin1(n))->setEnabled(selection);
     // Locked objects keep their places.
     actions_.value(QStringLiteral("PositionSize"))
@@ -1637,7 +1673,11 @@ void TPrintMainForm::keyPressEvent(QKeyEvent* e) {
         Save();
         return;
     }
-    if (canvas_ && canvas_->HandleKey(e->key(), e->modifiers() & Qt::ShiftModifier, ctrl)) {
+    // Enter edits an object only from the page itself: in the window's
+    // boxes it belongs to them.
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (canvas_ && !enter &&
+        canvas_->HandleKey(e->key(), e->modifiers() & Qt::ShiftModifier, ctrl)) {
         e->accept();
         return;
     }

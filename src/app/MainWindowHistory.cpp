@@ -69,7 +69,7 @@ void TPrintMainForm::fillRecentMenu(QMenu* menu) {
         a->setData(path);
         connect(a, &QAction::triggered, this, [this, path] { OpenHandedFile(path); });
     }
-    if (files.isEmpty()) menu->addAction(QStringLiteral("（なし）"))->setEnabled(false);
+    if (files.isEmpty()) menu->addAction(QStringLiteral("（なし）(&N)"))->setEnabled(false);
 }
 
 void TPrintMainForm::OpenFromHistory() {

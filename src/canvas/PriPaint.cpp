@@ -1,5 +1,7 @@
 #include "canvas/PriPaint.h"
 
+#include "canvas/CanvasAccessible.h"
+
 #include <QDir>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -10,6 +12,10 @@
 TPriPaint::TPriPaint(QWidget* parent, TPaintHost* host) : QWidget(parent), host_(host) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    // The keyboard user reaches the page with Tab like any other control.
+    setFocusPolicy(Qt::StrongFocus);
+    // Screen readers see the page's objects as the canvas's children.
+    installCanvasAccessible();
     core_.setMessageHandler(
         [this](const QString& text) { QMessageBox::information(window(), QStringLiteral("Velmora"), text); });
     core_.setErrorHandler([this](const QString& text) {
@@ -89,6 +95,17 @@ void TPriPaint::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect vis = core_.VisibleRect();
     p.drawImage(vis.topLeft(), core_.PageBitmap(), vis);
+
+    if (FocusFrameShown()) {
+        // Dots of the highlight colour on the colour of text drawn over it:
+        // the frame reads on a light page, a dark photo and a dark theme.
+        const QRect f = FocusFrameRect().adjusted(0, 0, -1, -1);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(palette().color(QPalette::HighlightedText), 1));
+        p.drawRect(f);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        p.drawRect(f);
+    }
 
     QPen frame(Qt::black, 1, Qt::DotLine);
     p.setPen(frame);

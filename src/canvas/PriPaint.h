@@ -131,9 +131,26 @@ public:
     // --- selection ---
     void ClearSelection();
     bool SelectAll();
+    // Tab and Shift+Tab: the next or previous object in the drawing order
+    // becomes the keyboard's object, alone in the selection (after the
+    // last comes the first). With none yet, Tab starts at the first and
+    // Shift+Tab at the last.
     bool SelectNext();
     bool SelectPrevious();
     void NotifySelectionFont();
+    // The object the keyboard is on: the one Tab reached or the one last
+    // clicked; null when there is none or it has left the page.
+    TPriBase* FocusObject() const;
+    // Whether the canvas draws the focus frame: only while the keyboard
+    // object is selected and was reached from the keyboard, so a mouse
+    // user does not see a second frame around every click.
+    bool FocusFrameShown() const;
+    // Where the focus frame goes on the canvas: clear of the selection's
+    // handles, so the two never read as one.
+    QRect FocusFrameRect() const;
+    // Enter: the dialog a double click opens, on the keyboard's object
+    // (or the one selected object); false when there is nothing to edit.
+    bool EditFocusObject();
 
     // --- input ---
     void PageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, bool doubleClick,
@@ -142,6 +159,11 @@ public:
     void PageMouseUp(Qt::KeyboardModifiers shift, QPoint p);
     // A key from anywhere in the window; true when the canvas took it.
     bool HandleKey(int key, bool shiftDown, bool controlDown);
+    // The keyboard's nudges, in tenths of a millimetre on paper: an arrow
+    // moves by kNudgeSmall, Shift+arrow by kNudgeLarge, Ctrl+Shift+arrow
+    // sizes by kNudgeLarge. Each nudge is one undoable step.
+    static constexpr int kNudgeSmall = 1;
+    static constexpr int kNudgeLarge = 10;
     bool NudgeSelection(int dx, int dy);
     bool NudgeSize(int dx, int dy);
     static QCursor HandleCursor(int handle);
@@ -242,6 +264,8 @@ public:
     QPoint DownPoint() const { return down_; }
 
 protected:
+    bool event(QEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
@@ -294,6 +318,7 @@ private:
     // The canvas size an object of the kind gets when added with a click.
     QSize DefaultSize(TObjectMode mode) const;
     bool SelectStep(int step);
+    void SetFocusObject(TPriBase* o, bool fromKeyboard);
     bool Nudge(bool resize, int dx, int dy);
     // Moves an object by what MoveBy(dx, dy) allows it on screen, taken to
     // paper once: its place moves by the nearest tenth of a millimetre and
@@ -328,6 +353,8 @@ private:
     // The settings the view last followed (see the settings handler).
     TDocumentSettings followed_;
     TPriBase* current_ = nullptr;
+    TPriBase* focus_ = nullptr;
+    bool focusShown_ = false;
     int hitHandle_ = -100;
     QPoint down_;
     QPoint last_;

@@ -62,17 +62,17 @@ QAction* TPriPaint::AddMenuItem(QMenu& menu, const QString& text, std::function<
 
 void TPriPaint::AddMenuHead(QMenu& menu) {
     AddMenuItem(
-        menu, QStringLiteral("切り取り"), [this] { CopySelection(true); }, 16)
+        menu, QStringLiteral("切り取り(&T)"), [this] { CopySelection(true); }, 16)
         ->setObjectName(QStringLiteral("Cut"));
     AddMenuItem(
-        menu, QStringLiteral("コピー"), [this] { CopySelection(false); }, 15)
+        menu, QStringLiteral("コピー(&C)"), [this] { CopySelection(false); }, 15)
         ->setObjectName(QStringLiteral("Copy"));
     AddMenuItem(
-        menu, QStringLiteral("貼り付け"), [this] { PasteClipboardHere(); }, 17)
+        menu, QStringLiteral("貼り付け(&P)"), [this] { PasteClipboardHere(); }, 17)
         ->setObjectName(QStringLiteral("Paste"));
     menu.addSeparator();
     AddMenuItem(
-        menu, QStringLiteral("削除"), [this] { DeleteSelection(); }, 18)
+        menu, QStringLiteral("削除(&D)"), [this] { DeleteSelection(); }, 18)
         ->setObjectName(QStringLiteral("Delete"));
     menu.addSeparator();
 }
@@ -80,25 +80,25 @@ void TPriPaint::AddMenuHead(QMenu& menu) {
 void TPriPaint::BuildPopupMenus() {
     backMenu_ = new QMenu(this);
     AddMenuHead(*backMenu_);
-    AddMenuItem(*backMenu_, QStringLiteral("背景変更"), [this] {
+    AddMenuItem(*backMenu_, QStringLiteral("背景変更(&B)"), [this] {
         ChangeBackground();
     })->setObjectName(QStringLiteral("ChangeBackground"));
-    AddMenuItem(*backMenu_, QStringLiteral("背景回転編集"), [this] {
+    AddMenuItem(*backMenu_, QStringLiteral("背景回転編集(&R)"), [this] {
         EditBackgroundRotation();
     })->setObjectName(QStringLiteral("EditBackgroundRotation"));
-    AddMenuItem(*backMenu_, QStringLiteral("背景消去"), [this] {
+    AddMenuItem(*backMenu_, QStringLiteral("背景消去(&E)"), [this] {
         EraseBackground();
     })->setObjectName(QStringLiteral("EraseBackground"));
-    AddMenuItem(*backMenu_, QStringLiteral("背景非表示"), [this] {
+    AddMenuItem(*backMenu_, QStringLiteral("背景非表示(&H)"), [this] {
         ToggleBackground();
     })->setObjectName(QStringLiteral("ToggleBackground"));
     backMenu_->addSeparator();
-    AddMenuItem(*backMenu_, QStringLiteral("位置揃え"), [this] {
+    AddMenuItem(*backMenu_, QStringLiteral("位置揃え(&A)"), [this] {
         AlignSelection();
     })->setObjectName(QStringLiteral("AlignSelection"));
 
     lockMenu_ = new QMenu(this);
-    AddMenuItem(*lockMenu_, QStringLiteral("ロック解除"), [this] {
+    AddMenuItem(*lockMenu_, QStringLiteral("ロック解除(&U)"), [this] {
         SetSelectionLock(false);
     })->setObjectName(QStringLiteral("Unlock"));
 
@@ -111,17 +111,17 @@ void TPriPaint::BuildPopupMenus() {
                 ->setObjectName(QString::fromLatin1(name));
         };
         m->addSeparator();
-        item("位置とサイズ...", "EditPositionSize", [this] { EditPositionSize(); });
+        item("位置とサイズ(&Z)...", "EditPositionSize", [this] { EditPositionSize(); });
         m->addSeparator();
-        item("最前面に移動", "BringToFront", [this] { BringToFront(); });
-        item("前面に移動", "BringForward", [this] { BringForward(); });
-        item("最後面に移動", "SendToBack", [this] { SendToBack(); });
-        item("後面に移動", "SendBackward", [this] { SendBackward(); });
+        item("最前面に移動(&R)", "BringToFront", [this] { BringToFront(); });
+        item("前面に移動(&F)", "BringForward", [this] { BringForward(); });
+        item("最後面に移動(&K)", "SendToBack", [this] { SendToBack(); });
+        item("後面に移動(&B)", "SendBackward", [this] { SendBackward(); });
         m->addSeparator();
-        item("印刷する", "TogglePrint", [this] { TogglePrint(); });
+        item("印刷する(&I)", "TogglePrint", [this] { TogglePrint(); });
         m->findChild<QAction*>(QStringLiteral("TogglePrint"))->setCheckable(true);
         m->addSeparator();
-        item("ロック", "Lock", [this] { SetSelectionLock(true); });
+        item("ロック(&L)", "Lock", [this] { SetSelectionLock(true); });
     }
 }
 
@@ -139,9 +139,9 @@ const std::vector<TPriPaint::CanvasKind>& TPriPaint::CanvasKinds() {
     static const std::vector<CanvasKind> kinds = {
         {okText,
          [](TPriPaint& c, QMenu& m) {
-             named(c.AddMenuItem(m, QStringLiteral("文字列編集"), [&c] { c.EditText(); }),
+             named(c.AddMenuItem(m, QStringLiteral("文字列編集(&E)"), [&c] { c.EditText(); }),
                    "EditText");
-             named(c.AddMenuItem(m, QStringLiteral("フォント編集"), [&c] { c.EditFont(); }),
+             named(c.AddMenuItem(m, QStringLiteral("フォント編集(&O)"), [&c] { c.EditFont(); }),
                    "EditFont");
          },
          [](TPriPaint& c) { return c.EditText(); },
@@ -151,18 +151,19 @@ const std::vector<TPriPaint::CanvasKind>& TPriPaint::CanvasKinds() {
              auto item = [&](const QString& text, const char* name, std::function<void()> run) {
                  named(c.AddMenuItem(m, text, std::move(run)), name);
              };
-             item(QStringLiteral("変更"), "ChangeImage", [&c] { c.ChangeImage(); });
-             item(QStringLiteral("画像切り取り"), "EditImageCrop", [&c] { c.EditImage(0); });
-             item(QStringLiteral("RGB編集"), "EditImageRgb", [&c] { c.EditImage(1); });
-             item(QStringLiteral("明度編集"), "EditImageBrightness", [&c] { c.EditImage(2); });
-             item(QStringLiteral("画像回転"), "EditImageTurn", [&c] { c.EditImage(3); });
-             item(QStringLiteral("透過色設定"), "SetTransparentColor",
+             item(QStringLiteral("変更(&H)"), "ChangeImage", [&c] { c.ChangeImage(); });
+             item(QStringLiteral("画像切り取り(&X)"), "EditImageCrop", [&c] { c.EditImage(0); });
+             item(QStringLiteral("RGB編集(&G)"), "EditImageRgb", [&c] { c.EditImage(1); });
+             item(QStringLiteral("明度編集(&E)"), "EditImageBrightness", [&c] { c.EditImage(2); });
+             item(QStringLiteral("画像回転(&O)"), "EditImageTurn", [&c] { c.EditImage(3); });
+             item(QStringLiteral("透過色設定(&S)"), "SetTransparentColor",
                   [&c] { c.SetTransparentColor(); });
-             item(QStringLiteral("月ごとの写真..."), "EditMonthlyPictures",
+             item(QStringLiteral("月ごとの写真(&M)..."), "EditMonthlyPictures",
                   [&c] { c.EditMonthlyPictures(); });
-             item(QStringLiteral("縦横比を保つ"), "ToggleProportional",
+             item(QStringLiteral("縦横比を保つ(&A)"), "ToggleProportional",
                   [&c] { c.ToggleProportional(); });
-             item(QStringLiteral("透過する"), "ToggleTransparent", [&c] { c.ToggleTransparent(); });
+             item(QStringLiteral("透過する(&N)"), "ToggleTransparent",
+                  [&c] { c.ToggleTransparent(); });
              m.findChild<QAction*>(QStringLiteral("ToggleProportional"))->setCheckable(true);
              m.findChild<QAction*>(QStringLiteral("ToggleTransparent"))->setCheckable(true);
              m.addSeparator();
@@ -173,29 +174,29 @@ const std::vector<TPriPaint::CanvasKind>& TPriPaint::CanvasKinds() {
              auto item = [&](const QString& text, const char* name, std::function<void()> run) {
                  named(c.AddMenuItem(m, text, std::move(run)), name);
              };
-             item(QStringLiteral("カテゴリ編集"), "EditFieldCategory",
+             item(QStringLiteral("カテゴリ編集(&G)"), "EditFieldCategory",
                   [&c] { c.EditFieldCategory(); });
-             item(QStringLiteral("文字列編集"), "EditFieldText", [&c] { c.EditFieldText(); });
-             item(QStringLiteral("フォント編集"), "EditFont", [&c] { c.EditFont(); });
+             item(QStringLiteral("文字列編集(&E)"), "EditFieldText", [&c] { c.EditFieldText(); });
+             item(QStringLiteral("フォント編集(&O)"), "EditFont", [&c] { c.EditFont(); });
              m.addSeparator();
-             item(QStringLiteral("文字として印刷"), "FieldStateText",
+             item(QStringLiteral("文字として印刷(&S)"), "FieldStateText",
                   [&c] { c.SetFieldState(fsText); });
-             item(QStringLiteral("画像として印刷"), "FieldStateImage",
+             item(QStringLiteral("画像として印刷(&M)"), "FieldStateImage",
                   [&c] { c.SetFieldState(fsImage); });
-             item(QStringLiteral("バーコードとして印刷"), "FieldStateBarcode",
+             item(QStringLiteral("バーコードとして印刷(&Q)"), "FieldStateBarcode",
                   [&c] { c.SetFieldState(fsBarcode); });
              for (const char* n : {"FieldStateText", "FieldStateImage", "FieldStateBarcode"})
                  m.findChild<QAction*>(QString::fromLatin1(n))->setCheckable(true);
-             item(QStringLiteral("バーコード設定..."), "EditBarcodeSettings",
+             item(QStringLiteral("バーコード設定(&U)..."), "EditBarcodeSettings",
                   [&c] { c.EditBarcodeSettings(); });
          },
          [](TPriPaint& c) { return c.EditFieldCategory(); },
          [](TPriPaint& c, Tool, QPoint, QPoint) { return c.AddField(); }},
         {okShape,
          [](TPriPaint& c, QMenu& m) {
-             named(
-                 c.AddMenuItem(m, QStringLiteral("描画スタイル変更"), [&c] { c.EditPenBrush(0); }),
-                 "EditPenBrush");
+             named(c.AddMenuItem(m, QStringLiteral("描画スタイル変更(&S)"),
+                                 [&c] { c.EditPenBrush(0); }),
+                   "EditPenBrush");
          },
          [](TPriPaint& c) { return c.EditPenBrush(0); },
          [](TPriPaint& c, Tool tool, QPoint, QPoint) {
@@ -203,27 +204,28 @@ const std::vector<TPriPaint::CanvasKind>& TPriPaint::CanvasKinds() {
          }},
         {okLine,
          [](TPriPaint& c, QMenu& m) {
-             named(
-                 c.AddMenuItem(m, QStringLiteral("描画スタイル変更"), [&c] { c.EditPenBrush(1); }),
-                 "EditPenBrush");
+             named(c.AddMenuItem(m, QStringLiteral("描画スタイル変更(&S)"),
+                                 [&c] { c.EditPenBrush(1); }),
+                   "EditPenBrush");
          },
          [](TPriPaint& c) { return c.EditPenBrush(1); },
          [](TPriPaint& c, Tool, QPoint start, QPoint end) { return c.AddLine(start, end); }},
         {okPortal,
          [](TPriPaint& c, QMenu& m) {
-             named(c.AddMenuItem(m, QStringLiteral("段数変更"), [&c] { c.EditPortal(); }),
+             named(c.AddMenuItem(m, QStringLiteral("段数変更(&N)"), [&c] { c.EditPortal(); }),
                    "EditPortal");
              m.addSeparator();
-             named(
-                 c.AddMenuItem(m, QStringLiteral("描画スタイル変更"), [&c] { c.EditPenBrush(0); }),
-                 "EditPenBrush");
+             named(c.AddMenuItem(m, QStringLiteral("描画スタイル変更(&S)"),
+                                 [&c] { c.EditPenBrush(0); }),
+                   "EditPenBrush");
          },
          [](TPriPaint& c) { return c.EditPortal(); },
          [](TPriPaint& c, Tool, QPoint, QPoint) { return c.AddPortal(); }},
         {okCalendar,
          [](TPriPaint& c, QMenu& m) {
-             named(c.AddMenuItem(m, QStringLiteral("カレンダー修正"), [&c] { c.EditCalendar(); }),
-                   "EditCalendar");
+             named(
+                 c.AddMenuItem(m, QStringLiteral("カレンダー修正(&E)"), [&c] { c.EditCalendar(); }),
+                 "EditCalendar");
              m.addSeparator();
          },
          [](TPriPaint& c) { return c.EditCalendar(); },
@@ -260,8 +262,8 @@ QMenu* TPriPaint::PreparePopupMenu(TPriBase* object) {
         find("EraseBackground")->setEnabled(picture);
         QAction* toggle = find("ToggleBackground");
         toggle->setEnabled(picture);
-        toggle->setText(core_.BackObject().BltBackCheck() ? QStringLiteral("背景非表示")
-                                                          : QStringLiteral("背景表示"));
+        toggle->setText(core_.BackObject().BltBackCheck() ? QStringLiteral("背景非表示(&H)")
+                                                          : QStringLiteral("背景表示(&H)"));
     } else if (menu != lockMenu_) {
         find("TogglePrint")->setChecked(object->PrintCheck());
         if (auto* image = dynamic_cast<TPriImage*>(object)) {

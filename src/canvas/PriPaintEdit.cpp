@@ -2,6 +2,8 @@
 
 #include "canvas/PriPaint.h"
 
+#include "canvas/CanvasAccessible.h"
+
 #include "dlgpack/DlgPackApi.h"
 #include "document/OutMessage.h"
 #include "merge/RecordFile.h"
@@ -31,6 +33,22 @@ void bindField(TPriField& f, const TFieldColumnChoice& chosen) {
     f.SetColumnNameShown(chosen.CategoryNum >= 0);
 }
 
+// The direction of an arrow key.
+QPoint arrowStep(int key) {
+    switch (key) {
+    case Qt::Key_Left:
+        return {-1, 0};
+    case Qt::Key_Right:
+        return {1, 0};
+    case Qt::Key_Up:
+        return {0, -1};
+    case Qt::Key_Down:
+        return {0, 1};
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ selection
@@ -51,24 +69,71 @@ bool TPriPaint::SelectAll() {
     return any;
 }
 
-// Moves the selection one object on in the drawing order (after the last
-// comes the first, before the first the last).
 bool TPriPaint::SelectStep(int step) {
     auto& list = core_.ObjectList();
     if (list.empty()) return false;
-    auto& sel = core_.SelectList();
-    size_t index = 0;
-    if (!sel.empty()) {
-        TPriBase* first = sel.front();
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i].get() == first) index = (i + list.size() + step) % list.size();
-    } else if (step < 0 && list.size() != 1) {
-        return false;
-    }
+    const size_t n = list.size();
+    // The step goes on from the keyboard's object, else from the first
+    // selected one, so Tab after a click continues from what was clicked.
+    TPriBase* from = FocusObject();
+    if (!from && !core_.SelectList().empty()) from = core_.SelectList().front();
+    size_t index = step > 0 ? 0 : n - 1;
+    if (from)
+        for (size_t i = 0; i < n; ++i)
+            if (list[i].get() == from)
+                index = static_cast<size_t>(std::ptrdiff_t(i + n) + step) % n;
+    TPriBase* to = list[index].get();
     ClearSelection();
-    SelectObject(list[index].get());
+    SelectObject(to);
+    current_ = to;
     core_.SelectCheck = mnSearchOn;
+    SetFocusObject(to, true);
     RenderPage(nullptr, true, true);
+    if (host_) host_->UpdateEditButtons();
+    NotifySelectionFont();
+    return true;
+}
+
+TPriBase* TPriPaint::FocusObject() const {
+    if (!focus_) return nullptr;
+    for (const auto& o : core_.ObjectList())
+        if (o.get() == focus_) return focus_;
+    return nullptr;
+}
+
+void TPriPaint::SetFocusObject(TPriBase* o, bool fromKeyboard) {
+    const bool moved = o != focus_;
+    focus_ = o;
+    focusShown_ = fromKeyboard && o;
+    if (o && (moved || fromKeyboard)) announceCanvasFocus(*this, *o);
+}
+
+bool TPriPaint::FocusFrameShown() const {
+    TPriBase* o = FocusObject();
+    if (!focusShown_ || !o) return false;
+    const auto& sel = core_.SelectList();
+    return std::find(sel.begin(), sel.end(), o) != sel.end();
+}
+
+QRect TPriPaint::FocusFrameRect() const {
+    TPriBase* o = FocusObject();
+    if (!o) return {};
+    // The handles reach 3 pixels past the edges; the frame stands 2 more
+    // outside them. A line's box may be flat, the frame never is.
+    constexpr int kGap = 5;
+    return o->BoundsRect().normalized().adjusted(-kGap, -kGap, kGap, kGap);
+}
+
+bool TPriPaint::EditFocusObject() {
+    const auto& sel = core_.SelectList();
+    TPriBase* target = FocusObject();
+    if (!target || std::find(sel.begin(), sel.end(), target) == sel.end())
+        target = sel.size() == 1 ? sel.front() : nullptr;
+    if (!target) return false;
+    current_ = target;
+    EditByKind();
+    if (host_) host_->UpdateEditButtons();
+    NotifySelectionFont();
     return true;
 }
 
@@ -99,20 +164,33 @@ void TPriPaint::moveOnPaper(TPriBase& o, int dx, int dy) {
     o.SetMmTop(o.MmTop() + tenths(o.Top() - top, base.height(), cur.height()));
 }
 
-// One canvas pixel of move or size for every unlocked selected object, as
-// one undoable action.
+// Tenths of a millimetre of place or size on paper for every unlocked
+// selected object, as one undoable step. The paper rectangle is changed
+// and the screen follows it, so a nudge is the same distance at every zoom
+// and a move never rounds the size.
 bool TPriPaint::Nudge(bool resize, int dx, int dy) {
     if (core_.SelectList().empty()) return false;
     const std::vector<TPriBase*> targets = core_.UnlockedSelection();
     auto command = std::make_unique<TChangeGeometryCommand>(
         core_, targets, resize ? undotext::Resize() : undotext::Move());
+    const TPriPaper& paper = core_.PrintPaper();
     for (TPriBase* o : targets) {
         if (resize) {
-            o->SizeBy(dx, dy);
-            o->ScreenToMm(size(), core_.PagePixelSize(), screenDpi());
+            // A line with no extent across keeps none; nothing shrinks
+            // below a tenth.
+            const bool line = dynamic_cast<TPriLine*>(o) != nullptr;
+            if (!line || o->MmWidth() > 0) o->SetMmWidth(std::max(1, o->MmWidth() + dx));
+            if (!line || o->MmHeight() > 0) o->SetMmHeight(std::max(1, o->MmHeight() + dy));
         } else {
-            moveOnPaper(*o, dx, dy);
+            // As with a drag, an object may hang over the page's edge but
+            // not leave the page.
+            const QPoint to = o->GetMmPos() + QPoint(dx, dy);
+            if (to.x() > paper.PageWidth() || to.y() > paper.PageHeight() ||
+                to.x() + o->MmWidth() < 0 || to.y() + o->MmHeight() < 0)
+                continue;
+            o->SetMmPos(to);
         }
+        o->MmToScreen(size(), core_.PagePixelSize(), screenDpi());
         o->UpdateHandles();
     }
     core_.Push(std::move(command));
@@ -120,6 +198,9 @@ bool TPriPaint::Nudge(bool resize, int dx, int dy) {
 }
 
 void TPriPaint::ForgetGoneCurrent() {
+    // A later object may be made at the same address; the keyboard must
+    // not land on it as if it were the one that went.
+    if (!FocusObject()) focus_ = nullptr;
     if (!current_) return;
     for (const auto& o : core_.ObjectList())
         if (o.get() == current_) return;
@@ -181,26 +262,42 @@ bool TPriPaint::HandleKey(int key, bool shiftDown, bool controlDown) {
         case Qt::Key_V:
             PasteClipboard();
             return true;
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+        case Qt::Key_Right:
+        case Qt::Key_Down: {
+            // Ctrl+Shift+arrow sizes by 1 mm; Ctrl alone is left to others.
+            if (!shiftDown) return false;
+            const QPoint d = arrowStep(key) * kNudgeLarge;
+            changed = NudgeSize(d.x(), d.y());
+            break;
+        }
         default:
             return false;
         }
     } else {
         switch (key) {
         case Qt::Key_Tab:
-            SelectNext();
+            if (shiftDown)
+                SelectPrevious();
+            else
+                SelectNext();
             return true;
+        case Qt::Key_Backtab:
+            SelectPrevious();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return EditFocusObject();
         case Qt::Key_Left:
-            changed = shiftDown ? NudgeSize(-1, 0) : NudgeSelection(-1, 0);
-            break;
         case Qt::Key_Up:
-            changed = shiftDown ? NudgeSize(0, -1) : NudgeSelection(0, -1);
-            break;
         case Qt::Key_Right:
-            changed = shiftDown ? NudgeSize(1, 0) : NudgeSelection(1, 0);
+        case Qt::Key_Down: {
+            // 0.1 mm, 1 mm with Shift: the distance on paper, not on screen.
+            const QPoint d = arrowStep(key) * (shiftDown ? kNudgeLarge : kNudgeSmall);
+            changed = NudgeSelection(d.x(), d.y());
             break;
-        case Qt::Key_Down:
-            changed = shiftDown ? NudgeSize(0, 1) : NudgeSelection(0, 1);
-            break;
+        }
         case Qt::Key_Delete:
             DeleteSelection();
             return true;

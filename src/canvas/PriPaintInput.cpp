@@ -81,6 +81,35 @@ void TPriPaint::LineEnds(const TPriLine& line, int handle, QPoint& grabbed, QPoi
     fixed = start ? line.EndPoint() : line.StartPoint();
 }
 
+// ------------------------------------------------------------------ keys
+
+bool TPriPaint::event(QEvent* e) {
+    // Tab steps through the page's objects while the canvas has the focus;
+    // Ctrl+Tab leaves the canvas for the window's other controls.
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            const bool back = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
+            if (k->modifiers() & Qt::ControlModifier)
+                focusNextPrevChild(!back);
+            else
+                HandleKey(back ? Qt::Key_Backtab : Qt::Key_Tab, back, false);
+            k->accept();
+            return true;
+        }
+    }
+    return QWidget::event(e);
+}
+
+void TPriPaint::keyPressEvent(QKeyEvent* e) {
+    if (HandleKey(e->key(), e->modifiers() & Qt::ShiftModifier,
+                  e->modifiers() & Qt::ControlModifier)) {
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
 // ------------------------------------------------------------------ mouse
 
 void TPriPaint::mousePressEvent(QMouseEvent* e) {
@@ -101,6 +130,9 @@ void TPriPaint::mouseReleaseEvent(QMouseEvent* e) {
 
 void TPriPaint::PageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, bool doubleClick,
                               QPoint p) {
+    // The mouse takes over from the keyboard: its frame goes until Tab
+    // brings it back.
+    focusShown_ = false;
     const QPoint global = mapToGlobal(p);
     const bool left = button == Qt::LeftButton;
     const bool shiftHeld = shift & Qt::ShiftModifier;
@@ -118,6 +150,7 @@ void TPriPaint::PageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shif
             }
             if (TPriBase* o = FindObjectAt(p, true)) {
                 SelectObject(o);
+                SetFocusObject(o, false);
                 RenderVisible();
                 current_ = o;
                 last_ = down_;
@@ -134,6 +167,7 @@ void TPriPaint::PageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shif
             }
             if (TPriBase* o = FindObjectAt(p, false)) {
                 SelectObject(o);
+                SetFocusObject(o, false);
                 current_ = o;
                 RenderVisible();
                 ShowPopupMenu(o, global);
@@ -158,6 +192,7 @@ void TPriPaint::PageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shif
                 break;
             }
         }
+        if (current_) SetFocusObject(current_, false);
         if (current_ && current_->ForcusCheck()) {
             if (!left) {
                 ShowPopupMenu(current_, global);

@@ -734,17 +734,20 @@ TEST(AppEdit, TheEditMenuNamesEachStepAndTheTitleMarksUnsavedChanges) {
     c.PageMouseMove(Qt::NoModifier, QPoint(200, 160));
     c.PageMouseUp(Qt::NoModifier, QPoint(200, 160));
     ASSERT_EQ(c.Core().ObjectList().size(), before + 1);
-    EXPECT_EQ(undo->text(), QStringLiteral("元に戻す: 追加"));
+    EXPECT_EQ(undo->text(), QStringLiteral("元に戻す(&U): 追加"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Velmora - wall *"));
     c.PageMouseDown(Qt::LeftButton, Qt::NoModifier, false, QPoint(150, 130));
     c.PageMouseMove(Qt::NoModifier, QPoint(250, 230));
     c.PageMouseUp(Qt::NoModifier, QPoint(250, 230));
-    EXPECT_EQ(undo->text(), QStringLiteral("元に戻す: 移動"));
+    EXPECT_EQ(undo->text(), QStringLiteral("元に戻す(&U): 移動"));
     EXPECT_FALSE(redo->isEnabled());
 
     undo->trigger();
-    EXPECT_EQ(undo->text(), QStringLiteral("元に戻す: 追加"));
-    EXPECT_EQ(redo->text(), QStringLiteral("やり直し: 移動"));
+    EXPECT_EQ(undo->text(), QStringLiteral("元に戻す(&U): 追加"));
+    EXPECT_EQ(redo->text(), QStringLiteral("やり直し(&R): 移動"));
+    // The tool bar's tip says the same without the menu key.
+    EXPECT_EQ(undo->toolTip(), QStringLiteral("元に戻す: 追加"));
+    EXPECT_EQ(redo->toolTip(), QStringLiteral("やり直し: 移動"));
     undo->trigger();
     EXPECT_EQ(c.Core().ObjectList().size(), before);
     EXPECT_FALSE(undo->isEnabled());

@@ -180,24 +180,28 @@ TEST(AppComfort, ArrowKeysNudgeTheSelectionWhereverTheFocusIs) {
         QWidget* focus;
         Qt::Key key;
         Qt::KeyboardModifiers mods;
-        int dx, dy, dw, dh; // canvas pixels of position and size
+        int dx, dy, dw, dh; // tenths of a millimetre of position and size
     } cases[] = {
         {w.WorkArea(), Qt::Key_Right, Qt::NoModifier, 1, 0, 0, 0},
         {w.WorkArea(), Qt::Key_Down, Qt::NoModifier, 0, 1, 0, 0},
         {w.Canvas(), Qt::Key_Left, Qt::NoModifier, -1, 0, 0, 0},
         {w.Canvas(), Qt::Key_Up, Qt::NoModifier, 0, -1, 0, 0},
-        {fontName, Qt::Key_Right, Qt::ShiftModifier, 0, 0, 1, 0},
-        {w.WorkArea(), Qt::Key_Down, Qt::ShiftModifier, 0, 0, 0, 1},
-        {w.Canvas(), Qt::Key_Left, Qt::ShiftModifier, 0, 0, -1, 0},
+        {fontName, Qt::Key_Right, Qt::ShiftModifier, 10, 0, 0, 0},
+        {w.WorkArea(), Qt::Key_Down, Qt::ShiftModifier, 0, 10, 0, 0},
+        {w.Canvas(), Qt::Key_Left, Qt::ShiftModifier, -10, 0, 0, 0},
+        {fontName, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier, 0, 0, 10, 0},
+        {w.WorkArea(), Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier, 0, 0, 0, 10},
+        {w.Canvas(), Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, 0, 0, -10, 0},
     };
     for (const Case& c : cases) {
         c.focus->setFocus();
         QApplication::processEvents();
-        const QRect r0 = cal->BoundsRect();
+        const QRect r0(cal->GetMmPos(), cal->GetMmSize());
         const int scroll = w.WorkArea()->vScroll();
         QTest::keyClick(QApplication::focusWidget(), c.key, c.mods);
-        const QRect r1 = cal->BoundsRect();
-        const std::string what = c.focus->objectName().toStdString() + " key " + std::to_string(c.key);
+        const QRect r1(cal->GetMmPos(), cal->GetMmSize());
+        const std::string what = c.focus->objectName().toStdString() + " key " +
+                                 std::to_string(c.key) + " mods " + std::to_string(c.mods);
         EXPECT_EQ(r1.x() - r0.x(), c.dx) << what;
         EXPECT_EQ(r1.y() - r0.y(), c.dy) << what;
         EXPECT_EQ(r1.width() - r0.width(), c.dw) << what;
@@ -274,7 +278,7 @@ TEST(AppComfort, PositionAndSizeFromTheEditMenuIsOneNamedUndo) {
     EXPECT_EQ(cal->MmHeight(), 1000);
     EXPECT_EQ(cal->MmTop(), before.y());
     QAction* undo = w.action(QStringLiteral("Action1_Undo"));
-    EXPECT_EQ(undo->text(), QStringLiteral("元に戻す: 位置とサイズ"));
+    EXPECT_EQ(undo->text(), QStringLiteral("元に戻す(&U): 位置とサイズ"));
     undo->trigger();
     EXPECT_EQ(QRect(cal->GetMmPos(), cal->GetMmSize()), before);
 }

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -42,10 +43,13 @@ void rightClick(Canvas& c, QPoint p) {
 }
 
 // The texts of the shown menu's items, separators as "-".
+// The items' words, without their menu keys (「削除(&D)」 is 削除); the
+// keys have a test of their own.
 QStringList itemTexts(QMenu& m) {
+    static const QRegularExpression key(QStringLiteral("\\(&.\\)"));
     QStringList out;
     for (QAction* a : m.actions())
-        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        out << (a->isSeparator() ? QStringLiteral("-") : QString(a->text()).remove(key));
     return out;
 }
 
@@ -189,7 +193,7 @@ TEST(CanvasMenus, BackgroundMenuFollowsThePicture) {
     back.SetBackBmp(testPicture(40, 20));
     back.SetBltBackCheck(false);
     rightClick(c, QPoint(500, 500));
-    EXPECT_EQ(item("ToggleBackground")->text(), QStringLiteral("背景表示"));
+    EXPECT_EQ(item("ToggleBackground")->text(), QStringLiteral("背景表示(&H)"));
     choose("ToggleBackground");
     EXPECT_TRUE(back.BltBackCheck());
     EXPECT_NE(c.paint.Core().PageBitmap().pixel(500, 500), qRgb(255, 255, 255));

@@ -113,20 +113,23 @@ TEST(CanvasInput, KeysNudgeCycleAndDelete) {
     EXPECT_EQ(c.selection(), (std::vector<TPriBase*>{b}));
     c.paint.HandleKey(Qt::Key_Tab, false, false); // after the last comes the first
     EXPECT_EQ(c.selection(), (std::vector<TPriBase*>{a}));
+    // Nudges are tenths of a millimetre on paper: an arrow one, Ctrl+Shift
+    // with an arrow sizes by ten.
+    const int left = a->MmLeft(), height = a->MmHeight();
     c.paint.HandleKey(Qt::Key_Right, false, false);
-    EXPECT_EQ(a->Left(), 101);
-    c.paint.HandleKey(Qt::Key_Down, true, false);
-    EXPECT_EQ(a->Height(), 51);
+    EXPECT_EQ(a->MmLeft(), left + 1);
+    c.paint.HandleKey(Qt::Key_Down, true, true);
+    EXPECT_EQ(a->MmHeight(), height + 10);
     c.paint.HandleKey(Qt::Key_Z, false, true);
-    EXPECT_EQ(a->Height(), 50);
-    EXPECT_EQ(a->Left(), 101);
+    EXPECT_EQ(a->MmHeight(), height);
+    EXPECT_EQ(a->MmLeft(), left + 1);
     c.paint.HandleKey(Qt::Key_Z, false, true);
-    EXPECT_EQ(a->Left(), 100);
+    EXPECT_EQ(a->MmLeft(), left);
     // Ctrl+Y and Ctrl+Shift+Z redo.
     c.paint.HandleKey(Qt::Key_Y, false, true);
-    EXPECT_EQ(a->Left(), 101);
+    EXPECT_EQ(a->MmLeft(), left + 1);
     c.paint.HandleKey(Qt::Key_Z, true, true);
-    EXPECT_EQ(a->Height(), 51);
+    EXPECT_EQ(a->MmHeight(), height + 10);
     EXPECT_TRUE(c.paint.HandleKey(Qt::Key_Delete, false, false));
     EXPECT_EQ(c.paint.Core().ObjectList().size(), 1u);
     EXPECT_EQ(c.paint.Core().ObjectList()[0].get(), b);
