@@ -23,6 +23,7 @@
 #include "platform/ModuleLoader.h"
 #include "platform/Paths.h"
 #include "platform/codecs/Codecs.h"
+#include "platform/FileFilters.h"
 
 #include <QActionGroup>
 #include <algorithm>
@@ -88,8 +89,8 @@ SaveAnswer askSave(QWidget* parent, const QString& text) {
     }
 }
 
-void tell(QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, QStringLiteral("Velmora"), text);
+void tell(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Velmora")) {
+    QMessageBox::information(parent, title, text);
 }
 
 // The file name of a path without folder and extension.
@@ -734,7 +735,7 @@ bool TPrintMainForm::StartChoice(const StartOptions& options) {
         QString path = options.file;
         if (options.interactive) {
             path = QFileDialog::getOpenFileName(this, QStringLiteral("開く"), paths::documentsFolder(),
-                                                QStringLiteral("テンプレートファイル(*.tda)"));
+                                                filefilters::documents());
             if (path.isEmpty()) continue;
         }
         if (path.isEmpty()) return false;
@@ -1204,8 +1205,7 @@ void TPrintMainForm::OpenFile() {
     if (!canvas_) return;
     if (!ConfirmLeave(outMess_.GetMessageText(10))) return;
     const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("開く"), paths::documentsFolder(),
-        QStringLiteral("テンプレートファイル(*.tda)"));
+        this, QStringLiteral("開く"), paths::documentsFolder(), filefilters::documents());
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     OpenPath(path);
 }
@@ -1297,7 +1297,7 @@ bool TPrintMainForm::Save() {
         if (!canvas_->SaveTempLateFile(canvas_->TempLatePath(), 0)) return false;
         MarkSaved();
         RecordSave(canvas_->TempLatePath());
-        tell(this, outMess_.GetMessageText(6));
+        tell(this, outMess_.GetMessageText(6), QStringLiteral("保存"));
         return true;
     }
     return SaveAs();
@@ -1333,7 +1333,7 @@ bool TPrintMainForm::SaveAsName(const QString& name) {
     SetCaptionFor(name);
     MarkSaved();
     RecordSave(path);
-    tell(this, outMess_.GetMessageText(6));
+    tell(this, outMess_.GetMessageText(6), QStringLiteral("保存"));
     return true;
 }
 

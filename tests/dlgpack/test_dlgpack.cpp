@@ -1174,8 +1174,15 @@ TEST(DlgPackRecordSetting, TheFileDialogTakesEveryRecordFileFromAnywhere) {
             auto* fd = qobject_cast<QFileDialog*>(&d);
             ASSERT_TRUE(fd);
             EXPECT_EQ(QDir(fd->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
-            EXPECT_TRUE(fd->nameFilters().contains(
-                QStringLiteral("レコードファイル (*.csv *.tab *.txt *.ods *.xlsx *.vcf)")));
+            // The first filter, the one shown, takes every kind the reader
+            // takes; the last takes anything.
+            const QStringList filters = fd->nameFilters();
+            ASSERT_GE(filters.size(), 2);
+            EXPECT_TRUE(filters.first().startsWith(QStringLiteral("レコードファイル (")));
+            for (const char* kind : {"csv", "tab", "tsv", "txt", "xlsx", "ods", "vcf"})
+                EXPECT_TRUE(filters.first().contains(QStringLiteral("*.%1").arg(QLatin1String(kind))))
+                    << kind;
+            EXPECT_EQ(filters.last(), QStringLiteral("すべてのファイル (*)"));
             fd->selectFile(chosen);
             QMetaObject::invokeMethod(fd, "accept");
         });
@@ -1374,4 +1381,35 @@ TEST(DlgPackTemplateNum, OkOnTheNumberPageFindsTheTemplateOrSaysWhy) {
         EXPECT_EQ(form.iCategory(), 1);
     }
     setApplicationFolder(previous);
+}
+
+TEST(DlgPackTemplateNum, EveryPageCanBeCancelled) {
+    const struct {
+        int category;
+        const char* page; // the button that leads to the page, or none
+    } cases[] = {{0, nullptr}, {0, "BitBtn_Template"}, {-2, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.category);
+        dlgpack::TSetTemplateNumForm form(c.category);
+        form.Prepare();
+        form.show();
+        if (c.page) qobject_cast<QPushButton*>(named(form, c.page))->click();
+        // The one visible キャンセル, whichever button carries it.
+        std::vector<QPushButton*> cancels;
+        for (QPushButton* b : form.findChildren<QPushButton*>())
+            if (b->isVisible() && b->text() == QStringLiteral("キャンセル")) cancels.push_back(b);
+        ASSERT_EQ(cancels.size(), 1u);
+        // Inside the window and clear of the other buttons.
+        EXPECT_TRUE(form.rect().contains(cancels[0]->geometry()));
+        for (QPushButton* b : form.findChildren<QPushButton*>()) {
+            if (b != cancels[0] && b->isVisible() &&
+                b->parentWidget() == cancels[0]->parentWidget()) {
+                EXPECT_FALSE(b->geometry().intersects(cancels[0]->geometry()))
+                    << b->text().toStdString();
+            }
+        }
+        cancels[0]->click();
+        EXPECT_EQ(form.result(), QDialog::Rejected);
+        EXPECT_FALSE(form.isVisible());
+    }
 }
