@@ -3,6 +3,7 @@
 #include "platform/AppFolder.h"
 #include "platform/FileFilters.h"
 #include "platform/Paths.h"
+#include "platform/TemplateNumbers.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -226,6 +227,14 @@ void TSetTemplateNumForm::radioChanged() {
 }
 
 bool TSetTemplateNumForm::lookUp(const QString& number) {
+    // The shipped templates by the numbers the wizard shows.
+    const QString shipped = paths::dataFolder() + QStringLiteral("Template");
+    const QString listed = templatenumbers::find(templatenumbers::read(shipped), shipped, number);
+    if (!listed.isEmpty()) {
+        sFilePath_ = listed;
+        iCategory_ = LetterIndex(number.toLower());
+        return true;
+    }
     for (const QString& base :
          {paths::dataFolder() + QStringLiteral("Template"), paths::documentsFolder()}) {
         const QString found = FindNumber(base, number);

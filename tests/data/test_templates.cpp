@@ -7,6 +7,7 @@
 #include "objects/PriField.h"
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
+#include "platform/TemplateNumbers.h"
 
 #include <QDate>
 #include <QDir>
@@ -96,6 +97,36 @@ TEST(InstalledTemplates, ReadAndKeepEveryObjectOnThePage) {
             EXPECT_EQ(paper.TopSpace() + paper.YCount() * paper.YObjSize() +
                           (paper.YCount() - 1) * paper.YSpace() + paper.BottomSpace(),
                       paper.YSize());
+        }
+    }
+}
+
+TEST(InstalledTemplates, EachHasItsOwnNumberByPaperAndNameOrder) {
+    const QString folder = applicationFolder() + "Template";
+    QString error;
+    const std::vector<TemplateNumber> list = templatenumbers::read(folder, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(list.size(), size_t(allTemplates().size()));
+    std::set<QString> numbers;
+    for (const TemplateNumber& t : list)
+        numbers.insert(t.Number);
+    EXPECT_EQ(numbers.size(), list.size());
+    // The paper's letter, then its templates counted in name order.
+    for (size_t f = 0; f < std::size(kTemplateFolders); ++f) {
+        SCOPED_TRACE(kTemplateFolders[f]);
+        QStringList names;
+        for (const QString& path : templatesIn(kTemplateFolders[f]))
+            names << QFileInfo(path).fileName();
+        std::sort(names.begin(), names.end(),
+                  [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+        for (int i = 0; i < names.size(); ++i) {
+            const QString path = folder + "/" + kTemplateFolders[f] + "/" + names[i];
+            const QString number = templatenumbers::numberOf(list, folder, path);
+            EXPECT_EQ(number,
+                      QStringLiteral("%1%2").arg(QChar('a' + int(f))).arg(i + 1, 5, 10, QChar('0')))
+                << names[i].toStdString();
+            // And typing it finds the template again.
+            EXPECT_EQ(templatenumbers::find(list, folder, number), path);
         }
     }
 }

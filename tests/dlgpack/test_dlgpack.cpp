@@ -1383,6 +1383,66 @@ TEST(DlgPackTemplateNum, OkOnTheNumberPageFindsTheTemplateOrSaysWhy) {
     setApplicationFolder(previous);
 }
 
+TEST(DlgPackTemplateNum, AShippedTemplateIsFoundByTheNumberItsListGivesIt) {
+    QTemporaryDir dir;
+    const QString previous = applicationFolder();
+    setApplicationFolder(dir.path() + "/");
+    touchFile(dir.filePath("Template/Hagaki/年賀.tda"));
+    touchFile(dir.filePath("Template/A4/壁.tda"));
+    {
+        QFile list(dir.filePath("Template/numbers.tsv"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("a00001\tA4/壁.tda\nc00003\tHagaki/年賀.tda\nc00004\tHagaki/消えた.tda\n"
+                   "c00005\t../outside.tda\n");
+    }
+    touchFile(dir.filePath("outside.tda"));
+    const struct {
+        const char* typed;
+        const char* found; // empty: not found
+        int category;
+    } cases[] = {
+        {"c00003", "Template/Hagaki/年賀.tda", 3},
+        {"A00001", "Template/A4/壁.tda", 1},  // the box takes capitals as small letters
+        {"a000011", "Template/A4/壁.tda", 1}, // six characters compared
+        {"c0000", "", 0},
+        {"c00004", "", 0}, // listed, but the file is gone
+        {"c00005", "", 0}, // not below the template folder
+        {"b00001", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dlgpack::TSetTemplateNumForm form(0);
+        form.Prepare();
+        form.show();
+        qobject_cast<QPushButton*>(named(form, "BitBtn_Template"))->click();
+        auto* edit = form.findChild<QLineEdit*>(QStringLiteral("Edt_Template"));
+        // Typed key by key, as the box's lower-casing follows typing.
+        for (const QChar ch : QString::fromLatin1(c.typed)) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &press);
+        }
+        QString said;
+        {
+            FormDriver driver([&said](QDialog& box) {
+                said =
+                    qobject_cast<QMessageBox*>(&box) ? static_cast<QMessageBox&>(box).text() : "";
+                box.accept();
+            });
+            qobject_cast<QPushButton*>(named(form, "Button_OK"))->click();
+        }
+        if (c.found[0]) {
+            EXPECT_EQ(form.result(), QDialog::Accepted);
+            EXPECT_EQ(form.sFilePath(), dir.filePath(QString::fromUtf8(c.found)));
+            EXPECT_EQ(form.iCategory(), c.category);
+            EXPECT_TRUE(said.isEmpty());
+        } else {
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(said, QStringLiteral("該当テンプレートが見つかりません"));
+        }
+    }
+    setApplicationFolder(previous);
+}
+
 TEST(DlgPackTemplateNum, EveryPageCanBeCancelled) {
     const struct {
         int category;
