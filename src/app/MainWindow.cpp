@@ -24,6 +24,7 @@
 #include "platform/Paths.h"
 #include "platform/codecs/Codecs.h"
 #include "platform/FileFilters.h"
+#include "printing/ui/PrintDialogs.h"
 
 #include <QActionGroup>
 #include <algorithm>
@@ -1410,6 +1411,7 @@ bool TPrintMainForm::ReadSettings() {
     core.SetUndoLimit(undoLimit_);
     picturedialog::setLastFolder(
         ini.readString(QStringLiteral("Folders"), QStringLiteral("Picture"), QString()));
+    setLastPdfFolder(ini.readString(QStringLiteral("Folders"), QStringLiteral("Pdf"), QString()));
     // Memory for decoded pictures, in megabytes: what is beyond it is
     // decoded again from the document's bytes when next needed.
     const int cacheMb = ini.readInt(QStringLiteral("Picture"), QStringLiteral("CacheMB"),
@@ -1451,6 +1453,8 @@ void TPrintMainForm::WriteSettings() {
     if (!picturedialog::lastFolder().isEmpty())
         ini.writeString(QStringLiteral("Folders"), QStringLiteral("Picture"),
                         picturedialog::lastFolder());
+    if (!lastPdfFolder().isEmpty())
+        ini.writeString(QStringLiteral("Folders"), QStringLiteral("Pdf"), lastPdfFolder());
     QDir().mkpath(QFileInfo(SettingsPath()).absolutePath());
     ini.save(SettingsPath());
 }
