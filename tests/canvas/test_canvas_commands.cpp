@@ -15,7 +15,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
@@ -386,6 +385,37 @@ TEST(CanvasMenus, PicturesStartInThePicturesFolderThenTheLastAndABadFileChangesN
     const QString sozai = QDir(folder.filePath(QStringLiteral("sozai"))).absolutePath();
     EXPECT_EQ(opened, QStringList({QDir(paths::picturesFolder()).absolutePath(), sozai, sozai}));
     picturedialog::setLastFolder(QString());
+}
+
+// Qt keeps the file dialog's side panel from one dialog to the next; a
+// folder removed since (here the first installation's sozai folder) is not
+// offered again.
+TEST(CanvasMenus, ThePictureDialogSidePanelListsOnlyFoldersThatExist) {
+    QStringList gone;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QTemporaryDir folder;
+        const AppFolderGuard appFolder(folder.path());
+        QDir(folder.path()).mkpath(QStringLiteral("sozai"));
+        QList<QUrl> shown;
+        {
+            FormDriver driver([&shown](QDialog& f) {
+                shown = static_cast<QFileDialog&>(f).sidebarUrls();
+                f.reject();
+            });
+            EXPECT_EQ(picturedialog::getPictureFile(nullptr, QStringLiteral("画像"),
+                                                    {paths::sozaiFolder()}),
+                      QString());
+            EXPECT_TRUE(driver.drove());
+        }
+        EXPECT_TRUE(shown.contains(QUrl::fromLocalFile(paths::sozaiFolder())));
+        for (const QUrl& url : shown) {
+            if (!url.isLocalFile() || url.toLocalFile().isEmpty()) continue;
+            EXPECT_TRUE(QFileInfo(url.toLocalFile()).isDir()) << url.toLocalFile().toStdString();
+            EXPECT_FALSE(gone.contains(url.toLocalFile())) << url.toLocalFile().toStdString();
+        }
+        gone << paths::sozaiFolder();
+    }
 }
 
 TEST(CanvasMenus, TheCalendarDialogSeesTheCalendarsHolidays) {
