@@ -8,6 +8,7 @@
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
 #include "platform/TemplateNumbers.h"
+#include "printing/CardPaperList.h"
 
 #include <QDate>
 #include <QDir>
@@ -89,14 +90,16 @@ TEST(InstalledTemplates, ReadAndKeepEveryObjectOnThePage) {
             EXPECT_LE(o->MmLeft() + o->MmWidth(), pageW) << o->ClassName();
             EXPECT_LE(o->MmTop() + o->MmHeight(), pageH) << o->ClassName();
         }
-        // The grid of pages fills the sheet exactly, margins and gaps included.
+        // The grid of pages fills the sheet exactly, margins and gaps
+        // included; a landscape sheet lies on its long side.
         if (!paper.IsSinglePage()) {
+            const bool landscape = paper.PaperVec() == 0;
             EXPECT_EQ(paper.LeftSpace() + paper.XCount() * paper.XObjSize() +
                           (paper.XCount() - 1) * paper.XSpace() + paper.RightSpace(),
-                      paper.XSize());
+                      landscape ? paper.YSize() : paper.XSize());
             EXPECT_EQ(paper.TopSpace() + paper.YCount() * paper.YObjSize() +
                           (paper.YCount() - 1) * paper.YSpace() + paper.BottomSpace(),
-                      paper.YSize());
+                      landscape ? paper.XSize() : paper.YSize());
         }
     }
 }
@@ -129,6 +132,39 @@ TEST(InstalledTemplates, EachHasItsOwnNumberByPaperAndNameOrder) {
             EXPECT_EQ(templatenumbers::find(list, folder, number), path);
         }
     }
+}
+
+// A template of several cards a sheet is laid out as a ready-cut sheet of
+// the card paper list, in its own direction: printing asks for such a sheet
+// and places the cards in its cells, so cards of another shape would be drawn
+// over each other (a portrait card in the landscape cells of a sheet of 91 x
+// 55 mm cards).
+TEST(InstalledTemplates, CardTemplatesFitASheetOfTheCardPaperList) {
+    const TCardPaperList list =
+        cardpaper::load(applicationFolder() + "settings/carddata.cdd");
+    ASSERT_FALSE(list.isEmpty());
+    int cards = 0;
+    for (const QString& path : allTemplates()) {
+        DocumentCore doc;
+        ASSERT_TRUE(doc.LoadTempLateFile(path, 0)) << path.toStdString();
+        const TPriPaper& paper = doc.PrintPaper();
+        if (paper.IsSinglePage()) continue;
+        ++cards;
+        bool found = false;
+        for (const TPaperUnit& unit : list.Units)
+            for (const TPriPaper& listed : unit.Papers) {
+                const TPriPaper sheet =
+                    paper.PaperVec() != 0 ? cardpaper::turnToPortrait(listed) : listed;
+                found |= sheet.PaperVec() == paper.PaperVec() && sheet.XCount() == paper.XCount() &&
+                         sheet.YCount() == paper.YCount() && sheet.XObjSize() == paper.XObjSize() &&
+                         sheet.YObjSize() == paper.YObjSize() &&
+                         sheet.LeftSpace() == paper.LeftSpace() &&
+                         sheet.TopSpace() == paper.TopSpace() && sheet.XSpace() == paper.XSpace() &&
+                         sheet.YSpace() == paper.YSpace();
+            }
+        EXPECT_TRUE(found) << path.toStdString();
+    }
+    EXPECT_GT(cards, 0);
 }
 
 TEST(InstalledTemplates, HaveAThumbnailOfTheirOwnPageShape) {
