@@ -159,6 +159,10 @@ public:
     // off the paper's cut lines. False, with LastError(), for a paper
     // beyond the limits (TPriPaper::WithinLimits), which draws nothing.
     bool ComposeCalibration(const TPrinterInfo& info);
+    // What the sheet says in its first cell, when that cell has room for it:
+    // how to read the scales and where the figures go. Each scale carries
+    // its end figures, "+5" to the right and down, "−5" the other way.
+    static QString CalibrationText();
     // Composes the calibration sheet and plays it back with the request's
     // shift; false when the paper is beyond the limits or the job did not
     // start.
