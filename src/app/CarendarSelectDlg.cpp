@@ -8,6 +8,7 @@
 #include "document/DocumentCore.h"
 #include "platform/AppFolder.h"
 #include "platform/Paths.h"
+#include "platform/TemplateNumbers.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -204,6 +205,8 @@ bool TCarendarSelectDlg::listFolder(int tab) {
         paths::templateFolder(QString::fromLatin1(kFolders[static_cast<size_t>(tab)]));
     QDir dir(folder);
     if (!dir.exists()) return false;
+    const QString templates = paths::dataFolder() + QStringLiteral("Template");
+    const std::vector<TemplateNumber> numbers = templatenumbers::read(templates);
     // The file system's own order, names ending exactly in "tda".
     for (const QString& name : dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted)) {
         if (!name.endsWith(QLatin1String("tda"), Qt::CaseSensitive)) continue;
@@ -218,6 +221,7 @@ bool TCarendarSelectDlg::listFolder(int tab) {
             continue;
         TTDataUnit unit;
         unit.Path = path;
+        unit.Number = templatenumbers::numberOf(numbers, templates, path);
         const QString thumb = folder + QLatin1Char('/') + NameWithoutExtension(name) + QStringLiteral(".jpg");
         if (QFile::exists(thumb) && unit.Thumbnail.load(thumb)) unit.NoThumbnail = false;
         list.push_back(std::move(unit));
@@ -234,10 +238,15 @@ bool TCarendarSelectDlg::listFolder(int tab) {
         b->setCheckable(true);
         b->setGeometry(static_cast<int>(i % 2) * kButton, top, kButton, kButton);
         b->setProperty("index", static_cast<int>(i));
-        // The template's name under its picture, shortened to the button.
+        // The template's number and name under its picture, the name
+        // shortened to the button; the number is what テンプレート番号から開く
+        // takes.
         const QString name = NameWithoutExtension(list[i].Path);
-        const QString shown = b->fontMetrics().elidedText(name, Qt::ElideRight, kButton - 10);
-        const int icon = kButton - 12 - b->fontMetrics().height();
+        const QString elided = b->fontMetrics().elidedText(name, Qt::ElideRight, kButton - 10);
+        const QString shown =
+            list[i].Number.isEmpty() ? elided : list[i].Number + QLatin1Char('\n') + elided;
+        const int lines = list[i].Number.isEmpty() ? 1 : 2;
+        const int icon = kButton - 12 - lines * b->fontMetrics().height();
         if (list[i].NoThumbnail) {
             b->setText(QStringLiteral("サムネイルなし\n") + shown);
         } else {
@@ -247,7 +256,9 @@ bool TCarendarSelectDlg::listFolder(int tab) {
                 icon, icon, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
             b->setIconSize(QSize(icon, icon));
         }
-        b->setToolTip(name);
+        b->setToolTip(list[i].Number.isEmpty()
+                          ? name
+                          : QStringLiteral("%1（テンプレート番号 %2）").arg(name, list[i].Number));
         group->addButton(b, static_cast<int>(i));
         connect(b, &QToolButton::clicked, this, [this, idx = static_cast<int>(i)] {
             showTemplate(CurrentTab(), idx);
@@ -380,7 +391,10 @@ void TCarendarSelectDlg::showTemplate(int tab, int index) {
         noPreview_->hide();
     }
     filePath_ = unit.Path;
-    name_->setText(NameWithoutExtension(unit.Path));
+    name_->setText(
+        unit.Number.isEmpty()
+            ? NameWithoutExtension(unit.Path)
+            : QStringLiteral("%1　番号 %2").arg(NameWithoutExtension(unit.Path), unit.Number));
     schedulePreview();
 }
 

@@ -21,6 +21,7 @@ struct TTDataUnit {
     QString Path;
     QImage Thumbnail;
     bool NoThumbnail = true;
+    QString Number; // the number the template chooser finds it by, or empty
 };
 
 // The calendar wizard: templates by paper kind with their thumbnails, and

@@ -23,6 +23,8 @@
 #include "platform/ModuleLoader.h"
 #include "platform/Paths.h"
 #include "platform/codecs/Codecs.h"
+#include "platform/FileFilters.h"
+#include "printing/ui/PrintDialogs.h"
 
 #include <QActionGroup>
 #include <algorithm>
@@ -87,8 +89,8 @@ SaveAnswer askSave(QWidget* parent, const QString& text) {
     }
 }
 
-void tell(QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, QStringLiteral("Velmora"), text);
+void tell(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Velmora")) {
+    QMessageBox::information(parent, title, text);
 }
 
 // The file name of a path without folder and extension.
@@ -760,7 +762,7 @@ bool TPrintMainForm::StartChoice(const StartOptions& options) {
         QString path = options.file;
         if (options.interactive) {
             path = QFileDialog::getOpenFileName(this, QStringLiteral("開く"), paths::documentsFolder(),
-                                                QStringLiteral("テンプレートファイル(*.tda)"));
+                                                filefilters::documents());
             if (path.isEmpty()) continue;
         }
         if (path.isEmpty()) return false;
@@ -1234,8 +1236,7 @@ void TPrintMainForm::OpenFile() {
     if (!canvas_) return;
     if (!ConfirmLeave(outMess_.GetMessageText(10))) return;
     const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("開く"), paths::documentsFolder(),
-        QStringLiteral("テンプレートファイル(*.tda)"));
+        this, QStringLiteral("開く"), paths::documentsFolder(), filefilters::documents());
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     OpenPath(path);
 }
@@ -1310,7 +1311,7 @@ bool TPrintMainForm::Save() {
         if (!canvas_->SaveTempLateFile(canvas_->TempLatePath(), 0)) return false;
         MarkSaved();
         RecordSave(canvas_->TempLatePath());
-        tell(this, outMess_.GetMessageText(6));
+        tell(this, outMess_.GetMessageText(6), QStringLiteral("保存"));
         return true;
     }
     return SaveAs();
@@ -1346,7 +1347,7 @@ bool TPrintMainForm::SaveAsName(const QString& name) {
     SetCaptionFor(name);
     MarkSaved();
     RecordSave(path);
-    tell(this, outMess_.GetMessageText(6));
+    tell(this, outMess_.GetMessageText(6), QStringLiteral("保存"));
     return true;
 }
 
@@ -1423,6 +1424,7 @@ bool TPrintMainForm::ReadSettings() {
     core.SetUndoLimit(undoLimit_);
     picturedialog::setLastFolder(
         ini.readString(QStringLiteral("Folders"), QStringLiteral("Picture"), QString()));
+    setLastPdfFolder(ini.readString(QStringLiteral("Folders"), QStringLiteral("Pdf"), QString()));
     // Memory for decoded pictures, in megabytes: what is beyond it is
     // decoded again from the document's bytes when next needed.
     const int cacheMb = ini.readInt(QStringLiteral("Picture"), QStringLiteral("CacheMB"),
@@ -1464,6 +1466,8 @@ void TPrintMainForm::WriteSettings() {
     if (!picturedialog::lastFolder().isEmpty())
         ini.writeString(QStringLiteral("Folders"), QStringLiteral("Picture"),
                         picturedialog::lastFolder());
+    if (!lastPdfFolder().isEmpty())
+        ini.writeString(QStringLiteral("Folders"), QStringLiteral("Pdf"), lastPdfFolder());
     QDir().mkpath(QFileInfo(SettingsPath()).absolutePath());
     ini.save(SettingsPath());
 }

@@ -1,5 +1,6 @@
 // Velmora: start-up. One instance at a time, the splash, then the window.
 
+#include "app/DialogPolish.h"
 #include "platform/Allocator.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
@@ -198,6 +199,7 @@ int main(int argc, char** argv) {
     if (qtTranslator.load(QStringLiteral("qtbase_ja"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
+    DialogPolish::install();
 
     // One instance: a lock file, and a local socket the running instance
     // listens on so a second start can bring it to the front; both in the

@@ -85,7 +85,13 @@ QString getPictureFile(QWidget* parent, const QString& title, const QStringList&
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("場所:"));
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("ファイル名:"));
     dialog.setLabelText(QFileDialog::FileType, QStringLiteral("種類:"));
-    QList<QUrl> places = dialog.sidebarUrls();
+    // Qt keeps the side panel of earlier runs; a folder since removed (a
+    // build's sozai folder) would show greyed and lead nowhere.
+    QList<QUrl> places;
+    for (const QUrl& url : dialog.sidebarUrls())
+        if (!url.isLocalFile() || url.toLocalFile().isEmpty() ||
+            QFileInfo(url.toLocalFile()).isDir())
+            places << url;
     for (const QString& f : QStringList{paths::picturesFolder(), QDir::homePath()} + extraFolders) {
         const QUrl url = QUrl::fromLocalFile(f);
         if (!f.isEmpty() && QFileInfo(f).isDir() && !places.contains(url)) places << url;

@@ -7,6 +7,7 @@
 
 #include "canvas/MonthlyPicturesDlg.h"
 #include "document/NamedFiles.h"
+#include "document/MonthSeries.h"
 #include "canvas/PositionSizeDlg.h"
 
 #include "art/Icons.h"
@@ -479,33 +480,42 @@ bool TPriPaint::EditBarcodeSettings() {
     return true;
 }
 
-bool TPriPaint::ChangeImage() {
-    auto* image = dynamic_cast<TPriImage*>(current_);
-    if (!image) return false;
-    const QString file = PictureFileName(QStringLiteral("画像の変更"), paths::sozaiFolder());
-    if (file.isEmpty()) return false;
-    // Loaded into a detached object first: a file that does not load must
-    // leave the picture as it was.
+namespace {
+
+// Puts the picture of file into image. Loaded into a detached object first:
+// a file that does not load leaves the picture as it was (false).
+bool replacePicture(TPriImage& image, const QString& file) {
     TPriImage loaded;
     try {
         if (!loaded.LoadPictureFile(file)) return false;
     } catch (const Exception&) {
         return false;
     }
-    auto command = std::make_unique<TChangePropertiesCommand>(core_, std::vector<TPriBase*>{image},
-                                                              undotext::Picture());
     // The object keeps its encoding: a picture in another one is encoded in
     // it once, now, not at every save.
     EncodedPicture picture = loaded.BltPicture();
     try {
-        picture = picture.as(image->ImageType());
+        picture = picture.as(image.ImageType());
     } catch (const Exception&) {
         // Kept as loaded; saving names the fault.
     }
-    image->SetBltPicture(picture);
-    image->SetBasePicture(picture);
-    image->SetImagePath(loaded.ImagePath());
-    image->RebuildLight();
+    image.SetBltPicture(picture);
+    image.SetBasePicture(picture);
+    image.SetImagePath(loaded.ImagePath());
+    image.RebuildLight();
+    return true;
+}
+
+} // namespace
+
+bool TPriPaint::ChangeImage() {
+    auto* image = dynamic_cast<TPriImage*>(current_);
+    if (!image) return false;
+    const QString file = PictureFileName(QStringLiteral("画像の変更"), paths::sozaiFolder());
+    if (file.isEmpty()) return false;
+    auto command = std::make_unique<TChangePropertiesCommand>(core_, std::vector<TPriBase*>{image},
+                                                              undotext::Picture());
+    if (!replacePicture(*image, file)) return false;
     core_.Push(std::move(command));
     CommandDone();
     return true;
@@ -529,9 +539,15 @@ bool TPriPaint::EditMonthlyPictures() {
     image->SetMonthlyCheck(dialog.Marked());
     image->SetMonthlyPictures(dialog.Pictures());
     image->SetMonthlyFolder(dialog.Folder());
+    // The page shows the first month, as it prints: that month's picture
+    // takes the place of the one the object had (undone with the rest).
+    // Without one for the first month the object keeps its own picture.
+    const QString first = months::pictureFile(*image, 0, base);
+    const bool shown = dialog.Marked() && !first.isEmpty() && core_.MayReadNamed(first) &&
+                       replacePicture(*image, first);
     core_.Push(std::move(command));
     // Which pictures come in later months does not change this page.
-    CommandDone(false);
+    CommandDone(shown);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "merge/PrintRecords.h"
 #include "merge/RecordFile.h"
+#include "platform/FileFilters.h"
 #include "platform/Paths.h"
 
 #include <QFileDialog>
@@ -61,8 +62,7 @@ bool TPriPaint::ChooseMainRecordFile(QWidget* parent) {
                               ? paths::recordFileFolder()
                               : QFileInfo(core_.TempLatePath()).absolutePath();
     const QString path = QFileDialog::getOpenFileName(
-        parent, QStringLiteral("レコードファイルを開く"), start,
-        QStringLiteral("レコードファイル (*.csv *.tab *.txt);;すべてのファイル (*)"));
+        parent, QStringLiteral("レコードファイルを開く"), start, filefilters::recordFiles());
     if (path.isEmpty()) return false;
     // The setter the print record settings use; the name is the one
     // FindRecordFile() leads back to this file.

@@ -1,6 +1,7 @@
 #include "dlgpack/RecordSettingForm.h"
 
 #include "dlgpack/FormFrame.h"
+#include "platform/FileFilters.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -174,7 +175,7 @@ QPixmap TfrmRecordSetDialog::ModePicture(int mode, QSize size) {
 }
 
 QString TfrmRecordSetDialog::RecordFilter() {
-    return QStringLiteral("レコードファイル (*.csv *.tab *.txt *.ods *.xlsx *.vcf)");
+    return filefilters::recordFiles();
 }
 
 bool TfrmRecordSetDialog::MainFileEnabled(int mode) {

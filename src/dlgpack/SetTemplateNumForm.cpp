@@ -1,7 +1,9 @@
 #include "dlgpack/SetTemplateNumForm.h"
 
 #include "platform/AppFolder.h"
+#include "platform/FileFilters.h"
 #include "platform/Paths.h"
+#include "platform/TemplateNumbers.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -23,8 +25,9 @@ void say(QWidget* parent, const QString& text) {
 } // namespace
 
 TSetTemplateNumForm::TSetTemplateNumForm(int category)
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinimizeButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint),
       startPage_(this), BitBtn_Template(QStringLiteral("テンプレート番号から開く"), &startPage_),
       BitBtn_History(QStringLiteral("ユーザー保存データを開く"), &startPage_),
       Button_Cancel(QStringLiteral("キャンセル"), this), TabSheet2(this),
@@ -169,7 +172,9 @@ void TSetTemplateNumForm::Prepare() {
 void TSetTemplateNumForm::ShowPage(int mode) {
     mode_ = mode;
     startPage_.setVisible(mode == 0);
-    Button_Cancel.setVisible(mode == 0);
+    // Every page can be left with キャンセル; where 戻る already says
+    // キャンセル (the number page alone) it is the one button.
+    Button_Cancel.setVisible(mode == 0 || iCategory_ != -2);
     TabSheet2.setVisible(mode == 1);
     TabSheet1.setVisible(mode == 2);
     Button_OK.setVisible(mode != 0);
@@ -177,20 +182,23 @@ void TSetTemplateNumForm::ShowPage(int mode) {
     switch (mode) {
     case 0:
         setFixedSize(400, 228);
+        Button_Cancel.setGeometry(141, 141, 110, 28);
         break;
     case 1:
         setFixedSize(395, 300);
         TabSheet2.setGeometry(8, 8, 369, 200);
-        Button_Back.setGeometry(165, 221, 100, 28);
-        Button_OK.setGeometry(277, 221, 100, 28);
+        Button_Back.setGeometry(53, 221, 100, 28);
+        Button_OK.setGeometry(165, 221, 100, 28);
+        Button_Cancel.setGeometry(277, 221, 100, 28);
         Button_OK.setEnabled(true);
         Edt_Template.setFocus();
         break;
     default:
         setFixedSize(500, 480);
         TabSheet1.setGeometry(8, 8, 473, 385);
-        Button_Back.setGeometry(277, 405, 100, 28);
-        Button_OK.setGeometry(383, 405, 100, 28);
+        Button_Back.setGeometry(171, 405, 100, 28);
+        Button_OK.setGeometry(277, 405, 100, 28);
+        Button_Cancel.setGeometry(383, 405, 100, 28);
         Button_OK.setEnabled(!ListView1.selectedItems().isEmpty());
         break;
     }
@@ -219,6 +227,14 @@ void TSetTemplateNumForm::radioChanged() {
 }
 
 bool TSetTemplateNumForm::lookUp(const QString& number) {
+    // The shipped templates by the numbers the wizard shows.
+    const QString shipped = paths::dataFolder() + QStringLiteral("Template");
+    const QString listed = templatenumbers::find(templatenumbers::read(shipped), shipped, number);
+    if (!listed.isEmpty()) {
+        sFilePath_ = listed;
+        iCategory_ = LetterIndex(number.toLower());
+        return true;
+    }
     for (const QString& base :
          {paths::dataFolder() + QStringLiteral("Template"), paths::documentsFolder()}) {
         const QString found = FindNumber(base, number);
@@ -245,8 +261,7 @@ void TSetTemplateNumForm::okClicked() {
     }
     if (mode_ == 1) {
         const QString file = QFileDialog::getOpenFileName(
-            this, QStringLiteral("開く"), paths::documentsFolder(),
-            QStringLiteral("テンプレートファイル(*.tda)"));
+            this, QStringLiteral("開く"), paths::documentsFolder(), filefilters::documents());
         if (file.isEmpty()) return;
         sFilePath_ = file;
         iCategory_ = 0;

@@ -367,7 +367,10 @@ HistoryRow HistoryDb::rowForSave(const QString& filePath, const QString& applica
     row.CreateDate = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
     const QFileInfo info(filePath);
     const QString base = info.completeBaseName();
-    static const QRegularExpression numbered(QStringLiteral("^([A-Za-z0-9]+)_(.+)$"));
+    // A template number is a letter or digit and at least five digits more,
+    // as the template chooser looks them up (six characters compared); any
+    // other name before a "_" ("portal_after") is part of the file's name.
+    static const QRegularExpression numbered(QStringLiteral("^([A-Za-z0-9][0-9]{5,})_(.+)$"));
     const QRegularExpressionMatch m = numbered.match(base);
     if (m.hasMatch()) {
         row.FileNumber = m.captured(1);

@@ -308,8 +308,10 @@ void TPriLabel::LayoutText(TextMeasure& canvas, const TRect& rect, TBltMode mode
         const int free = hi - lo - blockH;
         if (!vertical) {
             switch (a) {
+            // More lines than the box holds: the first line stays at the
+            // top whatever the alignment, the last ones are left out.
             case Align::Start: pos = lo; break;
-            case Align::End: pos = hi - blockH; break;
+            case Align::End: pos = free >= 0 ? hi - blockH : lo; break;
             case Align::Center: pos = free >= 0 ? (lo + hi - blockH) / 2 : lo; break;
             default:
                 if (free < 0) pos = lo;
@@ -322,8 +324,10 @@ void TPriLabel::LayoutText(TextMeasure& canvas, const TRect& rect, TBltMode mode
             }
         } else {
             // Columns run from right to left; a column's x is its right edge.
+            // More columns than the box holds: the first column stays at the
+            // right edge whatever the alignment, the last ones are left out.
             switch (a) {
-            case Align::Start: pos = lo + blockH; break;
+            case Align::Start: pos = free >= 0 ? lo + blockH : hi; break;
             case Align::End: pos = hi; break;
             case Align::Center: pos = free >= 0 ? (lo + hi) / 2 + blockH / 2 : hi; break;
             default:

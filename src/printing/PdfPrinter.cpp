@@ -111,8 +111,8 @@ private:
 
 class PdfPrinter : public TPrinterDevice {
 public:
-    QString name() const override { return QString::fromLatin1(kPdfPrinterName); }
-    QString port() const override { return QStringLiteral("FILE:"); }
+    QString name() const override { return QString::fromUtf8(kPdfPrinterName); }
+    QString port() const override { return QStringLiteral("ファイルへ出力"); }
     // Made afresh for each caller rather than kept in a static: this code
     // also runs inside the print utility library, whose allocation counter
     // must see every block it made freed again.

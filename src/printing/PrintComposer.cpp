@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -524,6 +526,29 @@ bool TPrintComposer::PrintMonths(TQzPrinter& printer, const TPrintRequest& req, 
     return ok && started;
 }
 
+namespace {
+
+// What the calibration sheet says in its first cell: how to read it and
+// where the figures go.
+const char16_t kCalibrationText[] =
+    u"印刷位置の調整シート\n"
+    u"各角の十字に 1 mm ごとの目盛りがあります（±5 mm、右と下が＋）。"
+    u"用紙の切れ目が目盛りのどこを通るかを読み、その値を印刷ダイアログの"
+    u"「印刷開始位置」の「右に」「下に」へ mm で入力してください。";
+
+QFont calibrationFont(int pixels) {
+    QFont f;
+    f.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+    f.setPixelSize(std::max(1, pixels));
+    return f;
+}
+
+} // namespace
+
+QString TPrintComposer::CalibrationText() {
+    return QString::fromUtf16(kCalibrationText);
+}
+
 bool TPrintComposer::ComposeCalibration(const TPrinterInfo& info) {
     RemoveTempFiles();
     lastError_.clear();
@@ -540,6 +565,18 @@ bool TPrintComposer::ComposeCalibration(const TPrinterInfo& info) {
     auto dotsX = [&](double mm) { return roundHalfEven(mm * info.DpiX / 25.4); };
     auto dotsY = [&](double mm) { return roundHalfEven(mm * info.DpiY / 25.4); };
     const int columns = std::max(1, paper.XCount()), rows = std::max(1, paper.YCount());
+    // The scales' figures: 1.6 mm high, beyond each scale's end and beside
+    // its line (above a scale across, right of a scale down), clear of the
+    // outlines; + to the right and down, as the shift boxes count.
+    p.setPen(ink);
+    p.setFont(calibrationFont(dotsY(1.6)));
+    const QFontMetrics figures(p.font());
+    auto figure = [&](QPoint centre, const QString& text) {
+        const QRect box = figures.boundingRect(text);
+        p.drawText(QRect(centre.x() - box.width(), centre.y() - box.height(), 2 * box.width(),
+                         2 * box.height()),
+                   Qt::AlignCenter, text);
+    };
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             const QRect cell = paper.IsSinglePage()
@@ -565,8 +602,32 @@ bool TPrintComposer::ComposeCalibration(const TPrinterInfo& info) {
                     p.fillRect(k.x() + dotsX(mm), k.y() - dotsY(len) / 2, 1, dotsY(len), ink);
                     p.fillRect(k.x() - dotsX(len) / 2, k.y() + dotsY(mm), dotsX(len), 1, ink);
                 }
+                figure(k + QPoint(dotsX(6.3), -dotsY(1.5)), QStringLiteral("+5"));
+                figure(k + QPoint(-dotsX(6.3), -dotsY(1.5)), QStringLiteral("−5"));
+                figure(k + QPoint(dotsX(1.5), dotsY(6.3)), QStringLiteral("+5"));
+                figure(k + QPoint(dotsX(1.5), -dotsY(6.3)), QStringLiteral("−5"));
             }
         }
+    // How to read it, in the first cell clear of the scales (8 mm in from
+    // each edge), as large as fits up to 3 mm a line.
+    {
+        const QRect first = paper.IsSinglePage() ? QRect(QPoint(0, 0), CellSize(paper, info))
+                                                 : CellRect(paper, info, 0, 0);
+        const QRect room = first.adjusted(dotsX(8), dotsY(8), -dotsX(8), -dotsY(8));
+        if (room.width() > 0 && room.height() > 0) {
+            const QString text = CalibrationText();
+            for (int size = dotsY(3); size >= std::max(1, dotsY(1)); size = size * 9 / 10) {
+                p.setFont(calibrationFont(size));
+                const QRect need = QFontMetrics(p.font()).boundingRect(
+                    room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+                if (room.contains(need) || size * 9 / 10 < std::max(1, dotsY(1))) {
+                    if (room.contains(need))
+                        p.drawText(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+                    break;
+                }
+            }
+        }
+    }
     p.restore();
     store_.EndDoc();
     return true;

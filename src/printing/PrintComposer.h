@@ -153,6 +153,10 @@ public:
     // off the paper's cut lines. False, with LastError(), for a paper
     // beyond the limits (TPriPaper::WithinLimits), which draws nothing.
     bool ComposeCalibration(const TPrinterInfo& info);
+    // What the sheet says in its first cell, when that cell has room for it:
+    // how to read the scales and where the figures go. Each scale carries
+    // its end figures, "+5" to the right and down, "−5" the other way.
+    static QString CalibrationText();
 
     // Full names of the sheets parked on disk, in order.
     const QStringList& TempFiles() const { return tempFiles_; }

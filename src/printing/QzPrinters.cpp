@@ -129,7 +129,10 @@ void TQzPrinter::SetIndex(int visible) {
     throw EQzPrinterIllegalIndex(QStringLiteral("TQzPrinter.SetIndex: Index is out of Range"));
 }
 
-bool TQzPrinter::SelectByName(const QString& name) {
+bool TQzPrinter::SelectByName(const QString& given) {
+    // Settings and scripts from before the PDF printer had its Japanese name.
+    const QString name =
+        given == QLatin1String(kPdfPrinterOldName) ? QString::fromUtf8(kPdfPrinterName) : given;
     for (int i = 0; i < EnumeratedCount(); ++i)
         if (printers_[size_t(i)]->name() == name &&
             !(printers_[size_t(i)]->attributes() & TPrinterDevice::kHidden)) {

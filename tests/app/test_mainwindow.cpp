@@ -20,10 +20,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -635,6 +638,50 @@ TEST(AppWizard, TabsWithoutTemplatesCannotBeChosen) {
     EXPECT_EQ(dlg.Year(), 2500);
 }
 
+TEST(AppWizard, EachTemplateShowsTheNumberTheChooserFindsItBy) {
+    Installation inst;
+    inst.addTemplate("Template/L", "one");
+    inst.addTemplate("Template/L", "two", false);
+    inst.addTemplate("Template/L", "unlisted");
+    QFile list(inst.root() + "Template/numbers.tsv");
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("d00002\tL/two.tda\nd00001\tL/one.tda\n");
+    list.close();
+
+    TCarendarSelectDlg dlg;
+    ASSERT_TRUE(dlg.Prepare());
+    ASSERT_EQ(dlg.CurrentTab(), 3);
+    const std::map<QString, QString> expected = {
+        {"one", "d00001"}, {"two", "d00002"}, {"unlisted", ""}};
+    const auto buttons = dlg.findChildren<QToolButton*>();
+    for (size_t i = 0; i < dlg.Templates(3).size(); ++i) {
+        const TTDataUnit& unit = dlg.Templates(3)[i];
+        const QString name = TCarendarSelectDlg::NameWithoutExtension(unit.Path);
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(expected.count(name), 1u);
+        const QString number = expected.at(name);
+        EXPECT_EQ(unit.Number, number);
+        QToolButton* button = nullptr;
+        for (QToolButton* b : buttons)
+            if (b->property("index").isValid() && b->property("index").toInt() == int(i) &&
+                b->text().contains(name))
+                button = b;
+        ASSERT_NE(button, nullptr);
+        // The number stands on the button, where the user reads it.
+        if (number.isEmpty()) {
+            EXPECT_FALSE(button->text().contains(QRegularExpression("[a-z][0-9]{5}")));
+        } else {
+            EXPECT_TRUE(button->text().split('\n').contains(number)) << button->text().toStdString();
+        }
+        dlg.SelectTemplate(int(i));
+        bool shown = false;
+        for (TLabelSX* l : dlg.findChildren<TLabelSX*>())
+            if (l->text().contains(name))
+                shown = number.isEmpty() ? !l->text().contains("番号") : l->text().contains(number);
+        EXPECT_TRUE(shown);
+    }
+}
+
 // Types into a number box as a user does: selects what it shows, types the
 // keys over it and leaves the box.
 void typeInto(QSpinBox* box, const QString& keys) {
@@ -722,8 +769,9 @@ TEST(AppEdit, TheEditMenuNamesEachStepAndTheTitleMarksUnsavedChanges) {
     auto* undo = w.findChild<QAction*>(QStringLiteral("Action1_Undo"));
     auto* redo = w.findChild<QAction*>(QStringLiteral("Action_Redo"));
     ASSERT_TRUE(undo && redo);
-    EXPECT_EQ(redo->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
-                                                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
+    EXPECT_EQ(redo->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Velmora - wall"));
     const size_t before = c.Core().ObjectList().size();

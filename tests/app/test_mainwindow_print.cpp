@@ -69,7 +69,7 @@ std::function<void(QWidget*)> printDialogOk() {
     return [](QWidget* w) {
         EXPECT_EQ(w->objectName(), QStringLiteral("TPrintDlgSX"));
         EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Lbl_PrinterName"))->text(),
-                  QString::fromLatin1(kPdfPrinterName));
+                  QString::fromUtf8(kPdfPrinterName));
         click(w, "OKBtn");
     };
 }

@@ -2,6 +2,7 @@
 // value with line breaks (a folder name may hold them) adds no key.
 
 #include "AppFixture.h"
+#include "printing/ui/PrintDialogs.h"
 
 #include "app/IniFile.h"
 #include "app/MainWindow.h"
@@ -84,4 +85,29 @@ TEST(AppSettingsFile, APictureFolderWithALineBreakSetsNothingElse) {
         EXPECT_EQ(pictureCache::budget(), pictureCache::kDefaultBudgetBytes);
     }
     pictureCache::setBudget(budget);
+}
+
+// The folder of the last PDF file comes back at the next start.
+TEST(AppSettingsFile, TheLastPdfFolderIsKeptForTheNextStart) {
+    Installation inst;
+    const QString t = inst.addTemplate("Template/A4", "wall");
+    QTemporaryDir pdfs;
+    TPrintMainForm::StartOptions start;
+    start.interactive = false;
+    start.choice = 1;
+    start.file = t;
+    start.year = 2027;
+    start.month = 1;
+    {
+        TPrintMainForm w;
+        ASSERT_TRUE(w.Start(start));
+        setLastPdfFolder(pdfs.path());
+    }
+    setLastPdfFolder(QString());
+    {
+        TPrintMainForm again;
+        ASSERT_TRUE(again.Start(start));
+        EXPECT_EQ(lastPdfFolder(), pdfs.path());
+    }
+    setLastPdfFolder(QString());
 }

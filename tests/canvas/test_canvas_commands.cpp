@@ -7,6 +7,7 @@
 #include "FormDriver.h"
 #include "TestGuards.h"
 #include "canvas/BarcodeSettingsDlg.h"
+#include "canvas/MonthlyPicturesDlg.h"
 #include "canvas/PictureFileDialog.h"
 #include "objects/PriCarendar.h"
 #include "objects/PriField.h"
@@ -390,6 +391,84 @@ TEST(CanvasMenus, PicturesStartInThePicturesFolderThenTheLastAndABadFileChangesN
     const QString sozai = QDir(folder.filePath(QStringLiteral("sozai"))).absolutePath();
     EXPECT_EQ(opened, QStringList({QDir(paths::picturesFolder()).absolutePath(), sozai, sozai}));
     picturedialog::setLastFolder(QString());
+}
+
+// Marked 月ごとの写真, a picture shows on the page what the first month
+// prints: its first listed picture, or the file numbered 1 in its folder;
+// without one it keeps its own. Undo brings the own picture back.
+TEST(CanvasMenus, MonthlyPicturesShowTheFirstMonthsPictureOnThePage) {
+    QTemporaryDir dir;
+    const QString listed = dir.filePath("一月.png"), second = dir.filePath("二月.png");
+    testPicture(30, 20).save(listed);
+    testPicture(12, 40).save(second);
+    QDir(dir.path()).mkpath("numbered");
+    testPicture(16, 16).save(dir.filePath("numbered/2.png"));
+    testPicture(24, 8).save(dir.filePath("numbered/1.png"));
+    QDir(dir.path()).mkpath("empty");
+    const struct {
+        bool mark;
+        QStringList pictures;
+        QString folder;
+        QSize shown; // of the page's picture afterwards
+    } cases[] = {
+        {true, {listed, second}, {}, {30, 20}},
+        {true, {}, dir.filePath("numbered"), {24, 8}},
+        {true, {}, dir.filePath("empty"), {4, 2}}, // nothing for the first month
+        {false, {listed}, {}, {4, 2}},             // not marked: the page keeps its own
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.shown.width());
+        Canvas c;
+        TPriImage* image = addImage(c, QRect(100, 100, 200, 100));
+        rightClick(c, QPoint(150, 120));
+        FormDriver driver([&k](QDialog& f) {
+            auto& dialog = static_cast<MonthlyPicturesDlg&>(f);
+            dialog.AddPictures(k.pictures);
+            if (!k.folder.isEmpty()) dialog.SetFolder(k.folder);
+            // Last: adding pictures ticks the box.
+            dialog.findChild<QCheckBox*>()->setChecked(k.mark);
+            dialog.accept();
+        });
+        choose("EditMonthlyPictures");
+        EXPECT_TRUE(driver.drove());
+        EXPECT_EQ(image->MonthlyCheck(), k.mark);
+        EXPECT_EQ(image->BltBmp().size(), k.shown);
+        EXPECT_EQ(image->BaseBmp().size(), k.shown);
+        c.paint.Undo();
+        EXPECT_FALSE(image->MonthlyCheck());
+        EXPECT_EQ(image->BltBmp().size(), QSize(4, 2));
+    }
+}
+
+// Qt keeps the file dialog's side panel from one dialog to the next; a
+// folder removed since (here the first installation's sozai folder) is not
+// offered again.
+TEST(CanvasMenus, ThePictureDialogSidePanelListsOnlyFoldersThatExist) {
+    QStringList gone;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QTemporaryDir folder;
+        const AppFolderGuard appFolder(folder.path());
+        QDir(folder.path()).mkpath(QStringLiteral("sozai"));
+        QList<QUrl> shown;
+        {
+            FormDriver driver([&shown](QDialog& f) {
+                shown = static_cast<QFileDialog&>(f).sidebarUrls();
+                f.reject();
+            });
+            EXPECT_EQ(picturedialog::getPictureFile(nullptr, QStringLiteral("画像"),
+                                                    {paths::sozaiFolder()}),
+                      QString());
+            EXPECT_TRUE(driver.drove());
+        }
+        EXPECT_TRUE(shown.contains(QUrl::fromLocalFile(paths::sozaiFolder())));
+        for (const QUrl& url : shown) {
+            if (!url.isLocalFile() || url.toLocalFile().isEmpty()) continue;
+            EXPECT_TRUE(QFileInfo(url.toLocalFile()).isDir()) << url.toLocalFile().toStdString();
+            EXPECT_FALSE(gone.contains(url.toLocalFile())) << url.toLocalFile().toStdString();
+        }
+        gone << paths::sozaiFolder();
+    }
 }
 
 TEST(CanvasMenus, TheCalendarDialogSeesTheCalendarsHolidays) {

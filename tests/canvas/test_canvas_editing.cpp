@@ -189,20 +189,29 @@ TEST(CanvasText, TextThatDoesNotFitIsMarkedRedOnScreenAndPrintsWithoutTheMark) {
     EXPECT_GT(redPixels(screen, tooSmall->BoundsRect()), 20);
     EXPECT_EQ(redPixels(screen, roomy->BoundsRect()), 0);
 
-    // As printed: the characters that fit, no mark.
-    QImage paper(1200, 1200, QImage::Format_RGB32);
+    // As printed, the page at 300 dpi: the characters that fit, no mark. The
+    // first column stands at the box's right edge, where vertical text
+    // begins; the columns that do not fit are left out on the left.
+    const QSize page = c.paint.Core().PagePixelSize();
+    const double k = 300.0 / screenDpi();
+    QImage paper(int(page.width() * k), int(page.height() * k), QImage::Format_RGB32);
     paper.fill(Qt::white);
+    const QRect r = tooSmall->GetPrintRect(false, 300, 300, 0, 0);
     {
         QPainter p(&paper);
-        const QRect r = tooSmall->GetPrintRect(false, 300, 300, 0, 0);
-        tooSmall->PrintTo(p, r.translated(-r.topLeft() + QPoint(100, 100)), paper.rect(),
-                          TMargins{}, QPoint(0, 0), true);
+        tooSmall->PrintTo(p, r, paper.rect(), TMargins{}, QPoint(0, 0), true);
     }
     EXPECT_EQ(redPixels(paper, paper.rect()), 0);
-    int ink = 0;
-    for (int y = 0; y < paper.height(); y += 2)
-        for (int x = 0; x < paper.width(); x += 2) ink += qGray(paper.pixel(x, y)) < 128;
-    EXPECT_GT(ink, 0);
+    auto inkIn = [&paper](const QRect& area) {
+        int ink = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                ink += paper.rect().contains(x, y) && qGray(paper.pixel(x, y)) < 128;
+        return ink;
+    };
+    const QRect right(r.center().x(), r.top(), r.right() - r.center().x() + 1, r.height());
+    EXPECT_GT(inkIn(right), 0);
+    EXPECT_EQ(inkIn(paper.rect()) , inkIn(r)); // nothing outside the box
 }
 
 TEST(CanvasText, VerticalTextKeepsLatinWordsWholeWhenAColumnHoldsThem) {

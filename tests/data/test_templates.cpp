@@ -7,6 +7,8 @@
 #include "objects/PriField.h"
 #include "platform/AppFolder.h"
 #include "platform/BinaryStream.h"
+#include "platform/TemplateNumbers.h"
+#include "printing/CardPaperList.h"
 
 #include <QDate>
 #include <QDir>
@@ -88,16 +90,81 @@ TEST(InstalledTemplates, ReadAndKeepEveryObjectOnThePage) {
             EXPECT_LE(o->MmLeft() + o->MmWidth(), pageW) << o->ClassName();
             EXPECT_LE(o->MmTop() + o->MmHeight(), pageH) << o->ClassName();
         }
-        // The grid of pages fills the sheet exactly, margins and gaps included.
+        // The grid of pages fills the sheet exactly, margins and gaps
+        // included; a landscape sheet lies on its long side.
         if (!paper.IsSinglePage()) {
+            const bool landscape = paper.PaperVec() == 0;
             EXPECT_EQ(paper.LeftSpace() + paper.XCount() * paper.XObjSize() +
                           (paper.XCount() - 1) * paper.XSpace() + paper.RightSpace(),
-                      paper.XSize());
+                      landscape ? paper.YSize() : paper.XSize());
             EXPECT_EQ(paper.TopSpace() + paper.YCount() * paper.YObjSize() +
                           (paper.YCount() - 1) * paper.YSpace() + paper.BottomSpace(),
-                      paper.YSize());
+                      landscape ? paper.XSize() : paper.YSize());
         }
     }
+}
+
+TEST(InstalledTemplates, EachHasItsOwnNumberByPaperAndNameOrder) {
+    const QString folder = applicationFolder() + "Template";
+    QString error;
+    const std::vector<TemplateNumber> list = templatenumbers::read(folder, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(list.size(), size_t(allTemplates().size()));
+    std::set<QString> numbers;
+    for (const TemplateNumber& t : list)
+        numbers.insert(t.Number);
+    EXPECT_EQ(numbers.size(), list.size());
+    // The paper's letter, then its templates counted in name order.
+    for (size_t f = 0; f < std::size(kTemplateFolders); ++f) {
+        SCOPED_TRACE(kTemplateFolders[f]);
+        QStringList names;
+        for (const QString& path : templatesIn(kTemplateFolders[f]))
+            names << QFileInfo(path).fileName();
+        std::sort(names.begin(), names.end(),
+                  [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+        for (int i = 0; i < names.size(); ++i) {
+            const QString path = folder + "/" + kTemplateFolders[f] + "/" + names[i];
+            const QString number = templatenumbers::numberOf(list, folder, path);
+            EXPECT_EQ(number,
+                      QStringLiteral("%1%2").arg(QChar('a' + int(f))).arg(i + 1, 5, 10, QChar('0')))
+                << names[i].toStdString();
+            // And typing it finds the template again.
+            EXPECT_EQ(templatenumbers::find(list, folder, number), path);
+        }
+    }
+}
+
+// A template of several cards a sheet is laid out as a ready-cut sheet of
+// the card paper list, in its own direction: printing asks for such a sheet
+// and places the cards in its cells, so cards of another shape would be drawn
+// over each other (a portrait card in the landscape cells of a sheet of 91 x
+// 55 mm cards).
+TEST(InstalledTemplates, CardTemplatesFitASheetOfTheCardPaperList) {
+    const TCardPaperList list =
+        cardpaper::load(applicationFolder() + "settings/carddata.cdd");
+    ASSERT_FALSE(list.isEmpty());
+    int cards = 0;
+    for (const QString& path : allTemplates()) {
+        DocumentCore doc;
+        ASSERT_TRUE(doc.LoadTempLateFile(path, 0)) << path.toStdString();
+        const TPriPaper& paper = doc.PrintPaper();
+        if (paper.IsSinglePage()) continue;
+        ++cards;
+        bool found = false;
+        for (const TPaperUnit& unit : list.Units)
+            for (const TPriPaper& listed : unit.Papers) {
+                const TPriPaper sheet =
+                    paper.PaperVec() != 0 ? cardpaper::turnToPortrait(listed) : listed;
+                found |= sheet.PaperVec() == paper.PaperVec() && sheet.XCount() == paper.XCount() &&
+                         sheet.YCount() == paper.YCount() && sheet.XObjSize() == paper.XObjSize() &&
+                         sheet.YObjSize() == paper.YObjSize() &&
+                         sheet.LeftSpace() == paper.LeftSpace() &&
+                         sheet.TopSpace() == paper.TopSpace() && sheet.XSpace() == paper.XSpace() &&
+                         sheet.YSpace() == paper.YSpace();
+            }
+        EXPECT_TRUE(found) << path.toStdString();
+    }
+    EXPECT_GT(cards, 0);
 }
 
 TEST(InstalledTemplates, HaveAThumbnailOfTheirOwnPageShape) {

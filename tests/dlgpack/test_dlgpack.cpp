@@ -1174,8 +1174,15 @@ TEST(DlgPackRecordSetting, TheFileDialogTakesEveryRecordFileFromAnywhere) {
             auto* fd = qobject_cast<QFileDialog*>(&d);
             ASSERT_TRUE(fd);
             EXPECT_EQ(QDir(fd->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
-            EXPECT_TRUE(fd->nameFilters().contains(
-                QStringLiteral("レコードファイル (*.csv *.tab *.txt *.ods *.xlsx *.vcf)")));
+            // The first filter, the one shown, takes every kind the reader
+            // takes; the last takes anything.
+            const QStringList filters = fd->nameFilters();
+            ASSERT_GE(filters.size(), 2);
+            EXPECT_TRUE(filters.first().startsWith(QStringLiteral("レコードファイル (")));
+            for (const char* kind : {"csv", "tab", "tsv", "txt", "xlsx", "ods", "vcf"})
+                EXPECT_TRUE(filters.first().contains(QStringLiteral("*.%1").arg(QLatin1String(kind))))
+                    << kind;
+            EXPECT_EQ(filters.last(), QStringLiteral("すべてのファイル (*)"));
             fd->selectFile(chosen);
             QMetaObject::invokeMethod(fd, "accept");
         });
@@ -1374,4 +1381,95 @@ TEST(DlgPackTemplateNum, OkOnTheNumberPageFindsTheTemplateOrSaysWhy) {
         EXPECT_EQ(form.iCategory(), 1);
     }
     setApplicationFolder(previous);
+}
+
+TEST(DlgPackTemplateNum, AShippedTemplateIsFoundByTheNumberItsListGivesIt) {
+    QTemporaryDir dir;
+    const QString previous = applicationFolder();
+    setApplicationFolder(dir.path() + "/");
+    touchFile(dir.filePath("Template/Hagaki/年賀.tda"));
+    touchFile(dir.filePath("Template/A4/壁.tda"));
+    {
+        QFile list(dir.filePath("Template/numbers.tsv"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("a00001\tA4/壁.tda\nc00003\tHagaki/年賀.tda\nc00004\tHagaki/消えた.tda\n"
+                   "c00005\t../outside.tda\n");
+    }
+    touchFile(dir.filePath("outside.tda"));
+    const struct {
+        const char* typed;
+        const char* found; // empty: not found
+        int category;
+    } cases[] = {
+        {"c00003", "Template/Hagaki/年賀.tda", 3},
+        {"A00001", "Template/A4/壁.tda", 1},  // the box takes capitals as small letters
+        {"a000011", "Template/A4/壁.tda", 1}, // six characters compared
+        {"c0000", "", 0},
+        {"c00004", "", 0}, // listed, but the file is gone
+        {"c00005", "", 0}, // not below the template folder
+        {"b00001", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dlgpack::TSetTemplateNumForm form(0);
+        form.Prepare();
+        form.show();
+        qobject_cast<QPushButton*>(named(form, "BitBtn_Template"))->click();
+        auto* edit = form.findChild<QLineEdit*>(QStringLiteral("Edt_Template"));
+        // Typed key by key, as the box's lower-casing follows typing.
+        for (const QChar ch : QString::fromLatin1(c.typed)) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &press);
+        }
+        QString said;
+        {
+            FormDriver driver([&said](QDialog& box) {
+                said =
+                    qobject_cast<QMessageBox*>(&box) ? static_cast<QMessageBox&>(box).text() : "";
+                box.accept();
+            });
+            qobject_cast<QPushButton*>(named(form, "Button_OK"))->click();
+        }
+        if (c.found[0]) {
+            EXPECT_EQ(form.result(), QDialog::Accepted);
+            EXPECT_EQ(form.sFilePath(), dir.filePath(QString::fromUtf8(c.found)));
+            EXPECT_EQ(form.iCategory(), c.category);
+            EXPECT_TRUE(said.isEmpty());
+        } else {
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(said, QStringLiteral("該当テンプレートが見つかりません"));
+        }
+    }
+    setApplicationFolder(previous);
+}
+
+TEST(DlgPackTemplateNum, EveryPageCanBeCancelled) {
+    const struct {
+        int category;
+        const char* page; // the button that leads to the page, or none
+    } cases[] = {{0, nullptr}, {0, "BitBtn_Template"}, {-2, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.category);
+        dlgpack::TSetTemplateNumForm form(c.category);
+        form.Prepare();
+        form.show();
+        if (c.page) qobject_cast<QPushButton*>(named(form, c.page))->click();
+        // The one visible キャンセル, whichever button carries it.
+        std::vector<QPushButton*> cancels;
+        for (QPushButton* b : form.findChildren<QPushButton*>())
+            if (b->isVisible() && b->text() == QStringLiteral("キャンセル")) cancels.push_back(b);
+        ASSERT_EQ(cancels.size(), 1u);
+        // Inside the window and clear of the other buttons.
+        EXPECT_TRUE(form.rect().contains(cancels[0]->geometry()));
+        for (QPushButton* b : form.findChildren<QPushButton*>()) {
+            if (b != cancels[0] && b->isVisible() &&
+                b->parentWidget() == cancels[0]->parentWidget()) {
+                EXPECT_FALSE(b->geometry().intersects(cancels[0]->geometry()))
+                    << b->text().toStdString();
+            }
+        }
+        cancels[0]->click();
+        EXPECT_EQ(form.result(), QDialog::Rejected);
+        EXPECT_FALSE(form.isVisible());
+    }
 }

@@ -103,6 +103,31 @@ TEST(HistoryDb, ASaveIsRecordedWithNumberNameAndPlace) {
     EXPECT_EQ(outside.FilePath, QStringLiteral("/home/u/Velmora/旅行_2027.tda"));
 }
 
+TEST(HistoryDb, ASaveIsNumberedOnlyByATemplateNumberBeforeTheUnderscore) {
+    const struct {
+        const char* base;
+        const char* number;
+        const char* name;
+    } cases[] = {
+        {"portal_after", "", "portal_after"}, // a word, not a number
+        {"a1234567_家族", "a1234567", "家族"},
+        {"b123456_x_y", "b123456", "x_y"}, // the first underscore parts
+        {"123456_数字", "123456", "数字"},
+        {"a12345_短い", "a12345", "短い"},    // six characters, as looked up
+        {"a1234_短すぎ", "", "a1234_短すぎ"}, // five are no number
+        {"ab12345_二文字", "", "ab12345_二文字"},
+        {"a12b345_混ざる", "", "a12b345_混ざる"},
+        {"a123456_", "", "a123456_"}, // nothing after it
+        {"_a123456", "", "_a123456"},
+    };
+    for (const auto& c : cases) {
+        const HistoryRow row = HistoryDb::rowForSave(
+            QStringLiteral("/home/u/Velmora/%1.tda").arg(QString::fromUtf8(c.base)), "/opt/app/");
+        EXPECT_EQ(row.FileNumber, QString::fromUtf8(c.number)) << c.base;
+        EXPECT_EQ(row.FileName, QString::fromUtf8(c.name)) << c.base;
+    }
+}
+
 TEST(HistoryDb, ADamagedFileIsMovedAsideAndANewOneStarted) {
     QTemporaryDir dir;
     const QString path = dir.filePath("history.sqlite");

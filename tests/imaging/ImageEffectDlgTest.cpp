@@ -116,10 +116,10 @@ TEST(ImageEffectDlg, EachModeShowsItsPageAndButtons) {
         TEffectMode mode;
         bool cropPanel, reset;
         const char* title;
-    } cases[] = {{emExpan, true, true, "トリミング"},
-                 {emRGB, false, true, "色調整"},
-                 {emMeido, false, true, "明るさ"},
-                 {emTurn, false, true, "回転・反転"}};
+    } cases[] = {{emExpan, true, true, "画像切り取り"},
+                 {emRGB, false, true, "RGB編集"},
+                 {emMeido, false, true, "明度編集"},
+                 {emTurn, false, true, "画像回転"}};
     for (const Case& c : cases) {
         Dialog d(c.mode);
         SCOPED_TRACE(int(c.mode));
@@ -312,7 +312,7 @@ TEST(ImageEffectDlg, CropSaysWhatToDoAndUndoesTheRectangle) {
     FormDriver answer([](QDialog& form) {
         auto* box = qobject_cast<QMessageBox*>(&form);
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->windowTitle(), QStringLiteral("トリミング"));
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("画像切り取り"));
         box->button(QMessageBox::Yes)->click();
     });
     buttonByText(d.dlg, QStringLiteral("元に戻す"))->click();

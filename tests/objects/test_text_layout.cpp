@@ -172,6 +172,49 @@ TEST(ObjectsTextLayout, VerticalColumnsRunRightToLeft) {
     EXPECT_EQ(l->GlyphTable()[0].X, 2 * h);
 }
 
+// Text longer than its box shows its beginning whatever the alignment, the
+// first column of vertical text at the right edge, and marks the overflow.
+TEST(ObjectsTextLayout, TextThatDoesNotFitShowsItsBeginning) {
+    TextMeasure m;
+    m.setFont(QStringLiteral("ＭＳ ゴシック"), 12, false, false, 96);
+    const int h = m.textHeight(), e = em();
+    // Five lines (columns) of three characters in a box two lines across and
+    // ten characters along: the lines do not fit.
+    const QString lines = QStringLiteral("あいう\r\nかきく\r\nさしす\r\nたちつ\r\nなにぬ");
+    const int across = 2 * h + h / 2, along = 10 * e;
+    for (const TSidePos side : {psLeft, psRight, psCenter, psKintou, psRyoutan}) {
+        SCOPED_TRACE(int(side));
+        Page page;
+        auto l = label(page, lines, mmFor(across), mmFor(along));
+        l->SetFontAngle(faLong);
+        l->SetSidePos(side);
+        l->SetDataString(lines);
+        layout(*l);
+        const auto& g = l->GlyphTable();
+        ASSERT_EQ(g.size(), 15u);
+        EXPECT_EQ(g[0].Char, QStringLiteral("あ"));
+        EXPECT_EQ(g[0].X, across); // the first column at the right edge
+        EXPECT_EQ(g[3].Char, QStringLiteral("か"));
+        EXPECT_EQ(g[3].X, across - h);
+        EXPECT_TRUE(g[6].Char.isEmpty()); // the third column is left out
+        EXPECT_TRUE(l->Overflows());
+    }
+    for (const TLongPos pos : {tlTop, tlBottom, tlCenter, tlKintou, tlRyoutan}) {
+        SCOPED_TRACE(int(pos));
+        Page page;
+        auto l = label(page, lines, mmFor(along), mmFor(across));
+        l->SetLongPos(pos);
+        layout(*l);
+        const auto& g = l->GlyphTable();
+        ASSERT_EQ(g.size(), 15u);
+        EXPECT_EQ(g[0].Char, QStringLiteral("あ"));
+        EXPECT_EQ(g[0].Y, 0); // the first line at the top
+        EXPECT_EQ(g[3].Y, h);
+        EXPECT_TRUE(g[6].Char.isEmpty());
+        EXPECT_TRUE(l->Overflows());
+    }
+}
+
 TEST(ObjectsTextLayout, ZoomScalesPositionsAndPicksTheClosestFontSize) {
     Page page;
     auto l = label(page, QStringLiteral("あいう\r\nえお"), 1000, 500);

@@ -654,3 +654,55 @@ TEST(ComposeMonths, ThePrintServiceRunsMonthsForThePageItselfOnly) {
         }
     }
 }
+
+// The calibration sheet says how to read it: a figure beyond each end of
+// every scale, and the instructions in the first cell, clear of the scales;
+// the other cells stay empty inside.
+TEST(Compose, TheCalibrationSheetCarriesItsFiguresAndInstructions) {
+    FakePrinterSpec spec;
+    spec.Dpi = 300;
+    Rig s(spec);
+    DocumentCore doc;
+    // Ten business cards, 2 x 5 of 91 x 55 mm from 14 / 11 mm.
+    setPaper(doc, 2100, 2970, 2, 5, 910, 550);
+    doc.PrintPaper().SetLeftSpace(140);
+    doc.PrintPaper().SetTopSpace(110);
+    TPrintPreview store;
+    TPrintComposer composer(doc, store);
+    ASSERT_TRUE(TPrintService(composer).PrintCalibration(*s.kit, {}).printed());
+    const QImage& page = s.out.jobs.at(0).at(0);
+    const double k = 300 / 25.4; // dots a millimetre
+    // Dark dots in a box given in millimetres of the sheet.
+    auto ink = [&](double x0, double y0, double x1, double y1) {
+        int n = 0;
+        for (int y = int(y0 * k); y < int(y1 * k); ++y)
+            for (int x = int(x0 * k); x < int(x1 * k); ++x)
+                n += x >= 0 && y >= 0 && x < page.width() && y < page.height() &&
+                     qGray(page.pixel(x, y)) < 128;
+        return n;
+    };
+    // The figures beyond the scales of the corner between four cards, each
+    // beside its line, clear of the outlines; the other side of the line
+    // stays white.
+    const double cx = 14 + 91, cy = 11 + 55;
+    const struct {
+        double x, y;    // the figure's centre from the corner
+        double ox, oy;  // the same place across the line
+    } figures[] = {
+        {6.3, -1.5, 6.3, 1.5},   // +5 to the right, above the line across
+        {-6.3, -1.5, -6.3, 1.5}, // -5 to the left
+        {1.5, 6.3, -1.5, 6.3},   // +5 down, right of the line down
+        {1.5, -6.3, -1.5, -6.3}, // -5 up
+    };
+    for (const auto& f : figures) {
+        SCOPED_TRACE(f.x * 10 + f.y);
+        EXPECT_GT(ink(cx + f.x - 1.0, cy + f.y - 0.7, cx + f.x + 1.0, cy + f.y + 0.7), 20);
+        EXPECT_EQ(ink(cx + f.ox - 1.0, cy + f.oy - 0.7, cx + f.ox + 1.0, cy + f.oy + 0.7), 0);
+    }
+    // The instructions: in the first card, none in the second or the last.
+    const double inFirst = ink(14 + 8, 11 + 8, 14 + 91 - 8, 11 + 55 - 8);
+    EXPECT_GT(inFirst, 500);
+    EXPECT_EQ(ink(14 + 91 + 8, 11 + 8, 14 + 182 - 8, 11 + 55 - 8), 0);
+    EXPECT_EQ(ink(14 + 91 + 8, 11 + 4 * 55 + 8, 14 + 182 - 8, 11 + 5 * 55 - 8), 0);
+    EXPECT_FALSE(TPrintComposer::CalibrationText().isEmpty());
+}

@@ -16,7 +16,15 @@ TEST_F(Cups, TheKitReadsTheQueuesPapersResolutionsAndMargins) {
     TQzPrinter& kit = QzPrinter();
     ASSERT_TRUE(kit.Printers().contains(queue()));
     ASSERT_TRUE(kit.SelectByName(queue()));
-    EXPECT_TRUE(kit.Printers().contains(QStringLiteral("PDF file")));
+    EXPECT_TRUE(kit.Printers().contains(QStringLiteral("PDFファイル")));
+    // The PDF printer answers to its earlier name too, as kept in settings.
+    for (const char* name : {"PDFファイル", "PDF file"}) {
+        ASSERT_TRUE(kit.SelectByName(queue()));
+        ASSERT_TRUE(kit.SelectByName(QString::fromUtf8(name))) << name;
+        EXPECT_EQ(kit.Current()->name(), QStringLiteral("PDFファイル"));
+        EXPECT_EQ(kit.Port(), QStringLiteral("ファイルへ出力"));
+    }
+    ASSERT_TRUE(kit.SelectByName(queue()));
     EXPECT_EQ(kit.Port(), "file://" + output());
     const QStringList papers = kit.GetPaperSizeNames();
     EXPECT_GE(papers.size(), 4);

@@ -10,6 +10,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include <QRadioButton>
 #include <QCheckBox>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -374,3 +377,53 @@ TEST(PrintProgress, TheWindowCannotBeClosedAwayAndEscapeCancels) {
 }
 
 } // namespace
+
+TEST(PdfFileQuestion, OpensWhereTheLastPdfWentWhileThatFolderIsThere) {
+    QTemporaryDir first, second;
+    setLastPdfFolder(first.path());
+    struct Seen {
+        QString folder, proposed;
+    } seen;
+    // The dialog as the user finds it; then the user's answer.
+    auto answer = [&seen](const QString& chosen) {
+        return [&seen, chosen](QDialog& form) {
+            auto* files = qobject_cast<QFileDialog*>(&form);
+            ASSERT_NE(files, nullptr);
+            seen.folder = files->directory().absolutePath();
+            const QStringList selected = files->selectedFiles();
+            seen.proposed = selected.isEmpty() ? QString() : QFileInfo(selected[0]).fileName();
+            if (chosen.isEmpty()) {
+                files->reject();
+            } else {
+                files->selectFile(chosen);
+                QMetaObject::invokeMethod(files, "accept");
+            }
+        };
+    };
+    {
+        FormDriver driver(answer(second.filePath("年賀")));
+        EXPECT_EQ(askPdfFileName(nullptr, "/somewhere/家族.tda"), second.filePath("年賀.pdf"));
+        EXPECT_TRUE(driver.drove());
+    }
+    EXPECT_EQ(seen.folder, first.path());
+    EXPECT_EQ(seen.proposed, QStringLiteral("家族.pdf"));
+    EXPECT_EQ(lastPdfFolder(), second.path());
+    {
+        // Cancelled: the next one still opens where the last PDF went.
+        FormDriver driver(answer(QString()));
+        EXPECT_EQ(askPdfFileName(nullptr), QString());
+    }
+    EXPECT_EQ(seen.folder, second.path());
+    EXPECT_EQ(seen.proposed, QStringLiteral("calendar.pdf"));
+    EXPECT_EQ(lastPdfFolder(), second.path());
+    // A folder that is gone is not offered.
+    const QString gone = second.path();
+    second.remove();
+    {
+        FormDriver driver(answer(QString()));
+        askPdfFileName(nullptr);
+    }
+    EXPECT_NE(seen.folder, gone);
+    EXPECT_TRUE(QFileInfo(seen.folder).isDir()) << seen.folder.toStdString();
+    setLastPdfFolder(QString());
+}

@@ -241,7 +241,8 @@ TEST(PrinterKit, TheDefaultQueueIsCurrentElseTheFirstPrinter) {
 
 TEST(PdfPrinter, IsThereWithUsualPapersResolutionsAndNoBorder) {
     auto pdf = pdfPrinter();
-    EXPECT_EQ(pdf->name(), QStringLiteral("PDF file"));
+    EXPECT_EQ(pdf->name(), QStringLiteral("PDFファイル"));
+    EXPECT_EQ(pdf->port(), QStringLiteral("ファイルへ出力"));
     EXPECT_EQ(pdf->resolutions(), (QList<int>{300, 600, 1200}));
     bool a4 = false, user = false;
     for (const auto& p : pdf->papers()) {

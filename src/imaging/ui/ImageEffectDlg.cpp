@@ -70,13 +70,14 @@ using imagingui::PreviewBox;
 
 namespace {
 
-// The title says what the dialog does, by mode.
+// The title says what the dialog does, by mode, in the words of the menu
+// item that opens it.
 QString captionFor(TEffectMode mode) {
     switch (mode) {
-    case emExpan: return QStringLiteral("トリミング");
-    case emRGB: return QStringLiteral("色調整");
-    case emMeido: return QStringLiteral("明るさ");
-    case emTurn: return QStringLiteral("回転・反転");
+    case emExpan: return QStringLiteral("画像切り取り");
+    case emRGB: return QStringLiteral("RGB編集");
+    case emMeido: return QStringLiteral("明度編集");
+    case emTurn: return QStringLiteral("画像回転");
     }
     return QStringLiteral("画像の編集");
 }

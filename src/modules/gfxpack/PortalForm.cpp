@@ -1,5 +1,6 @@
 #include "modules/gfxpack/PortalForm.h"
 #include "modules/common/FormParts.h"
+#include "platform/FileFilters.h"
 
 #include <QFileDialog>
 #include <algorithm>
@@ -85,7 +86,7 @@ int PortalForm::rowHeight() const {
 }
 
 QString PortalForm::recordFilter() {
-    return QStringLiteral("レコードファイル (*.csv *.tab *.txt *.ods *.xlsx *.vcf)");
+    return filefilters::recordFiles();
 }
 
 void PortalForm::browse() {

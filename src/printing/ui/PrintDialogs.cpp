@@ -533,8 +533,28 @@ bool TQzPrinterSetupDialog::Execute() {
     return true;
 }
 
+namespace {
+
+QString& pdfFolder() {
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+QString lastPdfFolder() {
+    return pdfFolder();
+}
+
+void setLastPdfFolder(const QString& folder) {
+    pdfFolder() = folder;
+}
+
 QString askPdfFileName(QWidget* parent, const QString& documentName) {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // Where the last PDF went, as long as that folder is still there.
+    QString dir = pdfFolder();
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (dir.isEmpty() || !QFileInfo(dir).isDir()) dir = QDir::homePath();
     const QString base = documentName.isEmpty() ? QStringLiteral("calendar")
                                                 : QFileInfo(documentName).completeBaseName();
@@ -543,5 +563,6 @@ QString askPdfFileName(QWidget* parent, const QString& documentName) {
                                      dir + QLatin1Char('/') + base + QStringLiteral(".pdf"),
                                      QStringLiteral("PDFファイル (*.pdf)"));
     if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".pdf");
+    if (!file.isEmpty()) pdfFolder() = QFileInfo(file).absolutePath();
     return file;
 }

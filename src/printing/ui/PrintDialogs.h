@@ -179,3 +179,7 @@ private:
 // Asks where a PDF goes; empty when the user declined. The name proposed is
 // the document's (without folder or extension), or "calendar".
 QString askPdfFileName(QWidget* parent, const QString& documentName = QString());
+// The folder the last PDF file was saved in, where the next save dialog
+// opens (kept in the settings by the window; empty: the documents folder).
+QString lastPdfFolder();
+void setLastPdfFolder(const QString& folder);
