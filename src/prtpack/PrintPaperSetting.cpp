@@ -1,5 +1,6 @@
 #include "prtpack/PrintPaperSetting.h"
 
+#include "modules/common/FormParts.h"
 #include "printing/GlabelsCatalogue.h"
 
 #include <QPainter>
@@ -35,7 +36,7 @@ TPrintPaperSetDlg::TPrintPaperSetDlg()
     body_.addWidget(&PBox_Main, 1);
     root_.addLayout(&body_, 1);
     note_.setWordWrap(true);
-    note_.setStyleSheet(QStringLiteral("color: #a00000"));
+    modules::showAsWarning(note_);
     note_.hide();
     root_.addWidget(&note_);
     buttons_.addStretch(1);

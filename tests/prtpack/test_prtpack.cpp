@@ -2,6 +2,10 @@
 // export resolved, the preview driven like a user, the printer choice file.
 
 #include "FormDriver.h"
+#include "ThemeContrast.h"
+#include "platform/AppFolder.h"
+#include "platform/ModuleLoader.h"
+#include "printing/GlabelsCatalogue.h"
 #include "printing/PrintPreview.h"
 #include "printing/PrinterChoiceFile.h"
 #include "printing/QzPrinters.h"
@@ -9,8 +13,6 @@
 #include "prtpack/PreviewDialog.h"
 #include "prtpack/PrintPaperSetting.h"
 #include "prtpack/PrtPackApi.h"
-#include "platform/AppFolder.h"
-#include "platform/ModuleLoader.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -758,4 +760,36 @@ TEST(PrtPack, PreviewStartsFittedAndZoomsAroundTheMouse) {
     form.findChild<QToolButton*>(QStringLiteral("FitButton"))->click();
     EXPECT_TRUE(form.Fitting());
     EXPECT_EQ(form.ZoomPercent(), fitted);
+}
+
+// --- under the desktop's palettes ---
+
+TEST(PrtPackTheme, ThePaperDialogsReadUnderLightAndDarkPalettes) {
+    Catalogue catalogue;
+    for (const theme::Theme& t : theme::themes()) {
+        SCOPED_TRACE(t.name);
+        const theme::ThemeScope scope(t.palette);
+        const QString suffix = QLatin1Char('-') + QLatin1String(t.name);
+        {
+            // A damaged line beside the catalogue: the note under the lists
+            // says so, in a warning's colour.
+            QTemporaryDir dir;
+            TPrintPaperSetDlg form;
+            form.SetVec(1);
+            ASSERT_TRUE(form.LoadFile(
+                writeCardList(dir, kCards + "M,P,1,0,1,2100,2970,0,0,0,0,0,0,2,x,910,550\r\n"),
+                glabels::defaultFolders()));
+            form.SelectPositions(1, 0);
+            form.show();
+            ASSERT_TRUE(form.findChild<QLabel*>(QStringLiteral("Note"))->isVisible());
+            theme::expectReadable(form, QStringLiteral("paper-choice") + suffix);
+        }
+        {
+            TNewTempLateDlg form;
+            form.show();
+            theme::expectReadable(form, QStringLiteral("layout-sheet") + suffix);
+            form.Btn_NextClick();
+            theme::expectReadable(form, QStringLiteral("layout-grid") + suffix);
+        }
+    }
 }
