@@ -46,9 +46,12 @@ void TPrintMainForm::connectPrinting() {
             TPriPaper paper;
             paper.Assign(canvas_->Core().PrintPaper());
             if (!moduleTrue(call.fn()(&paper, 1))) return;
-            canvas_->Core().PrintPaper().Assign(paper);
-            canvas_->UpdatePrinterPaper();
-            canvas_->RenderPage(nullptr, true, true);
+            canvas_->Core().ReplacePaper(paper);
+            canvas_->Core().MarkModified();
+            // The page takes the new cell's size and the rulers its
+            // lengths at once, as they would on opening the file again.
+            AfterLoad();
+            RefreshCaption();
         });
     }
 }

@@ -46,6 +46,9 @@ public:
     DocumentCore& operator=(const DocumentCore&) = delete;
 
     TPriPaper& PrintPaper() { return paper_; }
+    // A new paper for the document, as a file opened with it would have:
+    // the page takes the size of its cell at once.
+    void ReplacePaper(const TPriPaper& paper);
     const TPriPaper& PrintPaper() const { return paper_; }
     TPriBackImage& BackObject() { return back_; }
     const TPriBackImage& BackObject() const { return back_; }

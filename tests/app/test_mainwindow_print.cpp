@@ -5,6 +5,7 @@
 #include "TestGuards.h"
 
 #include "app/MainWindow.h"
+#include "app/PriRuler.h"
 #include "app/ViewControls.h"
 #include "canvas/PriPaint.h"
 #include "objects/PriShape.h"
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QToolBar>
 #include <QWheelEvent>
 #include <deque>
@@ -700,4 +702,55 @@ TEST(AppPrint, ARecordFileOutsideTheDocumentsFolderIsReadOnlyWhenAllowed) {
         EXPECT_TRUE(script.done()) << script.seen();
     }
     EXPECT_TRUE(w.Canvas()->RecordNote().contains(QStringLiteral("2件"))) << w.Canvas()->RecordNote().toStdString();
+}
+
+// 用紙設定: the layout the wizard hands back is the window's at once, as
+// opening the document again would show it.
+TEST(AppPaper, TheLayoutWizardsLayoutIsTheWindowsAtOnce) {
+    PrintRig rig;
+    TPrintMainForm w;
+    ASSERT_TRUE(w.Start(templateStart(rig)));
+    w.resize(1200, 800);
+    const QSize before = w.Canvas()->size();
+    // Two by two cards of 90 x 130 mm from 10 mm in, 5 mm apart.
+    ModalScript script({[](QWidget* form) {
+        EXPECT_EQ(form->objectName(), QStringLiteral("TNewTempLateDlg"));
+        form->findChild<QSpinBox*>(QStringLiteral("SpinEdit2_LongCount"))->setValue(2);
+        form->findChild<QSpinBox*>(QStringLiteral("SpinEdit2_SideCount"))->setValue(2);
+        const std::pair<const char*, const char*> boxes[] = {
+            {"Edit2_ObjLongSize", "130"}, {"Edit2_ObjSideSize", "90"},
+            {"Edit2_ObjLongSpace", "5"},  {"Edit2_ObjSideSpace", "5"},
+            {"Edit2_TopSpace", "10"},     {"Edit2_LeftSpace", "10"}};
+        for (const auto& [name, text] : boxes)
+            form->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
+        click(form, "Btn_Next");
+        click(form, "Btn_Next");
+    }});
+    w.findChild<QAction*>(QStringLiteral("PaperSetting"))->trigger();
+    EXPECT_TRUE(script.done()) << script.seen();
+    const TPriPaper& paper = w.Canvas()->Core().PrintPaper();
+    ASSERT_EQ(paper.XCount(), 2);
+    ASSERT_EQ(paper.YObjSize(), 1300);
+    EXPECT_TRUE(w.Canvas()->Core().IsModified());
+    EXPECT_NE(w.Canvas()->size(), before);
+
+    // The same document saved and opened in a second window of that size.
+    DocumentCore copy;
+    copy.PrintPaper().Assign(paper);
+    const QString path = rig.inst.root() + "Template/A4/cards.tda";
+    ASSERT_TRUE(copy.SaveTempLateFile(path, 0));
+    TPrintMainForm again;
+    TPrintMainForm::StartOptions o = templateStart(rig);
+    o.file = path;
+    ASSERT_TRUE(again.Start(o));
+    again.resize(1200, 800);
+    EXPECT_EQ(w.Canvas()->Core().PagePixelSize(), again.Canvas()->Core().PagePixelSize());
+    EXPECT_EQ(w.Canvas()->size(), again.Canvas()->size());
+    EXPECT_EQ(w.Canvas()->pos(), again.Canvas()->pos());
+    for (auto ruler : {&TPrintMainForm::RulerSide, &TPrintMainForm::RulerLong}) {
+        EXPECT_EQ(((&w)->*ruler)()->BltmmSize(), ((&again)->*ruler)()->BltmmSize());
+        EXPECT_EQ(((&w)->*ruler)()->BackSize(), ((&again)->*ruler)()->BackSize());
+    }
+    EXPECT_EQ(w.RulerSide()->BltmmSize(), 900);
+    EXPECT_EQ(w.RulerLong()->BltmmSize(), 1300);
 }
