@@ -8,6 +8,7 @@
 #include "platform/Cp932.h"
 #include "platform/ModuleLoader.h"
 #include "platform/Paths.h"
+#include "printing/CardPaperList.h"
 #include "printing/PdfPrinter.h"
 #include "printing/QzPrinters.h"
 #include "printing/ui/PrintDialogs.h"
@@ -48,6 +49,17 @@ void TPrintMainForm::connectPrinting() {
             if (!moduleTrue(call.fn()(&paper, 1))) return;
             canvas_->Core().ReplacePaper(paper);
             canvas_->Core().MarkModified();
+            // A sheet of several cells is offered again when printing,
+            // beside the ready-made papers.
+            if (paper.XCount() * paper.YCount() > 1) {
+                try {
+                    cardpaper::addUserLayout(paths::userCardPaperFile(), paper);
+                } catch (const Exception& e) {
+                    QMessageBox::warning(
+                        this, QStringLiteral("用紙設定"),
+                        QStringLiteral("レイアウトを用紙リストに加えられません。\n") + e.message());
+                }
+            }
             // The page takes the new cell's size and the rulers its
             // lengths at once, as they would on opening the file again.
             AfterLoad();
@@ -154,15 +166,24 @@ bool TPrintMainForm::chooseCardPaper() {
     ModuleCall<PrintPaperSettingDlgFn> call(QString::fromLatin1(prtpack::kModule),
                                             prtpack::kPrintPaperSettingDlg);
     if (!call) return false;
-    const QByteArray list =
-        cp932::encode(paths::cardPaperFile());
-    TPriPaper chosen;
+    const QByteArray list = cp932::encode(paths::cardPaperFile());
     TPriPaper& paper = canvas_->Core().PrintPaper();
-    if (!moduleTrue(call.fn()(list.constData(), &chosen, &FCardMaker, &FCardPaper,
-                              paper.PaperVec())))
+    // Handed in so the choice opens on the document's own layout.
+    TPriPaper chosen;
+    chosen.Assign(paper);
+    const QByteArray userList = cp932::encode(paths::userCardPaperFile());
+    if (!moduleTrue(call.fn()(list.constData(), &chosen, &FCardMaker, &FCardPaper, paper.PaperVec(),
+                              userList.constData())))
         return false;
-    paper.Assign(chosen);
-    canvas_->UpdatePrinterPaper();
+    if (!cardpaper::sameLayout(chosen, paper)) {
+        canvas_->Core().ReplacePaper(chosen);
+        canvas_->Core().MarkModified();
+        AfterLoad();
+        RefreshCaption();
+    } else {
+        paper.Assign(chosen);
+        canvas_->UpdatePrinterPaper();
+    }
     return true;
 }
 

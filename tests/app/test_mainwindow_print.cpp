@@ -10,6 +10,7 @@
 #include "canvas/PriPaint.h"
 #include "objects/PriShape.h"
 #include "platform/Cp932.h"
+#include "printing/CardPaperList.h"
 #include "printing/PdfPrinter.h"
 #include "printing/QzPrinters.h"
 
@@ -713,21 +714,24 @@ TEST(AppPaper, TheLayoutWizardsLayoutIsTheWindowsAtOnce) {
     w.resize(1200, 800);
     const QSize before = w.Canvas()->size();
     // Two by two cards of 90 x 130 mm from 10 mm in, 5 mm apart.
-    ModalScript script({[](QWidget* form) {
-        EXPECT_EQ(form->objectName(), QStringLiteral("TNewTempLateDlg"));
-        form->findChild<QSpinBox*>(QStringLiteral("SpinEdit2_LongCount"))->setValue(2);
-        form->findChild<QSpinBox*>(QStringLiteral("SpinEdit2_SideCount"))->setValue(2);
-        const std::pair<const char*, const char*> boxes[] = {
-            {"Edit2_ObjLongSize", "130"}, {"Edit2_ObjSideSize", "90"},
-            {"Edit2_ObjLongSpace", "5"},  {"Edit2_ObjSideSpace", "5"},
-            {"Edit2_TopSpace", "10"},     {"Edit2_LeftSpace", "10"}};
-        for (const auto& [name, text] : boxes)
-            form->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
-        click(form, "Btn_Next");
-        click(form, "Btn_Next");
-    }});
-    w.findChild<QAction*>(QStringLiteral("PaperSetting"))->trigger();
-    EXPECT_TRUE(script.done()) << script.seen();
+    {
+        ModalScript script({[](QWidget* form) {
+            EXPECT_EQ(form->objectName(), QStringLiteral("TNewTempLateDlg"));
+            form->findChild<QSpinBox*>(QStringLiteral("SpinEdit2_LongCount"))->setValue(2);
+            form->findChild<QSpinBox*>(QStringLiteral("SpinEdit2_SideCount"))->setValue(2);
+            const std::pair<const char*, const char*> boxes[] = {
+                {"Edit2_ObjLongSize", "130"}, {"Edit2_ObjSideSize", "90"},
+                {"Edit2_ObjLongSpace", "5"},  {"Edit2_ObjSideSpace", "5"},
+                {"Edit2_TopSpace", "10"},     {"Edit2_LeftSpace", "10"}};
+            for (const auto& [name, text] : boxes)
+                form->findChild<QLineEdit*>(QString::fromLatin1(name))
+                    ->setText(QString::fromLatin1(text));
+            click(form, "Btn_Next");
+            click(form, "Btn_Next");
+        }});
+        w.findChild<QAction*>(QStringLiteral("PaperSetting"))->trigger();
+        EXPECT_TRUE(script.done()) << script.seen();
+    }
     const TPriPaper& paper = w.Canvas()->Core().PrintPaper();
     ASSERT_EQ(paper.XCount(), 2);
     ASSERT_EQ(paper.YObjSize(), 1300);
@@ -753,4 +757,22 @@ TEST(AppPaper, TheLayoutWizardsLayoutIsTheWindowsAtOnce) {
     }
     EXPECT_EQ(w.RulerSide()->BltmmSize(), 900);
     EXPECT_EQ(w.RulerLong()->BltmmSize(), 1300);
+
+    // Printing offers the layout in the paper choice, chosen already,
+    // after the ready-made papers.
+    QFile::copy(rig.built + "settings/carddata.cdd", rig.inst.root() + "settings/carddata.cdd");
+    const QString name = cardpaper::layoutName(paper);
+    ModalScript choice({[&](QWidget* form) {
+        EXPECT_EQ(form->objectName(), QStringLiteral("TPrintPaperSetDlg"));
+        auto* makers = form->findChild<QComboBox*>(QStringLiteral("ComboBox_Maker"));
+        auto* papers = form->findChild<QListWidget*>(QStringLiteral("PaperBox"));
+        EXPECT_EQ(makers->currentText(), QStringLiteral("ユーザー定義"));
+        EXPECT_GT(makers->currentIndex(), 0);
+        ASSERT_NE(papers->currentItem(), nullptr);
+        EXPECT_EQ(papers->currentItem()->text(), name);
+        click(form, "CancelBtn");
+    }});
+    w.findChild<QAction*>(QStringLiteral("Action_Print"))->trigger();
+    EXPECT_TRUE(choice.done()) << choice.seen();
+    EXPECT_EQ(name, QStringLiteral("2×2面 90.0×130.0mm (用紙 210.0×297.0mm)"));
 }

@@ -5,6 +5,7 @@
 #include "ThemeContrast.h"
 #include "platform/AppFolder.h"
 #include "platform/ModuleLoader.h"
+#include "printing/CardPaperList.h"
 #include "printing/GlabelsCatalogue.h"
 #include "printing/PrintPreview.h"
 #include "printing/PrinterChoiceFile.h"
@@ -208,7 +209,7 @@ TEST(PrtPack, AllocationCountIsZeroAfterEveryDialog) {
              int32_t maker = 0, pos = 0;
              const QByteArray list = QFile::encodeName(
                  applicationFolder() + QStringLiteral("settings/carddata.cdd"));
-             cards.fn()(list.constData(), &paper, &maker, &pos, 1);
+             cards.fn()(list.constData(), &paper, &maker, &pos, 1, nullptr);
          },
          "OKBtn"},
         {"layout wizard",
@@ -379,7 +380,7 @@ TEST(PrtPackCardPaper, AStoredPositionBeyondTheListFallsBackAndOkHandsTheTurnedP
         form.grab();
         button(form, "OKBtn")->click();
     });
-    ASSERT_TRUE(moduleTrue(call.fn()(file.constData(), &paper, &maker, &pos, 1)));
+    ASSERT_TRUE(moduleTrue(call.fn()(file.constData(), &paper, &maker, &pos, 1, nullptr)));
     EXPECT_TRUE(driver.drove());
     EXPECT_EQ(maker, 1);
     EXPECT_EQ(pos, 0);
@@ -415,7 +416,7 @@ TEST(PrtPackCardPaper, CancelOrCloseChangesNothing) {
             if (close) form.close();
             else button(form, "CancelBtn")->click();
         });
-        EXPECT_FALSE(moduleTrue(call.fn()(file.constData(), &paper, &maker, &pos, 0)));
+        EXPECT_FALSE(moduleTrue(call.fn()(file.constData(), &paper, &maker, &pos, 0, nullptr)));
         EXPECT_EQ(maker, 2);
         EXPECT_EQ(pos, 1);
         EXPECT_EQ(paper.XCount(), 3);
@@ -449,7 +450,8 @@ TEST(PrtPackCardPaper, AMissingOrDamagedListIsToldAndNothingIsChosen) {
                 told += l->text();
             box.done(0);
         });
-        EXPECT_FALSE(moduleTrue(call.fn()(file.constData(), &paper, &maker, &pos, 1))) << c.what;
+        EXPECT_FALSE(moduleTrue(call.fn()(file.constData(), &paper, &maker, &pos, 1, nullptr)))
+            << c.what;
         EXPECT_TRUE(driver.drove()) << c.what;
         EXPECT_TRUE(told.contains(c.says)) << c.what << ": " << told.toStdString();
         EXPECT_EQ(paper.XCount(), 0) << c.what;
@@ -474,7 +476,7 @@ TEST(PrtPackCardPaper, TheCatalogueIsOfferedBesideADamagedListWhichIsNamed) {
         EXPECT_TRUE(note->text().contains(QStringLiteral("1 行目の 15 番目"))) << note->text().toStdString();
         button(form, "OKBtn")->click();
     });
-    ASSERT_TRUE(moduleTrue(call.fn()(file.constData(), &paper, &maker, &pos, 1)));
+    ASSERT_TRUE(moduleTrue(call.fn()(file.constData(), &paper, &maker, &pos, 1, nullptr)));
     EXPECT_EQ(paper.XCount(), 2);
     EXPECT_EQ(paper.YCount(), 4);
     EXPECT_EQ(paper.XObjSize(), 991);
@@ -928,4 +930,62 @@ TEST(PrtPackTheme, ThePaperDialogsReadUnderLightAndDarkPalettes) {
             theme::expectReadable(form, QStringLiteral("layout-overflow") + suffix);
         }
     }
+}
+
+TEST(PrtPackCardPaper, TheUsersLayoutsFollowTheListAndTheDocumentsOwnIsChosen) {
+    Catalogue catalogue;
+    QTemporaryDir dir;
+    const QString list = writeCardList(dir, kCards);
+    const QString user = dir.filePath(QStringLiteral("usercarddata.cdd"));
+    TPriPaper made; // 2 x 4 cells of 90 x 60 mm on a portrait A4
+    made.SetPaperVec(1);
+    made.SetScreenVec(1);
+    made.SetXSize(2100);
+    made.SetYSize(2970);
+    made.SetXCount(2);
+    made.SetYCount(4);
+    made.SetXObjSize(900);
+    made.SetYObjSize(600);
+    made.SetTopSpace(100);
+    made.SetLeftSpace(100);
+    cardpaper::addUserLayout(user, made);
+    const struct {
+        const char* what;
+        QString userFile;
+        int makers; // A, B, A, then the user's, then the catalogue's
+        bool offered;
+    } cases[] = {
+        {"no user list", QString(), 4, false},
+        {"a user list not made yet", dir.filePath(QStringLiteral("none.cdd")), 4, false},
+        {"the user's list", user, 5, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPrintPaperSetDlg form;
+        form.SetVec(1);
+        ASSERT_TRUE(form.LoadFile(list, glabels::defaultFolders(), c.userFile));
+        EXPECT_TRUE(form.Problems().isEmpty()) << form.Problems().join(' ').toStdString();
+        auto* makers = form.findChild<QComboBox*>(QStringLiteral("ComboBox_Maker"));
+        ASSERT_EQ(makers->count(), c.makers);
+        EXPECT_EQ(makers->itemText(c.makers - 1), QStringLiteral("Acme (gLabels)"));
+        EXPECT_EQ(form.SelectLayout(made), c.offered);
+        if (!c.offered) continue;
+        EXPECT_EQ(form.MakerIndex(), 3);
+        EXPECT_EQ(makers->currentText(), QStringLiteral("ユーザー定義"));
+        EXPECT_EQ(form.findChild<QListWidget*>(QStringLiteral("PaperBox"))->currentItem()->text(),
+                  cardpaper::layoutName(made));
+        // What OK hands over is the layout as it was made.
+        EXPECT_TRUE(cardpaper::sameLayout(form.PaperObj(), made));
+        EXPECT_EQ(form.PaperObj().XCount(), 2);
+        EXPECT_EQ(form.PaperObj().TopSpace(), 100);
+    }
+    // A damaged user list is named, and the other papers are still offered.
+    QFile damaged(user);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("M,P,1,0,1,2100,2970,0,0,0,0,0,0,2,x,910,550\r\n");
+    damaged.close();
+    TPrintPaperSetDlg form;
+    ASSERT_TRUE(form.LoadFile(list, {}, user));
+    EXPECT_EQ(form.findChild<QComboBox*>(QStringLiteral("ComboBox_Maker"))->count(), 3);
+    EXPECT_TRUE(form.Problems().join(' ').contains(QStringLiteral("1 行目の 15 番目")));
 }
