@@ -74,7 +74,9 @@ namespace {
 
 constexpr int kButton = 130;
 
-// A background picture behind the dialog's own widgets.
+// A background picture behind the dialog's own widgets, in the window
+// colour of the palette, so that the labels on it read in the palette's
+// text colour, light theme or dark.
 class Backdrop : public QWidget {
 public:
     using QWidget::QWidget;
@@ -82,7 +84,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.drawPixmap(0, 0, art::wizardBackground(size()));
+        p.drawPixmap(0, 0, art::wizardBackground(size(), palette().color(QPalette::Window)));
     }
 };
 

@@ -1271,6 +1271,13 @@ bool TPrintMainForm::ConfirmLeave(const QString& question) {
     return false;
 }
 
+bool TPrintMainForm::PaperChanged() {
+    // The page takes the new cell's size and the rulers its lengths at
+    // once, as they would on opening the file again.
+    AfterLoad();
+    return true;
+}
+
 void TPrintMainForm::AfterLoad() {
     PlacePage();
     canvas_->UpdatePrinterPaper();

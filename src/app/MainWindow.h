@@ -153,6 +153,7 @@ public:
 
     // TPaintHost
     void UpdateEditButtons() override;
+    bool PaperChanged() override;
     void UpdateFontBar(TPriBase* object) override;
     void ResetObjectButtons() override;
     void ShowRulerCursor(QPoint point) override;

@@ -8,6 +8,7 @@
 #include "platform/Cp932.h"
 #include "platform/ModuleLoader.h"
 #include "platform/Paths.h"
+#include "printing/CardPaperList.h"
 #include "printing/PdfPrinter.h"
 #include "printing/QzPrinters.h"
 #include "printing/ui/PrintDialogs.h"
@@ -47,6 +48,18 @@ void TPrintMainForm::connectPrinting() {
             if (!moduleTrue(call.fn()(&settings.Paper, 1))) return;
             // The view follows through the settings handler, also on undo.
             canvas_->Core().ChangeSettings(settings, undotext::Paper());
+            // A sheet of several cells is offered again when printing,
+            // beside the ready-made papers.
+            const TPriPaper& paper = settings.Paper;
+            if (paper.XCount() * paper.YCount() > 1) {
+                try {
+                    cardpaper::addUserLayout(paths::userCardPaperFile(), paper);
+                } catch (const Exception& e) {
+                    QMessageBox::warning(
+                        this, QStringLiteral("用紙設定"),
+                        QStringLiteral("レイアウトを用紙リストに加えられません。\n") + e.message());
+                }
+            }
         });
     }
 }
@@ -152,14 +165,17 @@ bool TPrintMainForm::chooseCardPaper() {
     ModuleCall<PrintPaperSettingDlgFn> call(QString::fromLatin1(prtpack::kModule),
                                             prtpack::kPrintPaperSettingDlg);
     if (!call) return false;
-    const QByteArray list =
-        cp932::encode(paths::cardPaperFile());
-    TPriPaper chosen;
+    const QByteArray list = cp932::encode(paths::cardPaperFile());
     DocumentCore& doc = canvas_->Core();
+    // Handed in so the choice opens on the document's own layout.
+    TPriPaper chosen;
+    chosen.Assign(doc.PrintPaper());
+    const QByteArray userList = cp932::encode(paths::userCardPaperFile());
     if (!moduleTrue(call.fn()(list.constData(), &chosen, &FCardMaker, &FCardPaper,
-                              doc.PrintPaper().PaperVec())))
+                              doc.PrintPaper().PaperVec(), userList.constData())))
         return false;
-    // The sheet printed on is kept with the document: a step of its own.
+    // The sheet printed on is kept with the document: a step of its own,
+    // which the page and rulers follow at once.
     TDocumentSettings settings = doc.Settings();
     settings.Paper.Assign(chosen);
     if (!doc.ChangeSettings(settings, undotext::Paper())) canvas_->UpdatePrinterPaper();

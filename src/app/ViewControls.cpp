@@ -112,8 +112,12 @@ void TLabelSX::SetBltAngle(int v) {
 
 void TLabelSX::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (!transparent_) p.fillRect(rect(), color_);
-    p.setPen(palette().color(QPalette::WindowText));
+    const QColor back = color_.isValid() ? color_ : palette().color(backgroundRole());
+    if (!transparent_) p.fillRect(rect(), back);
+    if (color_.isValid() && !transparent_)
+        p.setPen(qGray(back.rgb()) < 128 ? Qt::white : Qt::black);
+    else
+        p.setPen(palette().color(foregroundRole()));
     const QFontMetrics fm(font());
     const bool turned = angle_ == 900 || angle_ == 2700;
     const int length = turned ? height() : width();

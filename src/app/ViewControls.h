@@ -85,6 +85,9 @@ public:
     // 90/900, 180/1800 and 270/2700 are taken; anything else is 0.
     void SetBltAngle(int v);
     void setTransparent(bool t) { transparent_ = t, update(); }
+    // The background; without one the palette's window colour. The text
+    // goes with it: the palette's text colour on the palette's background,
+    // black or white, whichever reads, on a colour of its own.
     void setColor(const QColor& c) { color_ = c, update(); }
 
 protected:
@@ -96,5 +99,5 @@ private:
     TLongPos long_ = tlTop;
     int angle_ = 0;
     bool transparent_ = false;
-    QColor color_ = Qt::white;
+    QColor color_;
 };

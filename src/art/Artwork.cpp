@@ -106,22 +106,31 @@ QPixmap splash() {
     return QPixmap::fromImage(image);
 }
 
-QPixmap wizardBackground(QSize size) {
+QPixmap wizardBackground(QSize size, const QColor& base) {
     if (size.isEmpty()) return QPixmap();
     QImage image = canvas(size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const double w = size.width(), h = size.height();
+    const QColor plain = base.isValid() ? base.toRgb() : QColor(Qt::white);
+    const QColor blue(0x2B, 0x7B, 0xD6);
+    // A touch of blue in the dialog's own colour, light or dark.
+    auto tinted = [&](double share) {
+        return QColor::fromRgbF(float(plain.redF() + (blue.redF() - plain.redF()) * share),
+                                float(plain.greenF() + (blue.greenF() - plain.greenF()) * share),
+                                float(plain.blueF() + (blue.blueF() - plain.blueF()) * share));
+    };
 
-    // Kept within a few percent of white so that labels, edits and lists
-    // placed on it read as they would on a plain dialog.
+    // Kept within a few percent of the dialog's window colour so that
+    // labels, edits and lists placed on it read as they would on a plain
+    // dialog, under a light palette or a dark one.
     QLinearGradient bg(0, 0, w * 0.3, h);
-    bg.setColorAt(0, QColor(0xFF, 0xFF, 0xFF));
-    bg.setColorAt(1, QColor(0xEC, 0xF2, 0xF9));
+    bg.setColorAt(0, plain);
+    bg.setColorAt(1, tinted(0.09));
     p.fillRect(image.rect(), bg);
 
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x2B, 0x7B, 0xD6, 16));
+    p.setBrush(QColor(blue.red(), blue.green(), blue.blue(), 16));
     const double step = 18;
     for (double y = step / 2; y < h; y += step)
         for (double x = step / 2; x < w; x += step)
@@ -131,13 +140,15 @@ QPixmap wizardBackground(QSize size) {
     // on a plain strip anyway.
     for (int i = 0; i < 2; ++i) {
         QPainterPath wave;
-        const double base = h * (0.86 + 0.05 * i);
-        wave.moveTo(0, base);
-        wave.cubicTo(w * 0.3, base - h * 0.07, w * 0.6, base + h * 0.06, w, base - h * 0.03);
+        const double edge = h * (0.86 + 0.05 * i);
+        wave.moveTo(0, edge);
+        wave.cubicTo(w * 0.3, edge - h * 0.07, w * 0.6, edge + h * 0.06, w, edge - h * 0.03);
         wave.lineTo(w, h);
         wave.lineTo(0, h);
         wave.closeSubpath();
-        p.setBrush(i == 0 ? QColor(0x2B, 0x7B, 0xD6, 14) : QColor(0xFF, 0xFF, 0xFF, 120));
+        QColor veil = plain;
+        veil.setAlpha(120);
+        p.setBrush(i == 0 ? QColor(blue.red(), blue.green(), blue.blue(), 14) : veil);
         p.drawPath(wave);
     }
     p.end();

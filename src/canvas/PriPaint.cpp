@@ -25,17 +25,16 @@ TPriPaint::TPriPaint(QWidget* parent, TPaintHost* host) : QWidget(parent), host_
     });
     // A step on the paper or the record settings, or its undo: the page
     // follows the paper, and a record shown from other files is stale.
-    core_.setSettingsHandler([this] {
+    core_.setSettingsHandler([this](const TDocumentSettings& before) {
         const TDocumentSettings now = core_.Settings();
-        if (!(now.Paper == followed_.Paper)) {
+        if (!(now.Paper == before.Paper) && !(host_ && host_->PaperChanged())) {
             UpdatePrinterPaper();
             RenderPage(nullptr, true, true);
         }
-        const bool otherRecords = now.RecordMainFile != followed_.RecordMainFile ||
-                                  now.RecordMeisaiFile != followed_.RecordMeisaiFile ||
-                                  now.RecordHeader != followed_.RecordHeader ||
-                                  now.PrintMode != followed_.PrintMode;
-        followed_ = now;
+        const bool otherRecords = now.RecordMainFile != before.RecordMainFile ||
+                                  now.RecordMeisaiFile != before.RecordMeisaiFile ||
+                                  now.RecordHeader != before.RecordHeader ||
+                                  now.PrintMode != before.PrintMode;
         if (otherRecords && BrowsedRecord() >= 0) BrowseRecord(-1);
     });
 }

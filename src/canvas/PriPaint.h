@@ -32,6 +32,10 @@ public:
     virtual void ResetObjectButtons() = 0;
     virtual void ShowRulerCursor(QPoint point) = 0;
     virtual void SetStatusText(const QString& text) = 0;
+    // The document's paper changed (a step, its undo or redo): the window
+    // lays the page, rulers and printer out again. By default the canvas
+    // does it for itself.
+    virtual bool PaperChanged() { return false; }
 };
 
 // The kind and paper rectangle (0.1 mm) of each object of a set.
@@ -350,8 +354,6 @@ private:
     TPrintPreview preview_;
     TPrintComposer composer_{core_, preview_};
     TPaintHost* host_;
-    // The settings the view last followed (see the settings handler).
-    TDocumentSettings followed_;
     TPriBase* current_ = nullptr;
     TPriBase* focus_ = nullptr;
     bool focusShown_ = false;

@@ -552,3 +552,8 @@ bool DocumentCore::SaveTempLateFile(const QString& fileName, int saveForm) {
     MarkSaved();
     return true;
 }
+
+void DocumentCore::ReplacePaper(const TPriPaper& paper) {
+    paper_.Assign(paper);
+    pagePixelSize_ = paper_.PagePixelSize(screenDpi());
+}

@@ -57,6 +57,9 @@ public:
     DocumentCore& operator=(const DocumentCore&) = delete;
 
     TPriPaper& PrintPaper() { return paper_; }
+    // A new paper for the document, as a file opened with it would have:
+    // the page takes the size of its cell at once.
+    void ReplacePaper(const TPriPaper& paper);
     const TPriPaper& PrintPaper() const { return paper_; }
     TPriBackImage& BackObject() { return back_; }
     const TPriBackImage& BackObject() const { return back_; }
@@ -91,9 +94,11 @@ public:
     bool ChangeSettings(const TDocumentSettings& after, const QString& text);
     // The settings as they are, without a step: for the steps themselves.
     void ApplySettings(const TDocumentSettings& settings);
-    // Called after the settings changed, by a step, its undo or its redo:
-    // the view follows a new paper from here.
-    void setSettingsHandler(std::function<void()> h) { settingsChanged_ = std::move(h); }
+    // Called after the settings changed, by a step, its undo or its redo,
+    // with the settings before: the view follows a new paper from here.
+    void setSettingsHandler(std::function<void(const TDocumentSettings& before)> h) {
+        settingsChanged_ = std::move(h);
+    }
     // Whether a file or folder this document names (a record file, a
     // monthly picture) may be read: it lies in a trusted place (see
     // NamedFiles.h), or the user allowed it for this document. Allowing
@@ -351,6 +356,6 @@ private:
     TOutMessage* outMess_ = nullptr;
     std::function<void(const QString&)> showMessage_;
     std::function<void(const QString&)> showError_;
-    std::function<void()> settingsChanged_;
+    std::function<void(const TDocumentSettings&)> settingsChanged_;
     QString lastError_;
 };

@@ -106,12 +106,13 @@ TDocumentSettings DocumentCore::Settings() const {
 }
 
 void DocumentCore::ApplySettings(const TDocumentSettings& s) {
-    paper_.Assign(s.Paper);
+    const TDocumentSettings before = Settings();
+    if (!(paper_ == s.Paper)) ReplacePaper(s.Paper);
     printMode_ = s.PrintMode;
     recordMainFile_ = s.RecordMainFile;
     recordMeisaiFile_ = s.RecordMeisaiFile;
     recordHeader_ = s.RecordHeader;
-    if (settingsChanged_) settingsChanged_();
+    if (settingsChanged_) settingsChanged_(before);
 }
 
 bool DocumentCore::ChangeSettings(const TDocumentSettings& after, const QString& text) {

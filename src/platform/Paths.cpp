@@ -176,6 +176,9 @@ QString settingsFile() {
 QString printerChoiceFile() {
     return settingsFileNamed(QStringLiteral("printer.dat"));
 }
+QString userCardPaperFile() {
+    return settingsFileNamed(QStringLiteral("usercarddata.cdd"));
+}
 QString historyDatabase() {
     const QString name = QStringLiteral("history.sqlite");
     if (layout() == Layout::Portable) return settingsFileNamed(name);

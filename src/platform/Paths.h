@@ -51,6 +51,9 @@ QString cardPaperFile();
 QString settingsFolder();
 QString settingsFile();
 QString printerChoiceFile();
+// The layouts the user made with the layout wizard, a card paper list of
+// their own (usercarddata.cdd) beside settings.ini.
+QString userCardPaperFile();
 // The history database: <application folder>/settings/history.sqlite, or
 // history.sqlite in $XDG_STATE_HOME/velmora/ (~/.local/state/velmora/,
 // 0700 like the settings folder); one left in the settings folder by an

@@ -2,6 +2,9 @@
 
 #include "platform/Cp932.h"
 #include "platform/Limits.h"
+#include "platform/OutputFile.h"
+
+#include <cstdlib>
 
 namespace cardpaper {
 
@@ -156,5 +159,72 @@ TPriPaper turned(const TPriPaper& a, bool toPortrait) {
 TPriPaper turnToPortrait(const TPriPaper& a) { return turned(a, true); }
 
 TPriPaper turnToLandscape(const TPriPaper& a) { return turned(a, false); }
+
+QString userMaker() {
+    return QStringLiteral("ユーザー定義");
+}
+
+namespace {
+
+QString tenths(int v) {
+    return QStringLiteral("%1%2.%3")
+        .arg(v < 0 ? QStringLiteral("-") : QString())
+        .arg(std::abs(v) / 10)
+        .arg(std::abs(v) % 10);
+}
+
+} // namespace
+
+QString layoutName(const TPriPaper& p) {
+    const bool portrait = p.PaperVec() != 0;
+    const int width = portrait ? p.XSize() : p.YSize(), height = portrait ? p.YSize() : p.XSize();
+    return QStringLiteral("%1×%2面 %3×%4mm (用紙 %5×%6mm)")
+        .arg(p.XCount())
+        .arg(p.YCount())
+        .arg(tenths(p.XObjSize()), tenths(p.YObjSize()), tenths(width), tenths(height));
+}
+
+QByteArray lineOf(const QString& maker, const QString& name, const TPriPaper& paper) {
+    const TPriPaper p = paper.PaperVec() != 0 ? turnToLandscape(paper) : paper;
+    QStringList fields{maker, name, QString::number(p.CateGoryNum())};
+    for (int property = TPriPaper::pPaperVec; property <= TPriPaper::pYObjSize; ++property)
+        fields << QString::number(p.Get(property));
+    // A comma ends a field: none may be in a name.
+    for (int i = 0; i < 2; ++i)
+        fields[i].replace(QLatin1Char(','), QChar(0xFF0C));
+    return cp932::encode(fields.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
+}
+
+bool sameLayout(const TPriPaper& a, const TPriPaper& b) {
+    for (int property = TPriPaper::pPaperVec; property <= TPriPaper::pYObjSize; ++property)
+        if (property != TPriPaper::pScreenVec && a.Get(property) != b.Get(property)) return false;
+    return true;
+}
+
+void addUserLayout(const QString& fileName, const TPriPaper& paper) {
+    QByteArray bytes;
+    QString why;
+    switch (limits::readRegularFile(fileName, limits::kMaxDataFileBytes, bytes, &why)) {
+    case limits::FileProblem::Missing:
+        bytes.clear();
+        break;
+    case limits::FileProblem::None: {
+        // Anything but a list of papers is not ours to write over.
+        const TCardPaperList list = parse(bytes);
+        const TPriPaper asListed = paper.PaperVec() != 0 ? turnToLandscape(paper) : paper;
+        for (const TPaperUnit& unit : list.Units)
+            for (const TPriPaper& p : unit.Papers)
+                if (unit.Maker == userMaker() && sameLayout(p, asListed)) return;
+        if (!bytes.isEmpty() && !bytes.endsWith('\n')) bytes += "\r\n";
+        break;
+    }
+    default:
+        (void)load(fileName); // says why in the list's own words
+        throw ECardPaperList(QStringLiteral("用紙リスト %1 を読めません").arg(fileName));
+    }
+    bytes += lineOf(userMaker(), layoutName(paper), paper);
+    if (!writeOutputFile(fileName, bytes, &why))
+        throw ECardPaperList(QStringLiteral("用紙リスト %1 を書けません: %2").arg(fileName, why));
+}
 
 } // namespace cardpaper

@@ -55,4 +55,20 @@ TPriPaper turnToPortrait(const TPriPaper& paper);
 // The reverse: a paper described on the portrait sheet in the list's form.
 TPriPaper turnToLandscape(const TPriPaper& paper);
 
+// The maker the user's own layouts are listed under.
+QString userMaker();
+// A layout's name in the list: its cells, their size and the sheet's,
+// "2×5面 91.0×55.0mm (用紙 210.0×297.0mm)".
+QString layoutName(const TPriPaper& paper);
+// One line of a list file for the paper as a document holds it (turned
+// into the list's form when it is portrait), CP932, with its line break.
+QByteArray lineOf(const QString& maker, const QString& name, const TPriPaper& paper);
+// Whether two papers lay out the same sheet the same way.
+bool sameLayout(const TPriPaper& a, const TPriPaper& b);
+// Adds the layout to the user's list file, unless the same layout is in
+// it already, writing the file anew in one piece. A list file that cannot
+// be read is left as it is, and the reason thrown as ECardPaperList; so is
+// one that cannot be written.
+void addUserLayout(const QString& fileName, const TPriPaper& paper);
+
 } // namespace cardpaper

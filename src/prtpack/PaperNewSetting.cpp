@@ -4,8 +4,10 @@
 #include "printing/QzPrinters.h"
 #include "printing/ui/PrintDialogs.h"
 
+#include <QMessageBox>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -371,6 +373,15 @@ void TNewTempLateDlg::Btn_NextClick() {
     } else if (page == 1) {
         for (QLineEdit* e : gridBoxes())
             correct(*e);
+        // A layout that runs off the sheet would print cut: the user is
+        // told which way and by how much, and keeps what they typed.
+        if (const QString overflow = Overflow(); !overflow.isEmpty()) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("用紙設定"), overflow,
+                            QMessageBox::Ok, this);
+            box.setObjectName(QStringLiteral("LayoutDoesNotFit"));
+            box.exec();
+            return;
+        }
         const int rows = SpinEdit2_LongCount.value(), columns = SpinEdit2_SideCount.value();
         temp_.SetScreenVec(landscape() ? 0 : 1);
         temp_.SetXCount(columns);
@@ -423,42 +434,65 @@ void TNewTempLateDlg::Button_InchClick() {
         u.setText(Button_Inch.text());
 }
 
-namespace {
-
-int scaled(int v, int total, int pixels) {
-    if (v == 0 || total == 0 || pixels == 0) return 0;
-    return truncToward0(pixels / (total * 10.0 / (v * 10.0)));
+QSize TNewTempLateDlg::GridExtent() const {
+    const qint64 rows = SpinEdit2_LongCount.value(), columns = SpinEdit2_SideCount.value();
+    const qint64 across = FromText(Edit2_LeftSpace.text()) +
+                          columns * FromText(Edit2_ObjSideSize.text()) +
+                          (columns - 1) * FromText(Edit2_ObjSideSpace.text());
+    const qint64 down = FromText(Edit2_TopSpace.text()) +
+                        rows * FromText(Edit2_ObjLongSize.text()) +
+                        (rows - 1) * FromText(Edit2_ObjLongSpace.text());
+    // A hundred cells of a metre each is the most there can be.
+    return QSize(int(std::min<qint64>(across, INT_MAX)), int(std::min<qint64>(down, INT_MAX)));
 }
 
-} // namespace
+QString TNewTempLateDlg::Overflow() const {
+    const int down = FromText(Edit1_Long.text()), across = FromText(Edit1_Side.text());
+    const QSize need = GridExtent();
+    const QString unit = inches_ ? QStringLiteral("inch") : QStringLiteral("mm");
+    QStringList over;
+    if (need.height() > down)
+        over << QStringLiteral("縦 %1%3 > %2%3").arg(ToText(need.height()), ToText(down), unit);
+    if (need.width() > across)
+        over << QStringLiteral("横 %1%3 > %2%3").arg(ToText(need.width()), ToText(across), unit);
+    if (over.isEmpty()) return {};
+    return QStringLiteral("ラベルが用紙に収まりません：") + over.join(QStringLiteral("、")) +
+           QStringLiteral("\n個数・サイズ・間隔・余白を見直してください。");
+}
 
 void TNewTempLateDlg::PaintPreview(QPainter& p, QRect frame) const {
     if (Edit1_Long.text().isEmpty() || Edit1_Side.text().isEmpty()) return;
     const int a = FromText(Edit1_Long.text()), b = FromText(Edit1_Side.text());
     if (a <= 0 || b <= 0) return;
-    QRect box;
-    if (double(b) / a <= double(frame.width() - 10) / std::max(1, frame.height() - 10)) {
-        const int h = frame.height() - 10, w = int(qint64(h) * b / a);
-        box = QRect(frame.left() + (frame.width() - w) / 2, frame.top() + 5, w, h);
-    } else {
-        const int w = frame.width() - 10, h = int(qint64(w) * a / b);
-        box = QRect(frame.left() + 5, frame.top() + (frame.height() - h) / 2, w, h);
-    }
+    const bool grid = pages_.currentIndex() > 0;
+    // The whole sheet is shown, and with it cells that run off it: what
+    // is drawn is the larger of the two, scaled into the frame.
+    const QSize need = grid ? GridExtent() : QSize();
+    const double across = std::max(b, need.width()), down = std::max(a, need.height());
+    const double room = std::max(1, frame.width() - 10),
+                 roomDown = std::max(1, frame.height() - 10);
+    const double scale = std::min(room / across, roomDown / down);
+    const QPointF origin(frame.left() + (frame.width() - across * scale) / 2,
+                         frame.top() + (frame.height() - down * scale) / 2);
+    auto at = [&](double x, double y) { return origin + QPointF(x * scale, y * scale); };
     p.save();
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::white);
-    p.drawRect(box.adjusted(0, 0, -1, -1));
-    if (pages_.currentIndex() > 0) {
-        const int ox = box.left() + scaled(FromText(Edit2_LeftSpace.text()), b, box.width());
-        const int oy = box.top() + scaled(FromText(Edit2_TopSpace.text()), a, box.height());
-        const int gx = scaled(FromText(Edit2_ObjSideSpace.text()), b, box.width());
-        const int gy = scaled(FromText(Edit2_ObjLongSpace.text()), a, box.height());
-        const int w = scaled(FromText(Edit2_ObjSideSize.text()), b, box.width());
-        const int h = scaled(FromText(Edit2_ObjLongSize.text()), a, box.height());
-        p.setBrush(QColor(0xEE, 0xF4, 0xFF));
+    const QRect sheet = QRectF(at(0, 0), at(b, a)).toRect();
+    p.drawRect(sheet.adjusted(0, 0, -1, -1));
+    if (grid) {
+        const int left = FromText(Edit2_LeftSpace.text()), top = FromText(Edit2_TopSpace.text());
+        const int gx = FromText(Edit2_ObjSideSpace.text()),
+                  gy = FromText(Edit2_ObjLongSpace.text());
+        const int w = FromText(Edit2_ObjSideSize.text()), h = FromText(Edit2_ObjLongSize.text());
         for (int r = 0; r < SpinEdit2_LongCount.value(); ++r)
-            for (int c = 0; c < SpinEdit2_SideCount.value(); ++c)
-                p.drawRect(ox + c * (w + gx), oy + r * (h + gy), w, h);
+            for (int c = 0; c < SpinEdit2_SideCount.value(); ++c) {
+                const double x = left + double(c) * (w + gx), y = top + double(r) * (h + gy);
+                // A cell off the sheet is marked, so the preview shows where.
+                const bool off = x + w > b || y + h > a;
+                p.setBrush(QColor::fromRgb(off ? kOffSheetCell : kCell));
+                p.drawRect(QRectF(at(x, y), at(x + w, y + h)).toRect());
+            }
     }
     p.restore();
 }

@@ -50,8 +50,17 @@ public:
     void Btn_BeforeClick();
     void Button_InchClick();
     void CountChange();
-    // The sheet and its grid as the preview shows them, in the frame given.
+    // The sheet and its grid as the preview shows them, in the frame given:
+    // the whole sheet, and cells that run off it marked in kOffSheetCell.
     void PaintPreview(QPainter& p, QRect frame) const;
+    static constexpr QRgb kCell = 0xFFEEF4FF;
+    static constexpr QRgb kOffSheetCell = 0xFFFFB4B4;
+    // What the grid page's figures need of the sheet, 0.1 mm: from the
+    // top-left corner to the far edge of the last cell.
+    QSize GridExtent() const;
+    // Empty when the grid fits the sheet, else the message saying which
+    // way it does not and by how much.
+    QString Overflow() const;
 
 private:
     class Preview : public QFrame {

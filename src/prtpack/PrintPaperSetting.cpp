@@ -1,7 +1,9 @@
 #include "prtpack/PrintPaperSetting.h"
 
+#include "modules/common/FormParts.h"
 #include "printing/GlabelsCatalogue.h"
 
+#include <QFileInfo>
 #include <QPainter>
 
 TPrintPaperSetDlg::TPrintPaperSetDlg()
@@ -35,7 +37,7 @@ TPrintPaperSetDlg::TPrintPaperSetDlg()
     body_.addWidget(&PBox_Main, 1);
     root_.addLayout(&body_, 1);
     note_.setWordWrap(true);
-    note_.setStyleSheet(QStringLiteral("color: #a00000"));
+    modules::showAsWarning(note_);
     note_.hide();
     root_.addWidget(&note_);
     buttons_.addStretch(1);
@@ -53,7 +55,8 @@ TPrintPaperSetDlg::TPrintPaperSetDlg()
 
 TPrintPaperSetDlg::~TPrintPaperSetDlg() = default;
 
-bool TPrintPaperSetDlg::LoadFile(const QString& fileName, const QStringList& folders) {
+bool TPrintPaperSetDlg::LoadFile(const QString& fileName, const QStringList& folders,
+                                 const QString& userFile) {
     units_.clear();
     problems_.clear();
     try {
@@ -63,6 +66,15 @@ bool TPrintPaperSetDlg::LoadFile(const QString& fileName, const QStringList& fol
         units_ = std::move(own.Units);
     } catch (const Exception& e) {
         problems_ << e.message();
+    }
+    // Layouts made with 用紙設定; there are none until the first is made.
+    if (!userFile.isEmpty() && QFileInfo::exists(userFile)) {
+        try {
+            for (TPaperUnit& u : cardpaper::load(userFile).Units)
+                units_.push_back(std::move(u));
+        } catch (const Exception& e) {
+            problems_ << e.message();
+        }
     }
     ownMakers_ = int(units_.size());
     glabels::TCatalogue catalogue = glabels::readFolders(folders);
@@ -87,6 +99,20 @@ void TPrintPaperSetDlg::SelectPositions(int maker, int paper) {
     const int n = PaperBox.count();
     PaperBox.setCurrentRow(paper >= 0 && paper < n ? paper : 0);
     PaperBoxClick();
+}
+
+bool TPrintPaperSetDlg::SelectLayout(const TPriPaper& paper) {
+    for (int m = 0; m < int(units_.size()); ++m) {
+        const auto& papers = units_[size_t(m)].Papers;
+        for (int i = 0; i < int(papers.size()); ++i) {
+            const TPriPaper& p = papers[size_t(i)];
+            if (cardpaper::sameLayout(vec_ != 0 ? cardpaper::turnToPortrait(p) : p, paper)) {
+                SelectPositions(m, i);
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void TPrintPaperSetDlg::ComboBox_MakerClick() {

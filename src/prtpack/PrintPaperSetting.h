@@ -26,11 +26,17 @@ public:
     // Reads the list file and the catalogue folders. False when there is no
     // paper to offer at all; Problems() then says why. What could not be read
     // while other papers could is shown in the dialog.
-    bool LoadFile(const QString& fileName, const QStringList& catalogueFolders);
+    // The user's own layouts (userFile, may be missing) follow the list's
+    // papers under their own maker.
+    bool LoadFile(const QString& fileName, const QStringList& catalogueFolders,
+                  const QString& userFile = QString());
     const QStringList& Problems() const { return problems_; }
     // Chooses the maker and paper at these positions, the first of each
     // where a position lies beyond the list.
     void SelectPositions(int maker, int paper);
+    // Chooses the paper laid out like `paper` (a document's), when the list
+    // has one; false, and nothing changed, when it has not.
+    bool SelectLayout(const TPriPaper& paper);
     int MakerIndex() const { return ComboBox_Maker.currentIndex(); }
     int PaperIndex() const { return PaperBox.currentRow(); }
     // The chosen paper as the document takes it.

@@ -172,13 +172,15 @@ PRTPACK_EXPORT int16_t PrinterSettingDlg(const char* fileName, int32_t mode) {
     }
 }
 
-PRTPACK_EXPORT int16_t PrintPaperSettingDlg(const char* fileName, TPriPaper* paper,
-                                            int32_t* maker, int32_t* paperPos, int32_t vec) {
+PRTPACK_EXPORT int16_t PrintPaperSettingDlg(const char* fileName, TPriPaper* paper, int32_t* maker,
+                                            int32_t* paperPos, int32_t vec,
+                                            const char* userFileName) {
     try {
         if (!fileName || !paper || !maker || !paperPos || !haveWidgets()) return kModuleFalse;
         TPrintPaperSetDlg form;
         form.SetVec(vec);
-        if (!form.LoadFile(fromCp932(fileName), glabels::defaultFolders())) {
+        if (!form.LoadFile(fromCp932(fileName), glabels::defaultFolders(),
+                           userFileName ? fromCp932(userFileName) : QString())) {
             // Nothing is printed on a paper the user did not choose: without
             // a list there is no choice, and the user is told why.
             QMessageBox box(QMessageBox::Warning, QStringLiteral("印刷用紙選択"),
@@ -189,7 +191,10 @@ PRTPACK_EXPORT int16_t PrintPaperSettingDlg(const char* fileName, TPriPaper* pap
             box.exec();
             return kModuleFalse;
         }
-        form.SelectPositions(*maker, *paperPos);
+        // The document's own layout when the list has it, else the paper
+        // chosen last.
+        if (paper->XCount() <= 0 || !form.SelectLayout(*paper))
+            form.SelectPositions(*maker, *paperPos);
         if (form.exec() != QDialog::Accepted || form.PaperIndex() < 0) return kModuleFalse;
         *maker = form.MakerIndex();
         *paperPos = form.PaperIndex();

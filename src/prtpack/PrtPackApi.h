@@ -30,10 +30,14 @@ using PrintPreviewDlgFn = int16_t (*)(TPrintPreview*, const QRect*, const QPoint
 using PrintDlgFn = int16_t (*)(void*, int32_t*, int32_t*, uint8_t*, int32_t*);
 // PrinterSettingDlg(fileName, mode): 0 choose and write, 1 read and apply.
 using PrinterSettingDlgFn = int16_t (*)(const char*, int32_t);
-// PrintPaperSettingDlg(cardListFile, paper, &maker, &paperPos, vec): the
-// card paper choice; on OK the paper and both positions are written. The
-// file name is CP932; vec is the document's PaperVec.
-using PrintPaperSettingDlgFn = int16_t (*)(const char*, TPriPaper*, int32_t*, int32_t*, int32_t);
+// PrintPaperSettingDlg(cardListFile, paper, &maker, &paperPos, vec,
+// userListFile): the card paper choice, the user's own layouts (the second
+// list, may be null or missing) after the first list's papers; it opens on
+// the paper laid out like `paper` when there is one, else at the
+// positions; on OK the paper and both positions are written. File names
+// are CP932; vec is the document's PaperVec.
+using PrintPaperSettingDlgFn = int16_t (*)(const char*, TPriPaper*, int32_t*, int32_t*, int32_t,
+                                           const char*);
 // PaperNewSettingDlg(paper, mode): the layout wizard, 0 new, 1 change (opens
 // on the grid page with the paper given); on OK the paper is replaced.
 using PaperNewSettingDlgFn = int16_t (*)(TPriPaper*, int32_t);

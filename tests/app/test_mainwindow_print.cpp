@@ -5,10 +5,12 @@
 #include "TestGuards.h"
 
 #include "app/MainWindow.h"
+#include "app/PriRuler.h"
 #include "app/ViewControls.h"
 #include "canvas/PriPaint.h"
 #include "objects/PriShape.h"
 #include "platform/Cp932.h"
+#include "printing/CardPaperList.h"
 #include "printing/PdfPrinter.h"
 #include "printing/QzPrinters.h"
 
@@ -31,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QToolBar>
 #include <QWheelEvent>
 #include <deque>
@@ -734,4 +737,87 @@ TEST(AppPrint, ARecordFileOutsideTheDocumentsFolderIsReadOnlyWhenAllowed) {
         EXPECT_TRUE(script.done()) << script.seen();
     }
     EXPECT_TRUE(w.Canvas()->RecordNote().contains(QStringLiteral("2件"))) << w.Canvas()->RecordNote().toStdString();
+}
+
+// 用紙設定: the layout the wizard hands back is the window's at once, as
+// opening the document again would show it.
+TEST(AppPaper, TheLayoutWizardsLayoutIsTheWindowsAtOnce) {
+    PrintRig rig;
+    TPrintMainForm w;
+    ASSERT_TRUE(w.Start(templateStart(rig)));
+    w.resize(1200, 800);
+    const QSize before = w.Canvas()->size();
+    // Two by two cards of 90 x 130 mm from 10 mm in, 5 mm apart.
+    {
+        ModalScript script({[](QWidget* form) {
+            EXPECT_EQ(form->objectName(), QStringLiteral("TNewTempLateDlg"));
+            form->findChild<QSpinBox*>(QStringLiteral("SpinEdit2_LongCount"))->setValue(2);
+            form->findChild<QSpinBox*>(QStringLiteral("SpinEdit2_SideCount"))->setValue(2);
+            const std::pair<const char*, const char*> boxes[] = {
+                {"Edit2_ObjLongSize", "130"}, {"Edit2_ObjSideSize", "90"},
+                {"Edit2_ObjLongSpace", "5"},  {"Edit2_ObjSideSpace", "5"},
+                {"Edit2_TopSpace", "10"},     {"Edit2_LeftSpace", "10"}};
+            for (const auto& [name, text] : boxes)
+                form->findChild<QLineEdit*>(QString::fromLatin1(name))
+                    ->setText(QString::fromLatin1(text));
+            click(form, "Btn_Next");
+            click(form, "Btn_Next");
+        }});
+        w.findChild<QAction*>(QStringLiteral("PaperSetting"))->trigger();
+        EXPECT_TRUE(script.done()) << script.seen();
+    }
+    const TPriPaper& paper = w.Canvas()->Core().PrintPaper();
+    ASSERT_EQ(paper.XCount(), 2);
+    ASSERT_EQ(paper.YObjSize(), 1300);
+    EXPECT_TRUE(w.Canvas()->Core().IsModified());
+    EXPECT_NE(w.Canvas()->size(), before);
+
+    // The same document saved and opened in a second window of that size.
+    DocumentCore copy;
+    copy.PrintPaper().Assign(paper);
+    const QString path = rig.inst.root() + "Template/A4/cards.tda";
+    ASSERT_TRUE(copy.SaveTempLateFile(path, 0));
+    TPrintMainForm again;
+    TPrintMainForm::StartOptions o = templateStart(rig);
+    o.file = path;
+    ASSERT_TRUE(again.Start(o));
+    again.resize(1200, 800);
+    EXPECT_EQ(w.Canvas()->Core().PagePixelSize(), again.Canvas()->Core().PagePixelSize());
+    EXPECT_EQ(w.Canvas()->size(), again.Canvas()->size());
+    EXPECT_EQ(w.Canvas()->pos(), again.Canvas()->pos());
+    for (auto ruler : {&TPrintMainForm::RulerSide, &TPrintMainForm::RulerLong}) {
+        EXPECT_EQ(((&w)->*ruler)()->BltmmSize(), ((&again)->*ruler)()->BltmmSize());
+        EXPECT_EQ(((&w)->*ruler)()->BackSize(), ((&again)->*ruler)()->BackSize());
+    }
+    EXPECT_EQ(w.RulerSide()->BltmmSize(), 900);
+    EXPECT_EQ(w.RulerLong()->BltmmSize(), 1300);
+
+    // Printing offers the layout in the paper choice, chosen already,
+    // after the ready-made papers.
+    QFile::copy(rig.built + "settings/carddata.cdd", rig.inst.root() + "settings/carddata.cdd");
+    const QString name = cardpaper::layoutName(paper);
+    ModalScript choice({[&](QWidget* form) {
+        EXPECT_EQ(form->objectName(), QStringLiteral("TPrintPaperSetDlg"));
+        auto* makers = form->findChild<QComboBox*>(QStringLiteral("ComboBox_Maker"));
+        auto* papers = form->findChild<QListWidget*>(QStringLiteral("PaperBox"));
+        EXPECT_EQ(makers->currentText(), QStringLiteral("ユーザー定義"));
+        EXPECT_GT(makers->currentIndex(), 0);
+        ASSERT_NE(papers->currentItem(), nullptr);
+        EXPECT_EQ(papers->currentItem()->text(), name);
+        click(form, "CancelBtn");
+    }});
+    w.findChild<QAction*>(QStringLiteral("Action_Print"))->trigger();
+    EXPECT_TRUE(choice.done()) << choice.seen();
+    EXPECT_EQ(name, QStringLiteral("2×2面 90.0×130.0mm (用紙 210.0×297.0mm)"));
+
+    // The layout is one step: undone, the page and rulers are the A4
+    // page's again and the document is as it was opened.
+    const QSize cardPage = w.Canvas()->Core().PagePixelSize();
+    ASSERT_EQ(w.Canvas()->Core().UndoText(), undotext::Paper());
+    ASSERT_TRUE(w.Canvas()->Core().Undo());
+    EXPECT_EQ(w.Canvas()->Core().PrintPaper().XCount(), 1);
+    EXPECT_NE(w.Canvas()->Core().PagePixelSize(), cardPage);
+    EXPECT_EQ(w.RulerLong()->BltmmSize(), 2970);
+    EXPECT_EQ(w.Canvas()->size(), before);
+    EXPECT_FALSE(w.IsModified());
 }

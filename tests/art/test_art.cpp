@@ -122,22 +122,35 @@ TEST(ArtSplash, IsAnOpaquePictureOfTheWindowSize) {
     EXPECT_GE(looks.colours, 200);
 }
 
-TEST(ArtWizardBackground, FillsTheSizeAskedAndStaysLight) {
-    for (QSize size : {QSize(663, 541), QSize(200, 120), QSize(1, 1)}) {
-        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
-        const QImage image =
-            art::wizardBackground(size).toImage().convertToFormat(QImage::Format_ARGB32);
-        ASSERT_EQ(image.size(), size);
-        int darkest = 255;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb px = image.pixel(x, y);
-                ASSERT_EQ(qAlpha(px), 255);
-                darkest = std::min(darkest, qGray(px));
-            }
-        // Black text needs the background well above mid grey everywhere.
-        EXPECT_GE(darkest, 215);
-    }
+TEST(ArtWizardBackground, FillsTheSizeAskedInShadesOfTheWindowColour) {
+    // Text of the palette's own colour must read everywhere on it: black on
+    // the light one, light grey on the dark one.
+    const struct {
+        QColor base;
+        int lightest, darkest;
+    } cases[] = {{QColor(), 255, 215},
+                 {QColor(Qt::white), 255, 215},
+                 {QColor(0xef, 0xef, 0xef), 255, 205},
+                 {QColor(0x2b, 0x2b, 0x2b), 90, 0}};
+    for (const auto& c : cases)
+        for (QSize size : {QSize(663, 541), QSize(200, 120), QSize(1, 1)}) {
+            SCOPED_TRACE(testing::Message() << c.base.name().toStdString() << " " << size.width()
+                                            << "x" << size.height());
+            const QImage image = art::wizardBackground(size, c.base)
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(image.size(), size);
+            int darkest = 255, lightest = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb px = image.pixel(x, y);
+                    ASSERT_EQ(qAlpha(px), 255);
+                    darkest = std::min(darkest, qGray(px));
+                    lightest = std::max(lightest, qGray(px));
+                }
+            EXPECT_GE(darkest, c.darkest);
+            EXPECT_LE(lightest, c.lightest);
+        }
     EXPECT_TRUE(art::wizardBackground(QSize()).isNull());
 }
 

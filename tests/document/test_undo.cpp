@@ -872,7 +872,7 @@ TEST(DocumentUndo, PaperAndRecordSettingsAreStepsAndReachTheFile) {
     const QByteArray savedBytes = saved(doc);
     const TDocumentSettings before = doc.Settings();
     int followed = 0;
-    doc.setSettingsHandler([&] { ++followed; });
+    doc.setSettingsHandler([&](const TDocumentSettings&) { ++followed; });
 
     using Change = std::function<void(TDocumentSettings&)>;
     const std::vector<std::pair<const char*, Change>> changes = {

@@ -89,6 +89,7 @@ TEST_F(PathsTest, WritableFolderKeepsEverythingBelowItself) {
     EXPECT_EQ(paths::messageFile(), app + "settings/outmessage.txt");
     EXPECT_EQ(paths::settingsFile(), app + "settings/settings.ini");
     EXPECT_EQ(paths::printerChoiceFile(), app + "settings/printer.dat");
+    EXPECT_EQ(paths::userCardPaperFile(), app + "settings/usercarddata.cdd");
     EXPECT_EQ(paths::historyDatabase(), app + "settings/history.sqlite");
     EXPECT_EQ(paths::documentsFolder(), app + "UserData");
     EXPECT_EQ(paths::recordFileFolders(), QStringList{app + "recordfile/"});
@@ -108,6 +109,7 @@ TEST_F(PathsTest, InstalledProgramReadsThePrefixAndWritesToXdgFolders) {
     EXPECT_EQ(paths::cardPaperFile(), prefix + "/share/velmora/settings/carddata.cdd");
     EXPECT_EQ(paths::sozaiFolder(), prefix + "/share/velmora/sozai");
     EXPECT_EQ(paths::settingsFile(), home_ + "/config/velmora/settings.ini");
+    EXPECT_EQ(paths::userCardPaperFile(), home_ + "/config/velmora/usercarddata.cdd");
     EXPECT_TRUE(QFileInfo(home_ + "/config/velmora").isDir());
     EXPECT_EQ(paths::historyDatabase(), home_ + "/state/velmora/history.sqlite");
     EXPECT_EQ(modeOf(home_ + "/state/velmora"), 0700);

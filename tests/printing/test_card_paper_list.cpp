@@ -267,6 +267,104 @@ TEST(CardPaperList, TheShippedListHoldsSheetsWhoseCellsFit) {
 
 // --- gLabels' catalogue ---
 
+// --- the user's own layouts ---
+
+namespace {
+
+// A layout as the layout wizard makes it: 3 x 8 cells of 70 x 33.9 mm on A4,
+// portrait or landscape.
+TPriPaper wizardLayout(bool portrait) {
+    TPriPaper p;
+    p.SetPaperVec(portrait ? 1 : 0);
+    p.SetScreenVec(portrait ? 1 : 0);
+    p.SetXSize(2100);
+    p.SetYSize(2970);
+    p.SetXCount(portrait ? 3 : 8);
+    p.SetYCount(portrait ? 8 : 3);
+    p.SetXObjSize(portrait ? 700 : 339);
+    p.SetYObjSize(portrait ? 339 : 700);
+    p.SetTopSpace(129);
+    p.SetLeftSpace(portrait ? 0 : 129);
+    p.SetXSpace(portrait ? 0 : 2);
+    return p;
+}
+
+} // namespace
+
+TEST(CardPaperList, AUserLayoutIsListedOnceAndComesBackAsMade) {
+    for (bool portrait : {true, false}) {
+        SCOPED_TRACE(portrait ? "portrait" : "landscape");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("usercarddata.cdd"));
+        const TPriPaper made = wizardLayout(portrait);
+        cardpaper::addUserLayout(file, made);
+        cardpaper::addUserLayout(file, made); // the same again: not twice
+        TPriPaper other = wizardLayout(portrait);
+        other.SetTopSpace(130);
+        cardpaper::addUserLayout(file, other);
+        const TCardPaperList list = cardpaper::load(file);
+        ASSERT_EQ(list.Units.size(), 1u);
+        EXPECT_EQ(list.Units[0].Maker, QStringLiteral("ユーザー定義"));
+        ASSERT_EQ(list.Units[0].Papers.size(), 2u);
+        EXPECT_EQ(list.Units[0].Names[0], cardpaper::layoutName(made));
+        EXPECT_EQ(list.Units[0].Names[0],
+                  portrait ? QStringLiteral("3×8面 70.0×33.9mm (用紙 210.0×297.0mm)")
+                           : QStringLiteral("8×3面 33.9×70.0mm (用紙 297.0×210.0mm)"));
+        // Taken for a document of the same direction, as the choice does.
+        const TPriPaper& listed = list.Units[0].Papers[0];
+        const TPriPaper back = portrait ? cardpaper::turnToPortrait(listed) : listed;
+        EXPECT_TRUE(cardpaper::sameLayout(back, made));
+        EXPECT_FALSE(cardpaper::sameLayout(back, other));
+        EXPECT_TRUE(cardpaper::sameLayout(
+            portrait ? cardpaper::turnToPortrait(list.Units[0].Papers[1]) : list.Units[0].Papers[1],
+            other));
+    }
+}
+
+TEST(CardPaperList, AUserListThatCannotBeReadIsLeftAsItIs) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("usercarddata.cdd"));
+    const struct {
+        const char* what;
+        QByteArray content;
+        bool added;
+    } cases[] = {
+        {"another paper", QByteArray(kLine) + "\r\n", true},
+        {"no line break at its end", QByteArray(kLine), true},
+        {"a damaged line", "M,P,1,0,1,2100,2970,0,0,0,0,0,0,2,x,910,550\r\n", false},
+        {"a negative length", "M,P,1,0,1,-5,2970,0,0,0,0,0,0,2,5,910,550\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.content);
+        }
+        bool thrown = false;
+        try {
+            cardpaper::addUserLayout(file, wizardLayout(true));
+        } catch (const ECardPaperList& e) {
+            thrown = true;
+            EXPECT_FALSE(e.message().isEmpty());
+        }
+        EXPECT_EQ(thrown, !c.added);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray now = f.readAll();
+        if (!c.added) {
+            EXPECT_EQ(now, c.content);
+            continue;
+        }
+        // The paper that was there stays, and the layout follows it.
+        EXPECT_TRUE(now.startsWith(c.content));
+        const TCardPaperList list = cardpaper::load(file);
+        ASSERT_EQ(list.Units.size(), 2u);
+        EXPECT_EQ(list.Units[0].Maker, QStringLiteral("M"));
+        EXPECT_EQ(list.Units[1].Maker, QStringLiteral("ユーザー定義"));
+    }
+}
+
 namespace {
 
 const char* const kSizes = R"(<?xml version="1.0"?>

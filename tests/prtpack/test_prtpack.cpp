@@ -2,6 +2,11 @@
 // export resolved, the preview driven like a user, the printer choice file.
 
 #include "FormDriver.h"
+#include "ThemeContrast.h"
+#include "platform/AppFolder.h"
+#include "platform/ModuleLoader.h"
+#include "printing/CardPaperList.h"
+#include "printing/GlabelsCatalogue.h"
 #include "printing/PrintPreview.h"
 #include "printing/PrinterChoiceFile.h"
 #include "printing/QzPrinters.h"
@@ -9,8 +14,6 @@
 #include "prtpack/PreviewDialog.h"
 #include "prtpack/PrintPaperSetting.h"
 #include "prtpack/PrtPackApi.h"
-#include "platform/AppFolder.h"
-#include "platform/ModuleLoader.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -206,7 +209,7 @@ TEST(PrtPack, AllocationCountIsZeroAfterEveryDialog) {
              int32_t maker = 0, pos = 0;
              const QByteArray list = QFile::encodeName(
                  applicationFolder() + QStringLiteral("settings/carddata.cdd"));
-             cards.fn()(list.constData(), &paper, &maker, &pos, 1);
+             cards.fn()(list.constData(), &paper, &maker, &pos, 1, nullptr);
          },
          "OKBtn"},
         {"layout wizard",
@@ -377,7 +380,7 @@ TEST(PrtPackCardPaper, AStoredPositionBeyondTheListFallsBackAndOkHandsTheTurnedP
         form.grab();
         button(form, "OKBtn")->click();
     });
-    ASSERT_TRUE(moduleTrue(call.fn()(file.constData(), &paper, &maker, &pos, 1)));
+    ASSERT_TRUE(moduleTrue(call.fn()(file.constData(), &paper, &maker, &pos, 1, nullptr)));
     EXPECT_TRUE(driver.drove());
     EXPECT_EQ(maker, 1);
     EXPECT_EQ(pos, 0);
@@ -413,7 +416,7 @@ TEST(PrtPackCardPaper, CancelOrCloseChangesNothing) {
             if (close) form.close();
             else button(form, "CancelBtn")->click();
         });
-        EXPECT_FALSE(moduleTrue(call.fn()(file.constData(), &paper, &maker, &pos, 0)));
+        EXPECT_FALSE(moduleTrue(call.fn()(file.constData(), &paper, &maker, &pos, 0, nullptr)));
         EXPECT_EQ(maker, 2);
         EXPECT_EQ(pos, 1);
         EXPECT_EQ(paper.XCount(), 3);
@@ -447,7 +450,8 @@ TEST(PrtPackCardPaper, AMissingOrDamagedListIsToldAndNothingIsChosen) {
                 told += l->text();
             box.done(0);
         });
-        EXPECT_FALSE(moduleTrue(call.fn()(file.constData(), &paper, &maker, &pos, 1))) << c.what;
+        EXPECT_FALSE(moduleTrue(call.fn()(file.constData(), &paper, &maker, &pos, 1, nullptr)))
+            << c.what;
         EXPECT_TRUE(driver.drove()) << c.what;
         EXPECT_TRUE(told.contains(c.says)) << c.what << ": " << told.toStdString();
         EXPECT_EQ(paper.XCount(), 0) << c.what;
@@ -472,7 +476,7 @@ TEST(PrtPackCardPaper, TheCatalogueIsOfferedBesideADamagedListWhichIsNamed) {
         EXPECT_TRUE(note->text().contains(QStringLiteral("1 行目の 15 番目"))) << note->text().toStdString();
         button(form, "OKBtn")->click();
     });
-    ASSERT_TRUE(moduleTrue(call.fn()(file.constData(), &paper, &maker, &pos, 1)));
+    ASSERT_TRUE(moduleTrue(call.fn()(file.constData(), &paper, &maker, &pos, 1, nullptr)));
     EXPECT_EQ(paper.XCount(), 2);
     EXPECT_EQ(paper.YCount(), 4);
     EXPECT_EQ(paper.XObjSize(), 991);
@@ -612,7 +616,7 @@ TEST(PrtPackWizard, TheGridPageStoresRowsColumnsSizesAndClearsForOneCell) {
     columns->setValue(5);
     EXPECT_TRUE(edit(form, "Edit2_TopSpace")->isEnabled());
     edit(form, "Edit2_ObjLongSize")->setText(QStringLiteral("55.0"));
-    edit(form, "Edit2_ObjSideSize")->setText(QStringLiteral("91.0"));
+    edit(form, "Edit2_ObjSideSize")->setText(QStringLiteral("35.0"));
     edit(form, "Edit2_TopSpace")->setText(QStringLiteral("11"));
     edit(form, "Edit2_LeftSpace")->setText(QStringLiteral("14.05"));
     edit(form, "Edit2_ObjSideSpace")->setText(QStringLiteral("99999")); // beyond a metre
@@ -626,20 +630,150 @@ TEST(PrtPackWizard, TheGridPageStoresRowsColumnsSizesAndClearsForOneCell) {
     edit(form, "Edit2_TopSpace")->setText(QStringLiteral("11"));
     edit(form, "Edit2_LeftSpace")->setText(QStringLiteral("14.05"));
     edit(form, "Edit2_ObjSideSpace")->setText(QStringLiteral("99999"));
+    {
+        // A metre between cells runs off the sheet: refused, the gap kept
+        // at the limit the box allows.
+        FormDriver driver([](QDialog& box) { box.done(0); });
+        form.Btn_NextClick();
+        EXPECT_TRUE(driver.drove());
+    }
+    EXPECT_EQ(form.Page(), 1);
+    EXPECT_EQ(edit(form, "Edit2_ObjSideSpace")->text(), QStringLiteral("1000.0"));
+    edit(form, "Edit2_ObjSideSpace")->setText(QStringLiteral("2.5"));
     form.Btn_NextClick();
     EXPECT_EQ(form.Page(), 2);
     const TPriPaper& p = form.TempPaper();
     EXPECT_EQ(p.YCount(), 2);
     EXPECT_EQ(p.XCount(), 5);
     EXPECT_EQ(p.YObjSize(), 550);
-    EXPECT_EQ(p.XObjSize(), 910);
+    EXPECT_EQ(p.XObjSize(), 350);
     EXPECT_EQ(p.TopSpace(), 110);
     EXPECT_EQ(p.LeftSpace(), 140);
-    EXPECT_EQ(p.XSpace(), TNewTempLateDlg::kMaxLength);
+    EXPECT_EQ(p.XSpace(), 25);
     // The preview draws the sheet and its ten cells without trouble.
     QImage img(280, 380, QImage::Format_RGB32);
     QPainter painter(&img);
     form.PaintPreview(painter, img.rect());
+}
+
+namespace {
+
+// The grid page of an A5 portrait sheet (148 x 210 mm) with these figures.
+void fillA5Grid(TNewTempLateDlg& form, int rows, int columns, const char* down, const char* across,
+                const char* gapDown, const char* gapAcross, const char* top, const char* left) {
+    choosePaper(form, QStringLiteral("A5"));
+    form.Btn_NextClick();
+    ASSERT_EQ(form.Page(), 1);
+    form.findChild<QSpinBox*>(QStringLiteral("SpinEdit2_LongCount"))->setValue(rows);
+    form.findChild<QSpinBox*>(QStringLiteral("SpinEdit2_SideCount"))->setValue(columns);
+    const std::pair<const char*, const char*> boxes[] = {
+        {"Edit2_ObjLongSize", down},     {"Edit2_ObjSideSize", across},
+        {"Edit2_ObjLongSpace", gapDown}, {"Edit2_ObjSideSpace", gapAcross},
+        {"Edit2_TopSpace", top},         {"Edit2_LeftSpace", left}};
+    for (const auto& [name, text] : boxes)
+        edit(form, name)->setText(QString::fromLatin1(text));
+}
+
+} // namespace
+
+TEST(PrtPackWizard, ALayoutThatRunsOffTheSheetIsRefusedSayingWhereAndKeepsTheFigures) {
+    const struct {
+        const char* what;
+        int rows, columns;
+        const char *down, *across, *gapDown, *gapAcross, *top, *left;
+        const char* says; // empty: accepted
+    } cases[] = {
+        {"fits exactly", 3, 2, "70", "74", "0", "0", "0", "0", ""},
+        {"fits with margins and gaps", 3, 2, "68", "70", "1", "2", "2", "6", ""},
+        {"too tall", 8, 2, "33.9", "70", "0", "0", "13", "4",
+         "ラベルが用紙に収まりません：縦 284.2mm > 210.0mm"},
+        {"too wide", 3, 3, "33.9", "70", "0", "0", "0", "0",
+         "ラベルが用紙に収まりません：横 210.0mm > 148.0mm"},
+        {"both ways", 8, 3, "33.9", "70", "0", "0", "13", "0",
+         "縦 284.2mm > 210.0mm、横 210.0mm > 148.0mm"},
+        {"the top margin pushes it over", 3, 2, "70", "74", "0", "0", "0.1", "0",
+         "縦 210.1mm > 210.0mm"},
+        {"the left margin pushes it over", 3, 2, "70", "74", "0", "0", "0", "0.1",
+         "横 148.1mm > 148.0mm"},
+        {"a gap pushes it over", 3, 2, "70", "74", "0", "0.1", "0", "0", "横 148.1mm > 148.0mm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TNewTempLateDlg form;
+        fillA5Grid(form, c.rows, c.columns, c.down, c.across, c.gapDown, c.gapAcross, c.top,
+                   c.left);
+        QString told, title;
+        FormDriver driver([&](QDialog& box) {
+            title = box.windowTitle();
+            for (QLabel* l : box.findChildren<QLabel*>())
+                told += l->text();
+            box.done(0);
+        });
+        form.Btn_NextClick();
+        QApplication::processEvents();
+        const bool refused = *c.says != '\0';
+        EXPECT_EQ(driver.drove(), refused);
+        EXPECT_EQ(form.Page(), refused ? 1 : 2);
+        if (!refused) {
+            EXPECT_EQ(form.TempPaper().YCount(), c.rows);
+            EXPECT_EQ(form.TempPaper().XCount(), c.columns);
+            continue;
+        }
+        EXPECT_EQ(title, QStringLiteral("用紙設定"));
+        EXPECT_TRUE(told.contains(QString::fromUtf8(c.says))) << told.toStdString();
+        // Only the way that does not fit is named.
+        const bool tooTall = told.contains(QStringLiteral("縦 ")),
+                   tooWide = told.contains(QStringLiteral("横 "));
+        EXPECT_EQ(tooTall, QString::fromUtf8(c.says).contains(QStringLiteral("縦 ")));
+        EXPECT_EQ(tooWide, QString::fromUtf8(c.says).contains(QStringLiteral("横 ")));
+        // What the user typed is still there to correct.
+        EXPECT_EQ(form.findChild<QSpinBox*>(QStringLiteral("SpinEdit2_LongCount"))->value(),
+                  c.rows);
+        EXPECT_EQ(edit(form, "Edit2_ObjLongSize")->text(), QString::fromLatin1(c.down));
+        EXPECT_EQ(edit(form, "Edit2_TopSpace")->text(), QString::fromLatin1(c.top));
+        EXPECT_EQ(edit(form, "Edit2_ObjSideSpace")->text(), QString::fromLatin1(c.gapAcross));
+    }
+}
+
+TEST(PrtPackWizard, ThePreviewShowsTheWholeSheetAndTheCellsThatRunOffIt) {
+    // 8 rows of 33.9 mm from 13 mm on a 210 mm sheet: the last two rows are
+    // off it; 2 columns of 70 mm fit.
+    const struct {
+        int rows;
+        const char* top;
+        int onSheet, offSheet;
+    } cases[] = {{8, "13", 5, 3}, {6, "0", 6, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        TNewTempLateDlg form;
+        fillA5Grid(form, c.rows, 2, "33.9", "70", "0", "0", c.top, "4");
+        QImage img(280, 380, QImage::Format_RGB32);
+        img.fill(Qt::gray);
+        QPainter painter(&img);
+        form.PaintPreview(painter, img.rect());
+        painter.end();
+        // Down through the middle of the first column: every row is there,
+        // in the colour of a cell on the sheet or one off it.
+        int x = -1;
+        for (int i = 0; i < img.width() && x < 0; ++i)
+            if (img.pixel(i, img.height() / 4) == TNewTempLateDlg::kCell) x = i + 5;
+        ASSERT_GE(x, 0);
+        int on = 0, off = 0;
+        QRgb last = 0;
+        for (int y = 0; y < img.height(); ++y) {
+            const QRgb px = img.pixel(x, y);
+            if (px != last) {
+                on += px == TNewTempLateDlg::kCell;
+                off += px == TNewTempLateDlg::kOffSheetCell;
+            }
+            last = px;
+        }
+        EXPECT_EQ(on, c.onSheet);
+        EXPECT_EQ(off, c.offSheet);
+        // Nothing is cut: the frame's grey is left above and below it all.
+        EXPECT_EQ(img.pixel(x, 1), QColor(Qt::gray).rgb());
+        EXPECT_EQ(img.pixel(x, img.height() - 2), QColor(Qt::gray).rgb());
+    }
 }
 
 TEST(PrtPackWizard, InchesAndBackAndChangeModeOpensOnTheGrid) {
@@ -758,4 +892,100 @@ TEST(PrtPack, PreviewStartsFittedAndZoomsAroundTheMouse) {
     form.findChild<QToolButton*>(QStringLiteral("FitButton"))->click();
     EXPECT_TRUE(form.Fitting());
     EXPECT_EQ(form.ZoomPercent(), fitted);
+}
+
+// --- under the desktop's palettes ---
+
+TEST(PrtPackTheme, ThePaperDialogsReadUnderLightAndDarkPalettes) {
+    Catalogue catalogue;
+    for (const theme::Theme& t : theme::themes()) {
+        SCOPED_TRACE(t.name);
+        const theme::ThemeScope scope(t.palette);
+        const QString suffix = QLatin1Char('-') + QLatin1String(t.name);
+        {
+            // A damaged line beside the catalogue: the note under the lists
+            // says so, in a warning's colour.
+            QTemporaryDir dir;
+            TPrintPaperSetDlg form;
+            form.SetVec(1);
+            ASSERT_TRUE(form.LoadFile(
+                writeCardList(dir, kCards + "M,P,1,0,1,2100,2970,0,0,0,0,0,0,2,x,910,550\r\n"),
+                glabels::defaultFolders()));
+            form.SelectPositions(1, 0);
+            form.show();
+            ASSERT_TRUE(form.findChild<QLabel*>(QStringLiteral("Note"))->isVisible());
+            theme::expectReadable(form, QStringLiteral("paper-choice") + suffix);
+        }
+        {
+            TNewTempLateDlg form;
+            form.show();
+            theme::expectReadable(form, QStringLiteral("layout-sheet") + suffix);
+            form.Btn_NextClick();
+            theme::expectReadable(form, QStringLiteral("layout-grid") + suffix);
+        }
+        {
+            TNewTempLateDlg form;
+            form.show();
+            fillA5Grid(form, 8, 3, "33.9", "70", "0", "0", "13", "0");
+            theme::expectReadable(form, QStringLiteral("layout-overflow") + suffix);
+        }
+    }
+}
+
+TEST(PrtPackCardPaper, TheUsersLayoutsFollowTheListAndTheDocumentsOwnIsChosen) {
+    Catalogue catalogue;
+    QTemporaryDir dir;
+    const QString list = writeCardList(dir, kCards);
+    const QString user = dir.filePath(QStringLiteral("usercarddata.cdd"));
+    TPriPaper made; // 2 x 4 cells of 90 x 60 mm on a portrait A4
+    made.SetPaperVec(1);
+    made.SetScreenVec(1);
+    made.SetXSize(2100);
+    made.SetYSize(2970);
+    made.SetXCount(2);
+    made.SetYCount(4);
+    made.SetXObjSize(900);
+    made.SetYObjSize(600);
+    made.SetTopSpace(100);
+    made.SetLeftSpace(100);
+    cardpaper::addUserLayout(user, made);
+    const struct {
+        const char* what;
+        QString userFile;
+        int makers; // A, B, A, then the user's, then the catalogue's
+        bool offered;
+    } cases[] = {
+        {"no user list", QString(), 4, false},
+        {"a user list not made yet", dir.filePath(QStringLiteral("none.cdd")), 4, false},
+        {"the user's list", user, 5, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPrintPaperSetDlg form;
+        form.SetVec(1);
+        ASSERT_TRUE(form.LoadFile(list, glabels::defaultFolders(), c.userFile));
+        EXPECT_TRUE(form.Problems().isEmpty()) << form.Problems().join(' ').toStdString();
+        auto* makers = form.findChild<QComboBox*>(QStringLiteral("ComboBox_Maker"));
+        ASSERT_EQ(makers->count(), c.makers);
+        EXPECT_EQ(makers->itemText(c.makers - 1), QStringLiteral("Acme (gLabels)"));
+        EXPECT_EQ(form.SelectLayout(made), c.offered);
+        if (!c.offered) continue;
+        EXPECT_EQ(form.MakerIndex(), 3);
+        EXPECT_EQ(makers->currentText(), QStringLiteral("ユーザー定義"));
+        EXPECT_EQ(form.findChild<QListWidget*>(QStringLiteral("PaperBox"))->currentItem()->text(),
+                  cardpaper::layoutName(made));
+        // What OK hands over is the layout as it was made.
+        EXPECT_TRUE(cardpaper::sameLayout(form.PaperObj(), made));
+        EXPECT_EQ(form.PaperObj().XCount(), 2);
+        EXPECT_EQ(form.PaperObj().TopSpace(), 100);
+    }
+    // A damaged user list is named, and the other papers are still offered.
+    QFile damaged(user);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("M,P,1,0,1,2100,2970,0,0,0,0,0,0,2,x,910,550\r\n");
+    damaged.close();
+    TPrintPaperSetDlg form;
+    ASSERT_TRUE(form.LoadFile(list, {}, user));
+    EXPECT_EQ(form.findChild<QComboBox*>(QStringLiteral("ComboBox_Maker"))->count(), 3);
+    EXPECT_TRUE(form.Problems().join(' ').contains(QStringLiteral("1 行目の 15 番目")));
 }

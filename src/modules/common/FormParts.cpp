@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -25,6 +26,14 @@ void addPreviewColumn(QVBoxLayout& column, QLabel& title, PaintBox& preview, QSi
     column.addWidget(&preview);
     column.addStretch();
     column.addWidget(&buttons);
+}
+
+void showAsWarning(QLabel& label) {
+    QPalette palette = label.palette();
+    const bool dark = palette.color(QPalette::Window).lightness() < 128;
+    palette.setColor(QPalette::WindowText,
+                     dark ? QColor(0xff, 0x8a, 0x80) : QColor(0xa0, 0x00, 0x00));
+    label.setPalette(palette);
 }
 
 } // namespace modules

@@ -21,4 +21,8 @@ void setUpOkCancel(QDialog& form, QDialogButtonBox& buttons, bool okAccepts = tr
 void addPreviewColumn(QVBoxLayout& column, QLabel& title, PaintBox& preview, QSize size,
                       QDialogButtonBox& buttons);
 
+// Shows a label's text in the red of a warning, dark red on a light window
+// and light red on a dark one, so it reads under either palette.
+void showAsWarning(QLabel& label);
+
 } // namespace modules

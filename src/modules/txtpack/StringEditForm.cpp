@@ -19,7 +19,7 @@ StringEditForm::StringEditForm(const QString& text, std::function<bool(const QSt
     edit_.setMinimumSize(420, 220);
     prompt_.setBuddy(&edit_);
     warning_.setObjectName(QStringLiteral("Warning"));
-    warning_.setStyleSheet(QStringLiteral("color: #c00000"));
+    modules::showAsWarning(warning_);
     warning_.hide();
 
     setUpOkCancel(*this, buttons_, false);
