@@ -239,6 +239,14 @@ package-files)
             fail "$page.gz is not the manual page of the sources"
     done
     [ -z "$(find "$prefix/share/man" -type f ! -name '*.gz')" ] || fail "uncompressed manual pages installed"
+    # The user's guide, with the pictures the build took, where the program
+    # looks for it when installed.
+    cmp -s "$doc/manual/index.html" "$source/manual/index.html" ||
+        fail "the guide is not installed in $doc/manual"
+    for picture in $(grep -o 'src="images/[^"]*"' "$source/manual/index.html" | sed 's/^src="//; s/"$//'); do
+        [ "$(file -b --mime-type "$doc/manual/$picture")" = image/png ] ||
+            fail "the guide's picture $picture is not installed"
+    done
 
     # The icons as vectors, named where the desktop entry and the MIME type
     # look for them.
