@@ -11,7 +11,8 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kTitle = QStringLiteral("Velmora 使い方");
+// Until a page of the guide names itself: the menu command's name.
+const QString kTitle = QStringLiteral("使い方");
 } // namespace
 
 TManualWindow::TManualWindow(QWidget* parent) : QWidget(parent, Qt::Window) {

@@ -120,4 +120,5 @@ TEST(AppManual, AMissingGuideIsSaidWithItsPlace) {
     const QString text = m->Browser()->toPlainText();
     EXPECT_TRUE(text.contains(QStringLiteral("見つかりません"))) << text.toStdString();
     EXPECT_TRUE(text.contains(paths::manualFolder() + "index.html")) << text.toStdString();
+    EXPECT_EQ(m->windowTitle(), QStringLiteral("使い方"));
 }

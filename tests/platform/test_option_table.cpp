@@ -4,6 +4,14 @@
 #include <QStringList>
 #include <array>
 #include <gtest/gtest.h>
+#include <ostream>
+
+// A failed comparison shows the texts, not their bytes.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 namespace {
 
