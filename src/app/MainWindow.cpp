@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/ManualWindow.h"
 #include "modules/ModulesApi.h"
 #include "printing/PdfPrinter.h"
 
@@ -241,6 +242,7 @@ void TPrintMainForm::createActions() {
         {"ZoomFit", "画面サイズに合わせる(&F)", "画面サイズに合わせる", -1, {}},
         {"SideBar", "サイドバー表示(&S)", "サイドバー表示", 33, {}},
         {"Settings", "環境設定(&E)", "環境設定", 29, {}},
+        {"Manual", "使い方(&H)", "使い方の説明を表示", -1, QKeySequence(Qt::Key_F1)},
         {"Version", "バージョン情報(&A)", "バージョン情報", -1, {}},
     };
     for (const auto& a : table) {
@@ -311,6 +313,7 @@ void TPrintMainForm::createActions() {
         });
     on("SideBar", [this] { SetSideBarShown(!sideBar_); });
     on("Settings", [this] { EditSettings(); });
+    on("Manual", [this] { ShowManual(); });
     on("Version", [this] { ShowVersion(); });
     on("Action_AllSelect", [this] {
         if (!canvas_) return;
@@ -460,6 +463,8 @@ void TPrintMainForm::createMenus() {
     QMenu* settings = menuBar()->addMenu(QStringLiteral("設定(&S)"));
     settings->addAction(a("Settings"));
     QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+    help->addAction(a("Manual"));
+    help->addSeparator();
     help->addAction(a("Version"));
 }
 
@@ -1356,6 +1361,17 @@ bool TPrintMainForm::SaveAsName(const QString& name) {
     RecordSave(path);
     tell(this, outMess_.GetMessageText(6), QStringLiteral("保存"));
     return true;
+}
+
+void TPrintMainForm::ShowManual() {
+    // One guide window, brought back to the front when asked again.
+    if (!manual_) {
+        manual_ = new TManualWindow(this);
+        manual_->ShowStart();
+    }
+    manual_->show();
+    manual_->raise();
+    manual_->activateWindow();
 }
 
 void TPrintMainForm::ShowVersion() {

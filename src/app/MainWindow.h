@@ -77,6 +77,8 @@ public:
     // save and the save did not happen; the document is then left as it is.
     bool ConfirmLeave(const QString& question);
     void ShowVersion();
+    // The user's guide, in its own window (F1, ヘルプ → 使い方).
+    void ShowManual();
     // --- printing (MainWindowPrint.cpp) ---
     void connectPrinting();
     void PrintCommand();
@@ -244,6 +246,7 @@ private:
     QLabel* status_ = nullptr;
     QLabel* zoomLabel_ = nullptr;
     class TRecordBrowser* recordBrowser_ = nullptr;
+    class TManualWindow* manual_ = nullptr;
     // Wheel turns of high-resolution wheels and touchpads add up to notches.
     int wheelZoom_ = 0;
     QScrollArea* sideBox_ = nullptr;

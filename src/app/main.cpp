@@ -3,50 +3,82 @@
 #include "app/DialogPolish.h"
 #include "platform/Allocator.h"
 #include "app/MainWindow.h"
+#include "app/ProgramOptions.h"
 #include "app/SingleInstance.h"
 #include "art/Artwork.h"
 #include "art/Icons.h"
 #include "objects/HolidayList.h"
+#include "platform/Allocator.h"
 #include "platform/AppFolder.h"
+#include "platform/Paths.h"
 
 #include <QApplication>
 #include <QByteArrayList>
-#include <QLocale>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
+#include <QTranslator>
+#include <QWidget>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QDir>
-#include <QFileInfo>
-#include <QLibraryInfo>
-#include <QTranslator>
-#include <QMessageBox>
-#include <QScreen>
-#include <QStandardPaths>
-#include <QThread>
-#include <QWidget>
 
 namespace {
 
-const char* const kHelp = "usage: velmora [FILE.tda]\n"
-                          "\n"
-                          "Designs and prints photo calendars, cards and labels. With FILE the\n"
-                          "document opens at once; while Velmora runs already, that window comes\n"
-                          "to the front and opens FILE.\n"
-                          "\n"
-                          "  --no-splash  start without the splash window\n"
-                          "  --help       show this text\n"
-                          "  --version    show the version\n";
+// --help: what the program is, its options and where its files are, the
+// paths as this program works them out (the build folder's or the
+// installed ones).
+QByteArray helpText() {
+    QString text =
+        QStringLiteral("usage: velmora [FILE.tda]\n"
+                       "\n"
+                       "Designs and prints photo calendars, cards and labels. With FILE the\n"
+                       "document opens at once; while Velmora runs already, that window comes\n"
+                       "to the front and opens FILE.\n"
+                       "\n"
+                       "options:\n");
+    text += options::helpList(programoptions::kOptions, {});
+    const QByteArray history = paths::historyDatabase().toUtf8();
+    const QByteArray papers = paths::cardPaperFile().toUtf8();
+    const QByteArray documents = paths::documentsFolder().toUtf8();
+    const std::array<options::Entry, 3> files{{
+        {history.constData(), "", "the history of saved documents"},
+        {papers.constData(), "", "the list of card and label papers"},
+        {documents.constData(), "", "where documents are saved"},
+    }};
+    text += QStringLiteral("\nfiles:\n") + options::helpList(files, {});
+    return text.toUtf8();
+}
 
-// Options of our own, as main() reads them further down.
-bool isOurOption(const char* a) {
-    return std::strcmp(a, "--no-splash") == 0 || std::strncmp(a, "--save-and-quit=", 16) == 0 ||
-           std::strcmp(a, "--bench-startup") == 0 || std::strncmp(a, "--bench-startup=", 16) == 0;
+// --help-man and --help-markdown: the generated parts of man/velmora.1 and
+// the README, which scripts/update-docs puts in place and a test compares
+// with the files.
+QByteArray generatedDocs(bool markdown) {
+    if (markdown)
+        return options::block(QStringLiteral("velmora-options"),
+                              options::markdownList(programoptions::kOptions, {}), true)
+            .toUtf8();
+    return options::block(QStringLiteral("options"),
+                          QStringLiteral(".SH OPTIONS\n") +
+                              options::roffList(programoptions::kOptions, {}),
+                          false)
+        .toUtf8();
+}
+
+void put(const QByteArray& text, FILE* to) {
+    std::fwrite(text.constData(), 1, size_t(text.size()), to);
 }
 
 // The options QApplication takes for itself (with one dash or two), so
@@ -147,7 +179,12 @@ int main(int argc, char** argv) {
     // Answered before any window system is needed.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kHelp, stdout);
+            put(helpText(), stdout);
+            return 0;
+        }
+        const bool markdown = std::strcmp(argv[i], "--help-markdown") == 0;
+        if (markdown || std::strcmp(argv[i], "--help-man") == 0) {
+            put(generatedDocs(markdown), stdout);
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
@@ -163,9 +200,9 @@ int main(int argc, char** argv) {
             i += values;
             continue;
         }
-        if (!isOurOption(a)) {
+        if (!programoptions::isOption(a)) {
             std::fprintf(stderr, "velmora: unknown option %s\n", a);
-            std::fputs(kHelp, stderr);
+            put(helpText(), stderr);
             return 2;
         }
     }

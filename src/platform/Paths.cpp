@@ -17,6 +17,9 @@
 #ifndef VELMORA_REL_DATADIR
 #define VELMORA_REL_DATADIR "../share/velmora"
 #endif
+#ifndef VELMORA_REL_MANUALDIR
+#define VELMORA_REL_MANUALDIR "../share/doc/velmora/manual"
+#endif
 #ifndef VELMORA_REL_MODULEDIR
 #define VELMORA_REL_MODULEDIR "../lib/velmora"
 #endif
@@ -161,6 +164,11 @@ QString fontAliasFile() {
 }
 QString cardPaperFile() {
     return dataFolder() + QStringLiteral("settings/carddata.cdd");
+}
+
+QString manualFolder() {
+    if (installedDataFolder().isEmpty()) return applicationFolder() + QStringLiteral("manual/");
+    return withSlash(QDir::cleanPath(applicationFolder() + QStringLiteral(VELMORA_REL_MANUALDIR)));
 }
 
 QString settingsFolder() {

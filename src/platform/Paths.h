@@ -42,6 +42,10 @@ QString messageFile();
 QString sideImagesFile();
 QString fontAliasFile();
 QString cardPaperFile();
+// The user's guide (index.html and its pictures): manual/ in the
+// application folder, or <prefix>/share/doc/velmora/manual/ where the
+// distribution keeps a package's documentation.
+QString manualFolder();
 
 // -------------------------------------------------------------- the user's
 

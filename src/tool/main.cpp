@@ -28,6 +28,7 @@
 #include "printing/PrintComposer.h"
 #include "printing/PrintService.h"
 #include "printing/QzPrinters.h"
+#include "tool/ToolCommands.h"
 
 #include <QDate>
 #include <QDir>
@@ -50,81 +51,51 @@
 
 namespace {
 
-const char* const kUsage =
-    "usage: velmora-tool <command> [arguments]\n"
-    "\n"
-    "commands:\n"
-    "  info FILE [--pictures DIR]\n"
-    "               print the document FILE (.tda) as JSON on standard output;\n"
-    "               pictures are given by their size, or with --pictures written\n"
-    "               into DIR and named there as each one's \"file\", so that build\n"
-    "               makes the same document again\n"
-    "  render FILE OUT.png [--zoom 100|200|300|400|fit] [--fit-size WxH]\n"
-    "               [--year Y --month M] [--print-dpi N]\n"
-    "               [--records DATA.csv --record N [--sheet S] [--header | --no-header]]\n"
-    "               draw the page as the canvas shows it at that zoom (default 100),\n"
-    "               or as printed on a single-page sheet at N dots per inch;\n"
-    "               --year/--month set the calendars as the calendar wizard does;\n"
-    "               --records/--record fill the fields from record N (from 1) of a\n"
-    "               record file, as printing does; --sheet picks the sheet of a\n"
-    "               workbook by its name or number (default the first); --header:\n"
-    "               its first line names the columns and is no record (the\n"
-    "               document's own setting unless --header or --no-header says);\n"
-    "               --png-level N (0..9, default 1)\n"
-    "               trades writing time for a smaller file\n"
-    "  records DATA.csv [--sheet S] [--header]\n"
-    "               print the records of a record file (.csv, else tab-separated;\n"
-    "               a workbook .ods/.xlsx, of its first sheet or sheet S by name or\n"
-    "               number; an address book .vcf, a card a record under the\n"
-    "               program's column names) as JSON: its encoding, whether its first\n"
-    "               line always names the columns, and each record's key and lines\n"
-    "               of values; with --header the first line names the columns\n"
-    "               (\"columns\") and is no record\n"
-    "  build SPEC.json OUT.tda\n"
-    "               write the document that SPEC.json describes, in the shape that\n"
-    "               info prints; a background or an image object may name a picture\n"
-    "               \"file\" relative to SPEC.json (or to the program's folder with\n"
-    "               the prefix \"app:\"); a picture given by its size alone is\n"
-    "               refused unless it says \"placeholder\": true (a grey picture of\n"
-    "               that size); colours may also be written \"#RRGGBB\"\n"
-    "  print FILE (--pdf OUT.pdf | --printer QUEUE) [--year Y --month M]\n"
-    "               [--copies N] [--dpi N] [--mode N] [--records MAIN.csv]\n"
-    "               [--details DETAIL.csv] [--record N] [--sheet S]\n"
-    "               [--header | --no-header]\n"
-    "               [--months N [--monthly-folder DIR]]\n"
-    "               compose the document and print it, as the print command does,\n"
-    "               into one PDF file or one job on a CUPS queue; --dpi picks one\n"
-    "               of the printer's resolutions (the PDF printer has 300, 600 and\n"
-    "               1200); a merged print takes the document's print mode and\n"
-    "               record files unless --mode (0 to 5), --records (main file) or\n"
-    "               --details (detail file for portals) say otherwise; --record N\n"
-    "               prints only record N of --records, as the page itself;\n"
-    "               --sheet picks the sheet of a workbook that is the main file;\n"
-    "               --header reads the first line of the main file as the names of\n"
-    "               its columns, not as a record, --no-header as a record (else the\n"
-    "               document's setting 1行目は項目名 decides); a\n"
-    "               progress line shows while the output is a terminal;\n"
-    "               --months prints N (1-24) pages from the document's first month,\n"
-    "               each marked monthly picture showing its own picture of the\n"
-    "               month; --monthly-folder takes them from the files numbered\n"
-    "               1, 2 ... in DIR (for the marked pictures, else the largest one);\n"
-    "               it prints the page itself (mode 0), so it takes no --mode other\n"
-    "               than 0 and no --records or --details but with --record N\n"
-    "  calibrate [FILE] (--pdf OUT.pdf | --printer QUEUE) [--maker N --paper M]\n"
-    "               [--dpi N] [--right MM --down MM]\n"
-    "               print the calibration sheet of a card paper: every cell's outline\n"
-    "               with crosshairs and millimetre scales at its corners; the paper\n"
-    "               is the document FILE's, or else paper M of maker N (counted from\n"
-    "               0) in settings/carddata.cdd, taken upright\n"
-    "  thumbnail FILE OUT.png [--size N]\n"
-    "               the page as printed, fitted into N x N pixels (default 128),\n"
-    "               calendars at the current month; what file managers show\n"
-    "  history [DATABASE]\n"
-    "               the history of saved documents (the program's history.sqlite\n"
-    "               unless given) as JSON: every row in the order it was written,\n"
-    "               with the document's full path and whether the file is still there\n"
-    "  help, --help show this text\n"
-    "  --version    show the version\n";
+// Where this tool finds the files its commands' help names.
+options::Values runtimePaths() {
+    return {{QStringLiteral("{cardpapers}"), paths::cardPaperFile()},
+            {QStringLiteral("{history}"), paths::historyDatabase()}};
+}
+
+// The same files where the package installs them, for the manual page and
+// the README, which describe the installed tool.
+options::Values installedPaths() {
+    return {
+        {QStringLiteral("{cardpapers}"),
+         QStringLiteral("/usr/share/velmora/settings/carddata.cdd")},
+        {QStringLiteral("{history}"), QStringLiteral("$XDG_STATE_HOME/velmora/history.sqlite")}};
+}
+
+QByteArray usage() {
+    return (QStringLiteral("usage: velmora-tool <command> [arguments]\n\ncommands:\n") +
+            options::helpList(toolcommands::kCommands, runtimePaths()))
+        .toUtf8();
+}
+
+void printUsage(FILE* to) {
+    const QByteArray text = usage();
+    std::fwrite(text.constData(), 1, size_t(text.size()), to);
+}
+
+// --help-man and --help-markdown: the generated parts of the manual page
+// and the README, which scripts/update-docs puts in place and a test
+// compares with the files.
+QByteArray generatedDocs(bool markdown) {
+    using namespace options;
+    if (markdown)
+        return block(QStringLiteral("velmora-tool-commands"),
+                     markdownSynopsis("velmora-tool", toolcommands::kCommands), true)
+            .toUtf8();
+    return (block(QStringLiteral("synopsis"),
+                  QStringLiteral(".SH SYNOPSIS\n") +
+                      roffSynopsis("velmora-tool", toolcommands::kCommands),
+                  false) +
+            block(QStringLiteral("commands"),
+                  QStringLiteral(".SH COMMANDS\n") +
+                      roffList(toolcommands::kCommands, installedPaths()),
+                  false))
+        .toUtf8();
+}
 
 void printError(const QString& s) {
     // Once a signal asked the tool to stop, what fails on the way out is
@@ -210,7 +181,7 @@ int info(const QStringList& args) {
     if (args.size() == 3 && args[1] == "--pictures" && !args[2].isEmpty()) {
         pictureFolder = args[2];
     } else if (args.size() != 1) {
-        std::fputs(kUsage, stderr);
+        printUsage(stderr);
         return 2;
     }
     const QString path = args[0];
@@ -314,7 +285,7 @@ bool fillFromRecords(DocumentCore& doc, const QString& command, const QString& r
 
 int render(const QStringList& args) {
     if (args.size() < 2) {
-        std::fputs(kUsage, stderr);
+        printUsage(stderr);
         return 2;
     }
     const QString in = args[0], out = args[1];
@@ -447,7 +418,7 @@ QString textPosition(const QByteArray& text, int offset) {
 
 int build(const QStringList& args) {
     if (args.size() != 2) {
-        std::fputs(kUsage, stderr);
+        printUsage(stderr);
         return 2;
     }
     const QString in = args[0], out = args[1];
@@ -493,7 +464,7 @@ int recordsCommand(const QStringList& args) {
             usage = true;
     }
     if (usage) {
-        std::fputs(kUsage, stderr);
+        printUsage(stderr);
         return 2;
     }
     QString error;
@@ -677,7 +648,7 @@ bool useMonthlyFolder(DocumentCore& doc, const QString& folder) {
 
 int print(const QStringList& args) {
     if (args.isEmpty()) {
-        std::fputs(kUsage, stderr);
+        printUsage(stderr);
         return 2;
     }
     const QString in = args[0];
@@ -939,7 +910,7 @@ int drawThumbnail(const QString& in, const QString& out, int size) {
 
 int thumbnail(const QStringList& args) {
     if (args.size() != 2 && args.size() != 4) {
-        std::fputs(kUsage, stderr);
+        printUsage(stderr);
         return 2;
     }
     const QString in = args[0], out = args[1];
@@ -1071,7 +1042,7 @@ int calibrate(const QStringList& args) {
 
 int history(const QStringList& args) {
     if (args.size() > 1) {
-        std::fputs(kUsage, stderr);
+        printUsage(stderr);
         return 2;
     }
     const QString path = args.isEmpty() ? paths::historyDatabase() : args[0];
@@ -1133,8 +1104,13 @@ int runCommand(const QStringList& args) {
         return 0;
     }
     if (args.size() < 2 || args[1] == "help" || args[1] == "--help" || args[1] == "-h") {
-        std::fputs(kUsage, args.size() < 2 ? stderr : stdout);
+        printUsage(args.size() < 2 ? stderr : stdout);
         return args.size() < 2 ? 2 : 0;
+    }
+    if (args.size() == 2 && (args[1] == "--help-man" || args[1] == "--help-markdown")) {
+        const QByteArray text = generatedDocs(args[1] == "--help-markdown");
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        return 0;
     }
     const QString cmd = args[1];
     // The commands that make files end cleanly on SIGINT, SIGTERM or SIGHUP:
@@ -1151,7 +1127,7 @@ int runCommand(const QStringList& args) {
     if (cmd == "records") return recordsCommand(args.mid(2));
     if (cmd == "calibrate") return calibrate(args.mid(2));
     printError(QStringLiteral("unknown command \"%1\"").arg(cmd));
-    std::fputs(kUsage, stderr);
+    printUsage(stderr);
     return 2;
 }
 

@@ -99,6 +99,11 @@ tool-cli)
     # longer than one pipe write then ends the tool with SIGPIPE.
     velmora-tool --help >"$work/help" || fail "help failed"
     grep -q thumbnail "$work/help" || fail "help does not name thumbnail"
+    # The files it names are the installed ones, not a build folder's.
+    grep -qF "$prefix/share/velmora/settings/carddata.cdd" "$work/help" ||
+        fail "help does not name the installed card paper list"
+    grep -qF "$XDG_STATE_HOME/velmora/history.sqlite" "$work/help" ||
+        fail "help does not name the history in the state folder"
     untouched
     ;;
 tool-render)
@@ -128,7 +133,12 @@ thumbnailer)
 program-cli)
     user_env
     velmora --version | grep -q '^velmora [0-9]' || fail "no version"
-    velmora --help | grep -q 'FILE' || fail "no help"
+    velmora --help >"$HOME/help" || fail "help failed"
+    grep -q 'FILE' "$HOME/help" || fail "no help"
+    grep -qF "$XDG_STATE_HOME/velmora/history.sqlite" "$HOME/help" ||
+        fail "velmora's help does not name the history in the state folder"
+    grep -qF "$prefix/share/velmora/settings/carddata.cdd" "$HOME/help" ||
+        fail "velmora's help does not name the installed card paper list"
     # An unknown option, with one dash or two, says so and how to call the
     # program, and never opens the window.
     for opt in --bogus -x --no-splashy --save-and-quit; do
@@ -229,6 +239,14 @@ package-files)
             fail "$page.gz is not the manual page of the sources"
     done
     [ -z "$(find "$prefix/share/man" -type f ! -name '*.gz')" ] || fail "uncompressed manual pages installed"
+    # The user's guide, with the pictures the build took, where the program
+    # looks for it when installed.
+    cmp -s "$doc/manual/index.html" "$source/manual/index.html" ||
+        fail "the guide is not installed in $doc/manual"
+    for picture in $(grep -o 'src="images/[^"]*"' "$source/manual/index.html" | sed 's/^src="//; s/"$//'); do
+        [ "$(file -b --mime-type "$doc/manual/$picture")" = image/png ] ||
+            fail "the guide's picture $picture is not installed"
+    done
 
     # The icons as vectors, named where the desktop entry and the MIME type
     # look for them.

@@ -4,6 +4,7 @@
 #include "platform/AppFolder.h"
 #include "platform/Cp932.h"
 #include "platform/Limits.h"
+#include "platform/Paths.h"
 #include "platform/codecs/Codecs.h"
 
 #include <QColor>
@@ -807,4 +808,18 @@ TEST(ToolRender, PngLevelKeepsThePixels) {
         EXPECT_EQ(img, first) << level;
     }
     EXPECT_EQ(runTool({"render", tda, dir.filePath("x.png"), "--png-level", "10"}).status, 2);
+}
+
+// --help names the card paper list and the history where this tool finds
+// them, worked out as the commands do (the build folder here, the
+// installed places when installed).
+TEST(ToolHelp, NamesTheFilesWhereTheToolFindsThem) {
+    for (const QStringList& args : {QStringList{"--help"}, QStringList{"help"}, QStringList{}}) {
+        const ToolRun r = runTool(args);
+        const QString text = QString::fromUtf8(args.isEmpty() ? r.err : r.out);
+        EXPECT_TRUE(text.startsWith("usage: velmora-tool")) << text.toStdString();
+        EXPECT_TRUE(text.contains(paths::cardPaperFile())) << text.toStdString();
+        EXPECT_TRUE(text.contains(paths::historyDatabase())) << text.toStdString();
+        EXPECT_FALSE(text.contains('{')) << "a placeholder left unfilled";
+    }
 }
