@@ -978,7 +978,8 @@ TEST(TextSettingsBlock, BadAddressSettingsAreRefused) {
         bool accepted;
     } cases[] = {
         {"a recipient's postal code", {1, 0, 5, arPostalRecipient, 0, 0, 1, 1, sama}, true},
-        {"the last role, 御中", {1, 0, 5, arCustomerBarcode, 1, 1, 0, 2, onchu1, onchu2}, true},
+        {"the last role, 御中", {1, 0, 5, arCustomerBarcode, 1, 0, 0, 2, onchu1, onchu2}, true},
+        {"の, digit by digit", {1, 0, 5, arAddress, 0, 1, 0, 0}, true},
         {"no honorific", {1, 0, 5, arName, 0, 0, 0, 0}, true},
         {"a role past the last", {1, 0, 5, kAddressRoleCount, 0, 0, 0, 0}, false},
         {"a negative role", {1, 0, 5, -1, 0, 0, 0, 0}, false},
