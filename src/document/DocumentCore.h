@@ -22,6 +22,7 @@ class TDocCommand;
 class TMacroCommand;
 class TPriCarendar;
 class TPriField;
+struct TAddressRecord;
 class TRecordSource;
 
 using TObjectList = std::vector<std::unique_ptr<TPriBase>>;
@@ -341,7 +342,7 @@ private:
     std::shared_ptr<const TRecordSource> shownSource_;
     int shownRecord_ = -1;
     // Draws a field with the shown record's value, through a copy.
-    void drawShownRecord(TPriField& field, QPainter& p);
+    void drawShownRecord(TPriField& field, QPainter& p, const TAddressRecord& address);
     QSize pagePixelSize_{0, 0};
     TCanvasMargins printerMargins_;
     TPrinterFigures printerFigures_;

@@ -1,10 +1,11 @@
 // The page at a zoom: canvas geometry, the page bitmap, grid and status.
 
+#include "document/AddressRecord.h"
 #include "document/DocumentCore.h"
-#include "objects/EncodedPicture.h"
-#include "objects/PriImage.h"
-#include "objects/PriField.h"
 #include "document/RecordSource.h"
+#include "objects/EncodedPicture.h"
+#include "objects/PriField.h"
+#include "objects/PriImage.h"
 
 #include "objects/DrawUtils.h"
 #include "objects/RenderStats.h"
@@ -167,10 +168,12 @@ void DocumentCore::RenderPage(TPriBase* extra, bool whole) {
 
     const TRect t = TRect::fromQRect(target);
     const bool record = ShownRecord() >= 0;
+    const TAddressRecord address =
+        record ? AddressRecordOf(ObjectList(), shownSource_.get(), shownRecord_) : TAddressRecord{};
     for (auto& o : ObjectList()) {
         if (!o->IntersectsRect(t)) continue;
         if (record && o->ObjectNum() == okField) {
-            drawShownRecord(static_cast<TPriField&>(*o), p);
+            drawShownRecord(static_cast<TPriField&>(*o), p, address);
             continue;
         }
         o->DrawOnPage(bmLayout, p);
@@ -190,7 +193,7 @@ int DocumentCore::ShownRecord() const {
     return shownRecord_;
 }
 
-void DocumentCore::drawShownRecord(TPriField& field, QPainter& p) {
+void DocumentCore::drawShownRecord(TPriField& field, QPainter& p, const TAddressRecord& address) {
     // A field in a portal's rows takes detail lines, which the preview
     // shows; on the page it keeps its name rather than a main value.
     for (const auto& o : ObjectList())
@@ -203,6 +206,7 @@ void DocumentCore::drawShownRecord(TPriField& field, QPainter& p) {
         }
     const std::unique_ptr<TPriBase> made = field.Clone();
     auto& copy = static_cast<TPriField&>(*made);
+    copy.SetAddressRecord(address);
     copy.SetRecordText(shownSource_->Value(shownRecord_, 0, field.CategoryNum()), shownRecord_ + 1,
                        shownSource_->RecordCount());
     copy.MmToScreen(CanvasSize(), PagePixelSize(), screenDpi());

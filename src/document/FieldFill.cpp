@@ -1,16 +1,19 @@
 #include "document/FieldFill.h"
 
+#include "document/AddressRecord.h"
 #include "document/DocumentCore.h"
 #include "document/RecordSource.h"
 #include "objects/PriField.h"
 
 void FillFieldsFromRecord(DocumentCore& doc, const TRecordSource* source, int record, int number,
                           int count) {
+    const TAddressRecord address = AddressRecordOf(doc.ObjectList(), source, record);
     for (auto& o : doc.ObjectList()) {
         auto* field = dynamic_cast<TPriField*>(o.get());
         if (!field) continue;
         const QString value =
             source ? source->Value(record, 0, field->CategoryNum()) : QString();
+        field->SetAddressRecord(address);
         field->SetRecordText(value, number, count);
     }
 }

@@ -53,6 +53,45 @@ void TPriField::AssignFrom(const TPriBase& source, bool geometryOnly) {
     barcodeModuleUm_ = s->barcodeModuleUm_;
     barcodeMagnification_ = s->barcodeMagnification_;
     barcode_ = s->barcode_;
+    address_ = s->address_;
+}
+
+bool TAddressSettings::HonorificAllowed(const QString& text) {
+    if (text.size() > kMaxHonorific) return false;
+    for (QChar c : text)
+        if (c.category() == QChar::Other_Control || c.isSurrogate() ||
+            c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph)
+            return false;
+    return true;
+}
+
+void TPriField::SetAddressSettings(const TAddressSettings& v) {
+    SetAddressRole(v.Role);
+    SetAddressDigits(v.Digits);
+    SetAddressHyphen(v.Hyphen);
+    SetAddressPrintBoxes(v.PrintBoxes);
+    SetAddressHonorific(v.Honorific);
+}
+
+void TPriField::SetAddressRole(TAddressRole v) {
+    address_.Role = int(v) < kAddressRoleCount ? v : arNone;
+}
+
+void TPriField::SetAddressDigits(TAddressDigits v) {
+    address_.Digits = int(v) < kAddressDigitsCount ? v : adDigitByDigit;
+}
+
+void TPriField::SetAddressHyphen(TAddressHyphen v) {
+    address_.Hyphen = int(v) < kAddressHyphenCount ? v : ahDash;
+}
+
+void TPriField::SetAddressHonorific(const QString& v) {
+    // Line breaks and control characters would break the name's even
+    // spacing; they go, and the rest is cut to a word's length.
+    QString kept;
+    for (QChar c : v)
+        if (TAddressSettings::HonorificAllowed(QString(c))) kept += c;
+    address_.Honorific = kept.left(TAddressSettings::kMaxHonorific);
 }
 
 void TPriField::SetBarcodeKind(TBarcodeKind v) {
@@ -131,6 +170,11 @@ bool TPriField::SaveToStream(BinaryWriter& s, int version) {
 }
 
 void TPriField::SetRecordText(const QString& value, int number, int count) {
+    addressShown_ = true;
+    if (address_.Role == arCustomerBarcode || (address_.Role != arNone && fieldState_ == fsText)) {
+        setAddressText(value);
+        return;
+    }
     switch (fieldState_) {
     case fsText:
     case fsTotal:
@@ -218,6 +262,19 @@ std::optional<TBarcodeSymbol> TPriField::Barcode() const {
 
 void TPriField::PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cellRect,
                         const TMargins& margins, QPoint cellOrigin, bool singlePage) {
+    if (address_.Role == arCustomerBarcode) {
+        // Nothing at all when the record gives no data: the preview says
+        // why, and a wrong symbol would send the card astray.
+        if (const std::optional<TBarcodeSymbol> symbol = CustomerBarcode())
+            symbol->Draw(canvas, objRect);
+        return;
+    }
+    if (address_.IsPostal() && fieldState_ == fsText) {
+        if (PostalCode().isEmpty())
+            TPriLabel::PrintTo(canvas, objRect, cellRect, margins, cellOrigin, singlePage);
+        printPostal(canvas, objRect);
+        return;
+    }
     switch (fieldState_) {
     case fsText:
     case fsTotal:
@@ -250,7 +307,26 @@ void TPriField::PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cel
     }
 }
 
+std::optional<TBarcodeSymbol> TPriField::CustomerBarcode() const {
+    return BarcodeFor(DataString(), TBarcodeSettings{bkJapanPost, false, false}, BarcodeSize());
+}
+
 void TPriField::DrawOnPage(TBltMode mode, QPainter& canvas) {
+    if (mode == bmLayout && address_.IsPostal() && fieldState_ == fsText) {
+        if (PostalCode().isEmpty()) {
+            TPriLabel::DrawOnPage(mode, canvas);
+        } else {
+            const TRect bounds{Left(), Top(), Left() + Width(), Top() + Height()};
+            FillBack(canvas, bounds, mode);
+        }
+        showPostal(canvas);
+        DrawFocus(canvas);
+        return;
+    }
+    if (mode == bmLayout && address_.Role == arCustomerBarcode) {
+        drawCustomerBarcode(canvas);
+        return;
+    }
     if (fieldState_ != fsBarcode || mode != bmLayout) {
         TPriLabel::DrawOnPage(mode, canvas);
         return;
@@ -271,6 +347,27 @@ void TPriField::DrawOnPage(TBltMode mode, QPainter& canvas) {
         sample->Draw(canvas, sample->PlaceExactly(QRectF(BoundsRect()), dpmmX, dpmmY));
         canvas.restore();
         if (!sample->FitsAtMinimum(MmWidth() / 10.0, MmHeight() / 10.0))
+            DrawOverflowMark(canvas, bounds);
+    }
+    DrawFocus(canvas);
+}
+
+void TPriField::drawCustomerBarcode(QPainter& canvas) {
+    const TRect bounds{Left(), Top(), Left() + Width(), Top() + Height()};
+    FillBack(canvas, bounds, bmLayout);
+    // A record's own symbol; before any record a sample shows where it goes
+    // and how large it prints. A record without one shows the empty frame.
+    const std::optional<TBarcodeSymbol> symbol =
+        addressShown_ ? CustomerBarcode()
+                      : BarcodeFor(BarcodeSample(bkJapanPost, false),
+                                   TBarcodeSettings{bkJapanPost, false, false}, BarcodeSize());
+    if (symbol && MmWidth() > 0 && MmHeight() > 0) {
+        const double dpmmX = Width() * 10.0 / MmWidth(), dpmmY = Height() * 10.0 / MmHeight();
+        canvas.save();
+        canvas.setClipRect(BoundsRect().adjusted(1, 1, -1, -1), Qt::IntersectClip);
+        symbol->Draw(canvas, symbol->PlaceExactly(QRectF(BoundsRect()), dpmmX, dpmmY));
+        canvas.restore();
+        if (!symbol->FitsAtMinimum(MmWidth() / 10.0, MmHeight() / 10.0))
             DrawOverflowMark(canvas, bounds);
     }
     DrawFocus(canvas);
