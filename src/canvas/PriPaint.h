@@ -110,6 +110,18 @@ public:
     // just chosen, else from the document's setting. Nothing is asked of a
     // file that cannot be read.
     void AskRecordHeader(bool newFile);
+    // 「宛名の項目」: binds the document's address fields to columns of its
+    // main record file, as the user chooses in the dialog, in one undo
+    // step. After a file is chosen (`newFile`) the rows start at the
+    // columns whose names match, and a document without address fields
+    // or a file that cannot be read asks nothing; from the menu the rows
+    // start at the columns bound now, and either is said. True when the
+    // user pressed OK.
+    bool MapAddressColumns(bool newFile);
+    // Binds every field of each category to its column (-1: back to the
+    // category itself, printing nothing) as one step; false when nothing
+    // changed.
+    bool BindAddressColumns(const std::map<int, int>& columns);
     TPrintPreview& Preview() { return preview_; }
     TPrintComposer& Composer() { return composer_; }
 

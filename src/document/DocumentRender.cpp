@@ -1,17 +1,17 @@
 // The page at a zoom: canvas geometry, the page bitmap, grid and status.
 
 #include "document/DocumentCore.h"
-#include "objects/EncodedPicture.h"
-#include "objects/PriImage.h"
-#include "objects/PriField.h"
 #include "document/RecordSource.h"
+#include "objects/EncodedPicture.h"
+#include "objects/PriField.h"
+#include "objects/PriImage.h"
 
 #include "objects/DrawUtils.h"
 #include "objects/RenderStats.h"
 #include "platform/AppFolder.h"
 #include "platform/Limits.h"
-#include "platform/Rounding.h"
 #include "platform/PixelBuffer.h"
+#include "platform/Rounding.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -67,11 +67,13 @@ QRect DocumentCore::FitToView(int ox, int oy, int aw, int ah) {
         break;
     }
     default: {
-        int k = BltSizeCheck == bs200 ? 2 : BltSizeCheck == bs300 ? 3
+        int k = BltSizeCheck == bs200   ? 2
+                : BltSizeCheck == bs300 ? 3
                 : BltSizeCheck == bs400 ? 4
                                         : 1;
         // A very large paper zooms in no further than a page bitmap may be.
-        while (k > 1 && int64_t(k) * bw * k * bh > limits::kMaxPicturePixels) --k;
+        while (k > 1 && int64_t(k) * bw * k * bh > limits::kMaxPicturePixels)
+            --k;
         width = k * bw;
         height = k * bh;
         left = place(width, aw, ox);
@@ -169,9 +171,17 @@ void DocumentCore::RenderPage(TPriBase* extra, bool whole) {
     const bool record = ShownRecord() >= 0;
     for (auto& o : ObjectList()) {
         if (!o->IntersectsRect(t)) continue;
-        if (record && o->ObjectNum() == okField) {
-            drawShownRecord(static_cast<TPriField&>(*o), p);
-            continue;
+        if (o->ObjectNum() == okField) {
+            auto& field = static_cast<TPriField&>(*o);
+            // A sender field shows the sender whether or not a record is
+            // shown; one the user has not set yet keeps its name, so the
+            // place of the sender block stays visible.
+            const bool senderShown = sender::IsSenderCategory(field.CategoryNum()) &&
+                                     !FieldValue(field, nullptr, -1, senderLookup_).isEmpty();
+            if (record || senderShown) {
+                drawShownRecord(field, p);
+                continue;
+            }
         }
         o->DrawOnPage(bmLayout, p);
     }
@@ -203,8 +213,10 @@ void DocumentCore::drawShownRecord(TPriField& field, QPainter& p) {
         }
     const std::unique_ptr<TPriBase> made = field.Clone();
     auto& copy = static_cast<TPriField&>(*made);
-    copy.SetRecordText(shownSource_->Value(shownRecord_, 0, field.CategoryNum()), shownRecord_ + 1,
-                       shownSource_->RecordCount());
+    const int record = ShownRecord();
+    const TRecordSource* source = record >= 0 ? shownSource_.get() : nullptr;
+    copy.SetRecordText(FieldValue(field, source, record, senderLookup_),
+                       record >= 0 ? record + 1 : 1, source ? source->RecordCount() : 1);
     copy.MmToScreen(CanvasSize(), PagePixelSize(), screenDpi());
     if (copy.FieldState() == fsText || copy.FieldState() == fsTotal ||
         copy.FieldState() == fsRengeTotal) {
