@@ -1,0 +1,248 @@
+// 「宛名の項目」: the address fields of a document bound to the columns of
+// its main record file, the rows preset by the columns' names (or by what
+// is bound now), and the binding made or undone as one step.
+
+#include "CanvasFixture.h"
+#include "FormDriver.h"
+
+#include "canvas/AddressColumnsDlg.h"
+#include "merge/AddressColumns.h"
+#include "merge/RecordFile.h"
+#include "objects/PriField.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+constexpr int kFamily = -1, kGiven = -2, kJoint1 = -23, kPostal = -6, kAddress1 = -9,
+              kAddress2 = -10, kCompany = -55, kTitle = -52;
+
+const QByteArray kBook = "\xEF\xBB\xBF"
+                         "番号,姓,名,〒,住所,建物名,会社,役職\r\n"
+                         "1,山田,太郎,100-0001,東京都千代田区千代田1-1,千代田ビル3階,"
+                         "例商事,部長\r\n";
+
+const QByteArray kCard = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:見本;花子;;;\r\n"
+                         "ORG:見本工業;総務部\r\nTITLE:課長\r\n"
+                         "ADR;TYPE=HOME:;ハイツ201;見本町4-5-6;例市;例県;000-0002;\r\n"
+                         "END:VCARD\r\n";
+
+std::unique_ptr<TRecordFile> parse(const QByteArray& bytes, const QString& name) {
+    QString why;
+    auto file = TRecordFile::Parse(bytes, name, &why, {.HeaderLine = true, .Sheet = {}});
+    EXPECT_TRUE(file) << why.toStdString();
+    return file;
+}
+
+} // namespace
+
+// Each row starts at the column whose name an address book uses for it:
+// a CSV's own names, or the vCard reader's columns; a category no column
+// names starts at 「（印刷しない）」.
+TEST(AddressColumns, RowsStartAtTheColumnsTheirNamesMatch) {
+    struct Case {
+        QByteArray bytes;
+        QString name;
+        std::map<int, QString> expected; // category -> the column's name, empty for none
+    } cases[] = {
+        {kBook,
+         "book.csv",
+         {{kFamily, "姓"},
+          {kGiven, "名"},
+          {kPostal, "〒"},
+          {kAddress1, "住所"},
+          {kAddress2, "建物名"},
+          {kCompany, "会社"},
+          {kTitle, "役職"},
+          {kJoint1, ""}}},
+        {kCard,
+         "book.vcf",
+         {{kFamily, "姓"},
+          {kGiven, "名"},
+          {kPostal, "郵便番号"},
+          {kAddress1, "住所1"},
+          {kAddress2, "住所2"},
+          {kCompany, "会社"},
+          {kTitle, "役職"},
+          {kJoint1, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const auto file = parse(c.bytes, c.name);
+        ASSERT_TRUE(file);
+        std::vector<int> categories;
+        for (const auto& [category, column] : c.expected)
+            categories.push_back(category);
+        AddressColumnsDlg dlg(*file, c.name, categories, {});
+        const std::map<int, int> chosen = dlg.Chosen();
+        for (const auto& [category, column] : c.expected) {
+            QComboBox* combo = dlg.Combo(category);
+            ASSERT_NE(combo, nullptr) << category;
+            const int index = chosen.at(category);
+            if (column.isEmpty()) {
+                EXPECT_EQ(index, -1) << category;
+                EXPECT_EQ(combo->currentText(), QStringLiteral("（印刷しない）"));
+            } else {
+                ASSERT_GE(index, 0) << category;
+                EXPECT_EQ(file->ColumnNames().value(index), column) << category;
+                // Listed as the field chooser lists it, with a sample.
+                EXPECT_TRUE(combo->currentText().startsWith(column + QStringLiteral(" (")))
+                    << combo->currentText().toStdString();
+            }
+        }
+    }
+    // Spelled another way: blanks and full-width letters and digits.
+    EXPECT_EQ(PresetAddressColumn(kAddress1, {"氏名", "住 所１"}), 1);
+    EXPECT_EQ(PresetAddressColumn(kFamily, {"Last Name", "氏名"}), 0);
+    // A book with one column for the whole name prints it as the family name.
+    EXPECT_EQ(PresetAddressColumn(kFamily, {"氏名", "住所"}), 0);
+    EXPECT_EQ(PresetAddressColumn(kGiven, {"氏名", "住所"}), -1);
+}
+
+namespace {
+
+struct AddressDoc {
+    QTemporaryDir dir;
+    Canvas c;
+    std::vector<TPriField*> fields;
+
+    explicit AddressDoc(const QByteArray& book = kBook) {
+        QFile f(dir.filePath("book.csv"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(book);
+        f.close();
+        DocumentCore& core = c.paint.Core();
+        core.SetTempLatePath(dir.filePath("card.tda"));
+        core.SetRecordMainFile(QStringLiteral("./book.csv"));
+        core.SetRecordHeader(true);
+        // Two fields of the family name (a name and a label that repeats
+        // it), the postal code, the address, a joint name and a field that
+        // is no address.
+        int top = 20;
+        for (const auto& [category, name] :
+             std::vector<std::pair<int, QString>>{{kFamily, "苗字"},
+                                                  {kFamily, "苗字"},
+                                                  {kPostal, "郵便番号"},
+                                                  {kAddress1, "住所1"},
+                                                  {kJoint1, "連名1"},
+                                                  {TPriField::kYearCategory, "年"}}) {
+            auto field = std::make_unique<TPriField>();
+            field->SetCategoryNum(category);
+            field->SetCategoryName(name);
+            fields.push_back(c.add(std::move(field), QRect(40, top, 200, 30)));
+            top += 40;
+        }
+    }
+    std::vector<int> numbers() const {
+        std::vector<int> out;
+        for (const TPriField* f : fields)
+            out.push_back(f->CategoryNum());
+        return out;
+    }
+};
+
+} // namespace
+
+// OK binds every field of a category to its column in one step; the
+// fields keep their categories' names, and one undo takes every binding
+// back. From the menu the rows start at what is bound, and a change there
+// rebinds.
+TEST(AddressColumns, OkBindsEveryFieldOfACategoryAsOneStep) {
+    AddressDoc d;
+    const std::vector<int> before = d.numbers();
+    std::vector<int> listed;
+    {
+        FormDriver driver([&](QDialog& form) {
+            auto& dlg = dynamic_cast<AddressColumnsDlg&>(form);
+            for (const auto& [category, column] : dlg.Chosen())
+                listed.push_back(category);
+            dlg.accept();
+        });
+        ASSERT_TRUE(d.c.paint.MapAddressColumns(true));
+        EXPECT_TRUE(driver.drove());
+        EXPECT_FALSE(driver.leftOpen());
+    }
+    // The categories the document uses, the year not among them.
+    EXPECT_EQ(std::set<int>(listed.begin(), listed.end()),
+              (std::set<int>{kFamily, kPostal, kAddress1, kJoint1}));
+    // 姓 is column 1, 〒 column 3, 住所 column 4; no column for 連名1.
+    EXPECT_EQ(d.numbers(), (std::vector<int>{1, 1, 3, 4, kJoint1, TPriField::kYearCategory}));
+    EXPECT_EQ(d.fields[0]->CategoryName(), QStringLiteral("苗字"));
+    EXPECT_EQ(d.fields[0]->DataString(), QStringLiteral("苗字"));
+    EXPECT_FALSE(d.fields[0]->ColumnNameShown());
+    EXPECT_EQ(d.c.paint.Core().UndoStack().count(), 1);
+    EXPECT_TRUE(d.c.paint.Core().IsModified());
+
+    // From the menu: the rows start at the bindings; choosing another
+    // column for the family name rebinds both of its fields.
+    std::map<int, int> shown;
+    FormDriver again([&](QDialog& form) {
+        auto& dlg = dynamic_cast<AddressColumnsDlg&>(form);
+        shown = dlg.Chosen();
+        QComboBox* family = dlg.Combo(kFamily);
+        family->setCurrentIndex(family->findData(2));
+        dlg.accept();
+    });
+    ASSERT_TRUE(d.c.paint.MapAddressColumns(false));
+    EXPECT_EQ(shown,
+              (std::map<int, int>{{kFamily, 1}, {kPostal, 3}, {kAddress1, 4}, {kJoint1, -1}}));
+    EXPECT_EQ(d.numbers(), (std::vector<int>{2, 2, 3, 4, kJoint1, TPriField::kYearCategory}));
+
+    d.c.paint.Undo();
+    EXPECT_EQ(d.numbers(), (std::vector<int>{1, 1, 3, 4, kJoint1, TPriField::kYearCategory}));
+    d.c.paint.Undo();
+    EXPECT_EQ(d.numbers(), before);
+}
+
+// Cancel changes nothing; a column set back to 「（印刷しない）」 makes the
+// fields stand for their category again; a document without address fields
+// asks nothing after a file is chosen and says so from the menu.
+TEST(AddressColumns, CancelNoneAndDocumentsWithoutAddressFields) {
+    {
+        AddressDoc d;
+        const std::vector<int> before = d.numbers();
+        FormDriver driver([](QDialog& form) { form.reject(); });
+        EXPECT_FALSE(d.c.paint.MapAddressColumns(true));
+        EXPECT_TRUE(driver.drove());
+        EXPECT_EQ(d.numbers(), before);
+        EXPECT_EQ(d.c.paint.Core().UndoStack().count(), 0);
+    }
+    {
+        AddressDoc d;
+        ASSERT_TRUE(d.c.paint.BindAddressColumns({{kFamily, 1}, {kPostal, 3}}));
+        ASSERT_TRUE(d.c.paint.BindAddressColumns({{kFamily, -1}}));
+        EXPECT_EQ(d.fields[0]->CategoryNum(), kFamily);
+        EXPECT_EQ(d.fields[1]->CategoryNum(), kFamily);
+        EXPECT_EQ(d.fields[2]->CategoryNum(), 3);
+        // Nothing to change: no step.
+        EXPECT_FALSE(d.c.paint.BindAddressColumns({{kFamily, -1}}));
+        EXPECT_EQ(d.c.paint.Core().UndoStack().count(), 2);
+    }
+    {
+        Canvas c;
+        auto field = std::make_unique<TPriField>();
+        field->SetCategoryNum(TPriField::kYearCategory);
+        field->SetCategoryName(QStringLiteral("年"));
+        c.add(std::move(field), QRect(40, 40, 200, 30));
+        {
+            FormDriver quiet([](QDialog& form) { form.reject(); });
+            EXPECT_FALSE(c.paint.MapAddressColumns(true));
+            QApplication::processEvents();
+            EXPECT_FALSE(quiet.drove());
+        }
+        QString said;
+        FormDriver told([&](QDialog& form) {
+            if (auto* box = qobject_cast<QMessageBox*>(&form)) said = box->text();
+            form.accept();
+        });
+        EXPECT_FALSE(c.paint.MapAddressColumns(false));
+        EXPECT_EQ(said, QStringLiteral("この文書には宛名のフィールドがありません。"));
+    }
+}
