@@ -121,6 +121,57 @@ readBarcodeSettings(BinaryReader& section, const std::vector<std::vector<TPriBas
     return entries;
 }
 
+struct AddressEntry {
+    int32_t list, index;
+    TAddressSettings settings;
+};
+
+void writeAddress(BinaryWriter& section, const AddressEntry& e) {
+    const TAddressSettings& a = e.settings;
+    for (int32_t v : {e.list, e.index, int32_t(a.Role), int32_t(a.Digits), int32_t(a.Hyphen),
+                      a.PrintBoxes ? 1 : 0, int32_t(a.Honorific.size())})
+        section.writeI32(v);
+    for (QChar c : a.Honorific)
+        section.writeI32(c.unicode());
+}
+
+std::vector<AddressEntry> readAddressSettings(BinaryReader& section,
+                                              const std::vector<std::vector<TPriBase*>>& lists) {
+    const int32_t count = section.readI32();
+    // At least seven values an entry.
+    if (count < 0 || count > section.remaining() / 28)
+        throw EBadBlock(QStringLiteral("the text settings block has a bad entry count"));
+    std::vector<AddressEntry> entries;
+    entries.reserve(size_t(count));
+    const auto bad = [] {
+        return EBadBlock(QStringLiteral("the text settings block has bad address settings"));
+    };
+    for (int32_t i = 0; i < count; ++i) {
+        AddressEntry e{};
+        int32_t role, digits, hyphen, boxes, length;
+        for (int32_t* v : {&e.list, &e.index, &role, &digits, &hyphen, &boxes, &length})
+            *v = section.readI32();
+        if (!named<TPriField>(lists, e.list, e.index))
+            throw EBadBlock(
+                QStringLiteral("the text settings block names an object that is not a field"));
+        if (role < 0 || role >= kAddressRoleCount || digits < 0 || digits >= kAddressDigitsCount ||
+            hyphen < 0 || hyphen >= kAddressHyphenCount || (boxes != 0 && boxes != 1) ||
+            length < 0 || length > TAddressSettings::kMaxHonorific)
+            throw bad();
+        QString honorific;
+        for (int32_t k = 0; k < length; ++k) {
+            const int32_t c = section.readI32();
+            if (c <= 0 || c > 0xFFFF) throw bad();
+            honorific += QChar(char16_t(c));
+        }
+        if (!TAddressSettings::HonorificAllowed(honorific)) throw bad();
+        e.settings = {static_cast<TAddressRole>(role), static_cast<TAddressDigits>(digits),
+                      static_cast<TAddressHyphen>(hyphen), boxes == 1, honorific};
+        entries.push_back(e);
+    }
+    return entries;
+}
+
 void writeExactSheet(BinaryWriter& section, const TExactLayout& e) {
     for (int64_t v : {e.SheetWidth, e.SheetHeight, e.Left, e.Top, e.CellWidth, e.CellHeight,
                       e.PitchX, e.PitchY})
@@ -322,6 +373,13 @@ void writeText(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists
             barcodeSettings.push_back({int32_t(li), int32_t(i), int32_t(f->BarcodeKind()),
                                        f->BarcodeCheck() ? 1 : 0, f->BarcodeText() ? 1 : 0});
         }
+    std::vector<AddressEntry> addresses;
+    for (size_t li = 0; li < lists.size(); ++li)
+        for (size_t i = 0; i < lists[li].size(); ++i) {
+            const auto* f = dynamic_cast<const TPriField*>(lists[li][i]);
+            if (!f || f->AddressSettings().IsDefault()) continue;
+            addresses.push_back({int32_t(li), int32_t(i), f->AddressSettings()});
+        }
     const bool exact = paper && paper->Exact();
     const int32_t recordFlags = settings && settings->RecordHeader ? kRecordHeaderFlag : 0;
     std::vector<std::pair<int32_t, int32_t>> columnNames;
@@ -332,7 +390,7 @@ void writeText(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists
         }
     const bool record = recordFlags != 0 || !columnNames.empty();
     if (entries.empty() && decimals.empty() && barcodes.empty() && barcodeSettings.empty() &&
-        !exact && !record)
+        addresses.empty() && !exact && !record)
         return;
     BinaryWriter body;
     body.writeI32(int32_t(entries.size()));
@@ -359,6 +417,13 @@ void writeText(BinaryWriter& s, const std::vector<std::vector<TPriBase*>>& lists
             for (int32_t v : {e.list, e.index, e.kind, e.check, e.text})
                 section.writeI32(v);
         writeSection(body, kSectionBarcodeSettings, section);
+    }
+    if (!addresses.empty()) {
+        BinaryWriter section;
+        section.writeI32(int32_t(addresses.size()));
+        for (const AddressEntry& e : addresses)
+            writeAddress(section, e);
+        writeSection(body, kSectionAddressSettings, section);
     }
     if (exact) {
         BinaryWriter section;
@@ -412,6 +477,7 @@ void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists,
         std::vector<DecimalEntry> decimals;
         std::vector<BarcodeEntry> barcodes;
         std::vector<BarcodeSettingsEntry> barcodeSettings;
+        std::vector<AddressEntry> addresses;
         std::optional<TExactLayout> exact;
         std::optional<RecordHeaderSection> record;
         while (!body.atEnd()) {
@@ -426,6 +492,9 @@ void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists,
             } else if (kind == kSectionBarcodeSettings) {
                 std::vector<BarcodeSettingsEntry> more = readBarcodeSettings(section, lists);
                 barcodeSettings.insert(barcodeSettings.end(), more.begin(), more.end());
+            } else if (kind == kSectionAddressSettings) {
+                std::vector<AddressEntry> more = readAddressSettings(section, lists);
+                addresses.insert(addresses.end(), more.begin(), more.end());
             } else if (kind == kSectionExactSheet && paper) {
                 if (exact) throw EBadBlock(QStringLiteral("the exact sheet layout is given twice"));
                 exact = readExactSheet(section, *paper);
@@ -455,6 +524,8 @@ void readText(BinaryReader& s, const std::vector<std::vector<TPriBase*>>& lists,
             TPriField* f = named<TPriField>(lists, e.list, e.index);
             f->SetBarcodeSettings({static_cast<TBarcodeKind>(e.kind), e.check == 1, e.text == 1});
         }
+        for (const AddressEntry& e : addresses)
+            named<TPriField>(lists, e.list, e.index)->SetAddressSettings(e.settings);
         if (exact) paper->SetExact(*exact);
         if (record) {
             if (settings) settings->RecordHeader = (record->flags & kRecordHeaderFlag) != 0;

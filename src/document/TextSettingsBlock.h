@@ -40,6 +40,14 @@ class TPriPaper;
 // (TBarcodeKind, 1 to 9), the check character (0/1) and the readable text
 // (0/1). Only fields with a kind of their own get an entry; a reader without
 // this section reads their values as four parts, as before.
+// Section kSectionAddressSettings: a 32-bit count and per entry 32-bit
+// values: page list, index, the field's address role (TAddressRole, 0 to
+// 6), its digits (TAddressDigits, 0/1), its hyphen (TAddressHyphen, 0/1),
+// whether the postal code boxes print (0/1), the length of its honorific in
+// UTF-16 code units (0 to TAddressSettings::kMaxHonorific) and those code
+// units, one a value (no control characters, line breaks or surrogates).
+// Only fields whose address settings differ from the defaults get an entry;
+// a reader without this section draws them as plain fields.
 // Section kSectionExactSheet: the document paper's exact layout
 // (TPriPaper::Exact), eight 64-bit values in nanometres: sheet width and
 // height, left and top margin, cell width and height, horizontal and
@@ -79,6 +87,7 @@ inline constexpr int32_t kSectionBarcodeSize = 2;
 inline constexpr int32_t kSectionExactSheet = 3;
 inline constexpr int32_t kSectionBarcodeSettings = 5;
 inline constexpr int32_t kSectionRecordHeader = 4;
+inline constexpr int32_t kSectionAddressSettings = 6;
 inline constexpr int32_t kRecordHeaderFlag = 1;
 inline constexpr int32_t kMonthlyTag = 0x504D4C56; // "VLMP"
 inline constexpr int32_t kMonthlyVersion = 1;

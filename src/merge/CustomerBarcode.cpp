@@ -59,6 +59,17 @@ size_t numberWordAt(const std::u32string& t, size_t i) {
     return 0;
 }
 
+// Do the kanji numerals from i to j end a number: after 「の」 or one of
+// the words, and before the end, a space or a hyphen rather than more of a
+// name.
+bool endsNumber(const std::u32string& t, size_t i, size_t j) {
+    if (i == 0) return false;
+    const char32_t before = t[i - 1];
+    if (std::u32string_view(U"のノ目丁地番-").find(before) == std::u32string_view::npos)
+        return false;
+    return j == t.size() || t[j] == U' ' || t[j] == U'-';
+}
+
 // Half-width and upper case; 「&」「/」「・」「.」 taken out.
 std::u32string normalised(const QString& address) {
     std::u32string t;
@@ -102,9 +113,10 @@ QString AddressDisplayNumber(const QString& address) {
             size_t j = i;
             while (j < t.size() && isKanjiNumeral(t[j]))
                 ++j;
-            // Kanji numerals are a number only before 丁目, 番地, 号 and
-            // the like; 「北六条」 or 「四日市」 are names.
-            if (numberWordAt(t, j) > 0) {
+            // Kanji numerals are a number before 丁目, 番地, 号 and the
+            // like, or as the last number after one (「百一番地の五」);
+            // 「北六条」, 「四日市」 or 「三ツ木」 are names.
+            if (numberWordAt(t, j) > 0 || (seenNumber && endsNumber(t, i, j))) {
                 parts += kanjiNumber(std::u32string_view(t).substr(i, j - i));
                 seenNumber = true;
             } else {

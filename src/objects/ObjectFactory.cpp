@@ -180,6 +180,15 @@ Properties fieldProperties() {
             member("BarcodeCheck", P::Flag, 0, &F::BarcodeCheck, &F::SetBarcodeCheck),
             member("BarcodeText", P::Flag, 0, &F::BarcodeText, &F::SetBarcodeText),
             member("ColumnNameShown", P::Flag, 0, &F::ColumnNameShown, &F::SetColumnNameShown),
+            member("AddressRole", P::Choice, 0, &F::AddressRole, &F::SetAddressRole,
+                   addressRoleName),
+            member("AddressDigits", P::Choice, 0, &F::AddressDigits, &F::SetAddressDigits,
+                   addressDigitsName),
+            member("AddressHyphen", P::Choice, 0, &F::AddressHyphen, &F::SetAddressHyphen,
+                   addressHyphenName),
+            member("AddressPrintBoxes", P::Flag, 0, &F::AddressPrintBoxes,
+                   &F::SetAddressPrintBoxes),
+            member("AddressHonorific", P::Text, 0, &F::AddressHonorific, &F::SetAddressHonorific),
         });
     return p;
 }

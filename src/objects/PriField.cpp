@@ -53,6 +53,45 @@ void TPriField::AssignFrom(const TPriBase& source, bool geometryOnly) {
     barcodeModuleUm_ = s->barcodeModuleUm_;
     barcodeMagnification_ = s->barcodeMagnification_;
     barcode_ = s->barcode_;
+    address_ = s->address_;
+}
+
+bool TAddressSettings::HonorificAllowed(const QString& text) {
+    if (text.size() > kMaxHonorific) return false;
+    for (QChar c : text)
+        if (c.category() == QChar::Other_Control || c.isSurrogate() ||
+            c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph)
+            return false;
+    return true;
+}
+
+void TPriField::SetAddressSettings(const TAddressSettings& v) {
+    SetAddressRole(v.Role);
+    SetAddressDigits(v.Digits);
+    SetAddressHyphen(v.Hyphen);
+    SetAddressPrintBoxes(v.PrintBoxes);
+    SetAddressHonorific(v.Honorific);
+}
+
+void TPriField::SetAddressRole(TAddressRole v) {
+    address_.Role = int(v) < kAddressRoleCount ? v : arNone;
+}
+
+void TPriField::SetAddressDigits(TAddressDigits v) {
+    address_.Digits = int(v) < kAddressDigitsCount ? v : adDigitByDigit;
+}
+
+void TPriField::SetAddressHyphen(TAddressHyphen v) {
+    address_.Hyphen = int(v) < kAddressHyphenCount ? v : ahDash;
+}
+
+void TPriField::SetAddressHonorific(const QString& v) {
+    // Line breaks and control characters would break the name's even
+    // spacing; they go, and the rest is cut to a word's length.
+    QString kept;
+    for (QChar c : v)
+        if (TAddressSettings::HonorificAllowed(QString(c))) kept += c;
+    address_.Honorific = kept.left(TAddressSettings::kMaxHonorific);
 }
 
 void TPriField::SetBarcodeKind(TBarcodeKind v) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "objects/AddressSettings.h"
 #include "objects/Barcode.h"
 #include "objects/FieldPlusStyle.h"
 #include "objects/PriLabel.h"
@@ -104,6 +105,22 @@ public:
     // for the renderer registry.
     static QString BarcodeKindKey(TBarcodeKind kind);
 
+    // The field's part on the address side of a postcard (role arNone: it
+    // draws as any field). Kept in the block after the end marker. Values
+    // out of range are the defaults; a honorific is cut to its limit.
+    const TAddressSettings& AddressSettings() const { return address_; }
+    void SetAddressSettings(const TAddressSettings& v);
+    TAddressRole AddressRole() const { return address_.Role; }
+    void SetAddressRole(TAddressRole v);
+    TAddressDigits AddressDigits() const { return address_.Digits; }
+    void SetAddressDigits(TAddressDigits v);
+    TAddressHyphen AddressHyphen() const { return address_.Hyphen; }
+    void SetAddressHyphen(TAddressHyphen v);
+    bool AddressPrintBoxes() const { return address_.PrintBoxes; }
+    void SetAddressPrintBoxes(bool v) { address_.PrintBoxes = v; }
+    const QString& AddressHonorific() const { return address_.Honorific; }
+    void SetAddressHonorific(const QString& v);
+
     // On the layout a thin frame marks where the data will go, unless the
     // field is meant for printing on pre-printed forms.
     void FillBack(QPainter& canvas, const TRect& rect, TBltMode mode) override;
@@ -163,4 +180,5 @@ private:
     int barcodeModuleUm_ = 0;
     int barcodeMagnification_ = 0;
     TBarcodeSettings barcode_;
+    TAddressSettings address_;
 };

@@ -15,6 +15,10 @@ const char* const kFieldState[] = {"fsText", "fsImage", "fsBarcode", "fsTotal", 
 const char* const kBarcodeKind[] = {"bkNone",       "bkEan8",     "bkEan13",   "bkItf",
                                     "bkCodabar",    "bkQr",       "bkCode128", "bkGs1128",
                                     "bkDataMatrix", "bkJapanPost"};
+const char* const kAddressRole[] = {"arNone", "arPostalRecipient", "arPostalSender",   "arAddress",
+                                    "arName", "arJointName",       "arCustomerBarcode"};
+const char* const kAddressDigits[] = {"adDigitByDigit", "adPositional"};
+const char* const kAddressHyphen[] = {"ahDash", "ahNo"};
 const char* const kFieldMode[] = {"fmStandAlone", "fmSubMode", "fmJetPrint"};
 const char* const kPageBltStyle[] = {"pbNormal", "pbFirst", "pbLast"};
 const char* const kCarenType[] = {"caNormal", "caSide", "caLong", "caSchedule"};
@@ -33,6 +37,15 @@ QString longSpaceName(int v) { return enumName(kLongSpace, v); }
 QString fieldStateName(int v) { return enumName(kFieldState, v); }
 QString barcodeKindName(int v) {
     return enumName(kBarcodeKind, v);
+}
+QString addressRoleName(int v) {
+    return enumName(kAddressRole, v);
+}
+QString addressDigitsName(int v) {
+    return enumName(kAddressDigits, v);
+}
+QString addressHyphenName(int v) {
+    return enumName(kAddressHyphen, v);
 }
 QString fieldModeName(int v) { return enumName(kFieldMode, v); }
 QString pageBltStyleName(int v) { return enumName(kPageBltStyle, v); }

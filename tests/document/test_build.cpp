@@ -177,11 +177,14 @@ TEST(DocumentBuild, EveryListedKindBuildsAndReadsBackAtEveryVersion) {
     }
 }
 
+namespace {
+struct Case {
+    const char* spec;
+    const char* messageStart;
+};
+} // namespace
+
 TEST(DocumentBuild, RefusesWithTheKeyPathOfTheFault) {
-    struct Case {
-        const char* spec;
-        const char* messageStart;
-    };
     const Case cases[] = {
         {R"({"Paper": {}})", "Paper: unknown key"},
         {R"({"version": 7})", "version: "},
@@ -253,6 +256,56 @@ TEST(DocumentBuild, KeepsKinsokuLineGapAndKanjiNumeralsOfTextsAndFields) {
     EXPECT_TRUE(frontObject(info, 1)["KinsokuCheck"].toBool());
     EXPECT_FALSE(frontObject(info, 2)["KinsokuCheck"].toBool());
     EXPECT_EQ(frontObject(info, 2)["LongSpace"].toString(), QStringLiteral("lsNormal"));
+}
+
+TEST(DocumentBuild, KeepsAFieldsAddressSettingsAndRefusesWhatItCannotKeep) {
+    const QJsonObject spec = parse(R"({"front": {"objects": [
+        {"kind": 2, "AddressRole": "arPostalRecipient", "AddressPrintBoxes": true},
+        {"kind": 2, "AddressRole": "arAddress", "AddressDigits": "adPositional",
+         "AddressHyphen": "ahNo"},
+        {"kind": 2, "AddressRole": "arName", "AddressHonorific": "御中"},
+        {"kind": 2}]}})");
+    const QJsonObject info = infoOfBuilt(spec);
+    struct Want {
+        const char *role, *digits, *hyphen;
+        bool boxes;
+        const char* honorific;
+    } wants[] = {
+        {"arPostalRecipient", "adDigitByDigit", "ahDash", true, "様"},
+        {"arAddress", "adPositional", "ahNo", false, "様"},
+        {"arName", "adDigitByDigit", "ahDash", false, "御中"},
+        {"arNone", "adDigitByDigit", "ahDash", false, "様"},
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject o = frontObject(info, i);
+        EXPECT_EQ(o["AddressRole"].toString(), QString::fromUtf8(wants[i].role));
+        EXPECT_EQ(o["AddressDigits"].toString(), QString::fromUtf8(wants[i].digits));
+        EXPECT_EQ(o["AddressHyphen"].toString(), QString::fromUtf8(wants[i].hyphen));
+        EXPECT_EQ(o["AddressPrintBoxes"].toBool(), wants[i].boxes);
+        EXPECT_EQ(o["AddressHonorific"].toString(), QString::fromUtf8(wants[i].honorific));
+    }
+    // What info prints builds the same file again.
+    EXPECT_EQ(buildDocumentFile(info, QString()), buildDocumentFile(spec, QString()));
+
+    const Case bad[] = {
+        {R"({"front": {"objects": [{"kind": 2, "AddressRole": "arStamp"}]}})",
+         "front.objects[0].AddressRole: unknown value \"arStamp\" (one of arNone,"},
+        {R"({"front": {"objects": [{"kind": 2, "AddressHonorific": "とても長い敬称の言葉です"}]}})",
+         "front.objects[0].AddressHonorific: "},
+        {R"({"front": {"objects": [{"kind": 0, "AddressRole": "arName"}]}})",
+         "front.objects[0].AddressRole: unknown key"},
+    };
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.spec);
+        try {
+            buildDocumentFile(parse(c.spec), QDir::tempPath());
+            ADD_FAILURE() << "built without complaint";
+        } catch (const EDocumentSpec& e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.messageStart)))
+                << e.message().toStdString();
+        }
+    }
 }
 
 TEST(DocumentBuild, LoadsPictureFilesBesideTheDescriptionAndInTheApplicationFolder) {

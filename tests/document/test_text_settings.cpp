@@ -880,3 +880,146 @@ TEST(TextSettingsBlock, ACopiedFieldKeepsShowingItsColumnsName) {
     EXPECT_EQ(copy->DataString(), "«氏名»");
     EXPECT_EQ(copy->CategoryNum(), 0);
 }
+
+// A field's part on the address side of a postcard travels in section 6;
+// an older reader draws the field as a plain one.
+namespace {
+
+TPriField& addAddressField(DocumentCore& doc, const TAddressSettings& settings) {
+    TPriField& f = addNumberField(doc, false, false);
+    f.SetAddressSettings(settings);
+    return f;
+}
+
+const TAddressSettings kAddressCases[] = {
+    {arPostalRecipient, adDigitByDigit, ahDash, false, QStringLiteral("様")},
+    {arPostalSender, adDigitByDigit, ahDash, true, QStringLiteral("様")},
+    {arAddress, adPositional, ahNo, false, QStringLiteral("様")},
+    {arName, adDigitByDigit, ahDash, false, QStringLiteral("御中")},
+    {arJointName, adDigitByDigit, ahDash, false, QString()},
+    {arCustomerBarcode, adDigitByDigit, ahDash, false, QStringLiteral("様")},
+    // No role, but an option of its own: kept all the same.
+    {arNone, adPositional, ahDash, false, QStringLiteral("先生")},
+};
+
+} // namespace
+
+TEST(TextSettingsBlock, AFieldsAddressSettingsComeBackAndOldReadersSeeAPlainField) {
+    for (const TAddressSettings& c : kAddressCases) {
+        SCOPED_TRACE(testing::Message() << int(c.Role) << " " << c.Honorific.toStdString());
+        DocumentCore doc;
+        fillTexts(doc, false);
+        addAddressField(doc, c);
+        auto back = std::make_unique<TPriField>();
+        back->SetAddressRole(arName);
+        doc.BackObjectList().push_back(std::move(back));
+        const QByteArray bytes = saved(doc);
+        DocumentCore loaded;
+        ASSERT_TRUE(loaded.LoadFromBytes(bytes, 0)) << loaded.lastError().toStdString();
+        const auto* got = dynamic_cast<const TPriField*>(loaded.ObjectList().at(5).get());
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->AddressSettings(), c);
+        const auto* other = dynamic_cast<const TPriField*>(loaded.ObjectList().at(3).get());
+        EXPECT_TRUE(other->AddressSettings().IsDefault());
+        const auto* onBack = dynamic_cast<const TPriField*>(loaded.BackObjectList().back().get());
+        ASSERT_NE(onBack, nullptr);
+        EXPECT_EQ(onBack->AddressRole(), arName);
+        EXPECT_EQ(saved(loaded), bytes);
+
+        // Cut at the end marker, as an older build reads it: plain fields.
+        const qsizetype cut = bytes.indexOf("VLTX");
+        ASSERT_GT(cut, 0);
+        DocumentCore older;
+        ASSERT_TRUE(older.LoadFromBytes(bytes.left(cut), 0)) << older.lastError().toStdString();
+        EXPECT_TRUE(dynamic_cast<const TPriField*>(older.ObjectList().at(5).get())
+                        ->AddressSettings()
+                        .IsDefault());
+    }
+    // Fields with the default settings write no block at all.
+    DocumentCore plain;
+    fillTexts(plain, false);
+    addAddressField(plain, {});
+    EXPECT_FALSE(saved(plain).contains("VLTX"));
+}
+
+TEST(TextSettingsBlock, AddressSettingsTravelWithCopiesAndUndo) {
+    DocumentCore doc;
+    fillTexts(doc, false);
+    const TAddressSettings before = kAddressCases[2], after = kAddressCases[3];
+    TPriField& f = addAddressField(doc, before);
+
+    const ParsedPayload parsed = ParseClipboardPayload(BuildClipboardPayload({&f}), {0, 0});
+    ASSERT_EQ(parsed.status, ParsedPayload::Read);
+    ASSERT_EQ(parsed.objects.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const TPriField&>(*parsed.objects[0]).AddressSettings(), before);
+    EXPECT_EQ(dynamic_cast<const TPriField&>(*f.Clone()).AddressSettings(), before);
+
+    auto change = std::make_unique<TChangePropertiesCommand>(doc, std::vector<TPriBase*>{&f},
+                                                             QStringLiteral("宛名"));
+    f.SetAddressSettings(after);
+    doc.Push(std::move(change));
+    doc.UndoStack().undo();
+    EXPECT_EQ(f.AddressSettings(), before);
+    doc.UndoStack().redo();
+    EXPECT_EQ(f.AddressSettings(), after);
+}
+
+TEST(TextSettingsBlock, BadAddressSettingsAreRefused) {
+    DocumentCore source;
+    fillTexts(source, false);
+    addNumberField(source, false, false);
+    const QByteArray plain = saved(source);
+    // Field 5; role, digits, hyphen, boxes, then the honorific's length and
+    // characters.
+    const int32_t sama = 0x69D8, onchu1 = 0x5FA1, onchu2 = 0x4E2D;
+    struct Case {
+        const char* what;
+        std::vector<int32_t> values;
+        bool accepted;
+    } cases[] = {
+        {"a recipient's postal code", {1, 0, 5, arPostalRecipient, 0, 0, 1, 1, sama}, true},
+        {"the last role, 御中", {1, 0, 5, arCustomerBarcode, 1, 1, 0, 2, onchu1, onchu2}, true},
+        {"no honorific", {1, 0, 5, arName, 0, 0, 0, 0}, true},
+        {"a role past the last", {1, 0, 5, kAddressRoleCount, 0, 0, 0, 0}, false},
+        {"a negative role", {1, 0, 5, -1, 0, 0, 0, 0}, false},
+        {"digits of 2", {1, 0, 5, arAddress, 2, 0, 0, 0}, false},
+        {"a hyphen of 2", {1, 0, 5, arAddress, 0, 2, 0, 0}, false},
+        {"a boxes flag of 2", {1, 0, 5, arPostalSender, 0, 0, 2, 0}, false},
+        {"a honorific too long",
+         {1, 0, 5, arName, 0, 0, 0, 9, sama, sama, sama, sama, sama, sama, sama, sama, sama},
+         false},
+        {"a negative honorific length", {1, 0, 5, arName, 0, 0, 0, -1}, false},
+        {"a honorific cut short", {1, 0, 5, arName, 0, 0, 0, 2, sama}, false},
+        {"a line break in the honorific", {1, 0, 5, arName, 0, 0, 0, 1, 0x0A}, false},
+        {"a surrogate in the honorific", {1, 0, 5, arName, 0, 0, 0, 1, 0xD800}, false},
+        {"a character past 16 bits", {1, 0, 5, arName, 0, 0, 0, 1, 0x10000}, false},
+        {"a text named as a field", {1, 0, 0, arName, 0, 0, 0, 0}, false},
+        {"an object past the list", {1, 0, 9, arName, 0, 0, 0, 0}, false},
+        {"a count the section cannot hold", {2, 0, 5, arName, 0, 0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocumentCore doc;
+        fillTexts(doc, false);
+        const std::string before = infoOf(doc);
+        EXPECT_EQ(doc.LoadFromBytes(
+                      plain + sectionBlock(textsettings::kSectionAddressSettings, c.values), 0),
+                  c.accepted)
+            << doc.lastError().toStdString();
+        if (!c.accepted) {
+            EXPECT_TRUE(doc.lastError().contains("text settings")) << doc.lastError().toStdString();
+            EXPECT_EQ(infoOf(doc), before);
+            continue;
+        }
+        const auto* f = dynamic_cast<const TPriField*>(doc.ObjectList().at(5).get());
+        ASSERT_NE(f, nullptr);
+        const std::vector<int32_t>& v = c.values;
+        QString honorific;
+        for (size_t k = 8; k < v.size(); ++k)
+            honorific += QChar(char16_t(v[k]));
+        EXPECT_EQ(
+            f->AddressSettings(),
+            (TAddressSettings{static_cast<TAddressRole>(v[3]), static_cast<TAddressDigits>(v[4]),
+                              static_cast<TAddressHyphen>(v[5]), v[6] == 1, honorific}));
+    }
+}
