@@ -31,11 +31,15 @@ const std::vector<Known>& known() {
         {{-51, QStringLiteral("所属")},
          {QStringLiteral("所属"), QStringLiteral("部署"), QStringLiteral("department")}},
         {{-52, QStringLiteral("役職")}, {QStringLiteral("役職"), QStringLiteral("title")}},
+        // The 氏名 field of an address side takes 「苗字 名前」 from one column.
+        {{-70, QStringLiteral("氏名")},
+         {QStringLiteral("氏名"), QStringLiteral("表示名"), QStringLiteral("宛名"),
+          QStringLiteral("name"), QStringLiteral("fullname")}},
         {{-1, QStringLiteral("苗字")},
          {QStringLiteral("苗字"), QStringLiteral("姓"), QStringLiteral("名字"),
           QStringLiteral("氏"), QStringLiteral("lastname"), QStringLiteral("familyname"),
           // A book with one column for the whole name prints it here.
-          QStringLiteral("氏名"), QStringLiteral("表示名")}},
+          QStringLiteral("氏名")}},
         {{-2, QStringLiteral("名前")},
          {QStringLiteral("名前"), QStringLiteral("名"), QStringLiteral("firstname"),
           QStringLiteral("givenname")}},
@@ -71,6 +75,10 @@ const std::vector<TAddressCategory>& AddressCategories() {
 }
 
 int AddressCategoryOf(const TPriField& field) {
+    // The sender's postal code comes from the settings and the customer
+    // barcode from the recipient's postal code and address fields: no
+    // column of their own to choose.
+    if (field.AddressRole() == arPostalSender || field.AddressRole() == arCustomerBarcode) return 0;
     for (const TAddressCategory& c : AddressCategories())
         if (field.CategoryNum() == c.Category) return c.Category;
     // Bound to a column, the field keeps its category's name (the mapping

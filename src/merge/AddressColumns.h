@@ -24,7 +24,8 @@ const std::vector<TAddressCategory>& AddressCategories();
 
 // The address category a field stands for: its category number when that
 // is one, else (a field already bound to a column) the category its name
-// keeps; 0 for any other field.
+// keeps; 0 for any other field, and for the sender's postal code and the
+// customer barcode, which print what other fields and the settings give.
 int AddressCategoryOf(const TPriField& field);
 
 // The address categories the document's fields use, in list order.

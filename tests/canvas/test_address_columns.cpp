@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr int kFamily = -1, kGiven = -2, kJoint1 = -23, kPostal = -6, kAddress1 = -9,
-              kAddress2 = -10, kCompany = -55, kTitle = -52;
+constexpr int kFullName = -70, kFamily = -1, kGiven = -2, kJoint1 = -23, kPostal = -6,
+              kAddress1 = -9, kAddress2 = -10, kCompany = -55, kTitle = -52;
 
 const QByteArray kBook = "\xEF\xBB\xBF"
                          "番号,姓,名,〒,住所,建物名,会社,役職\r\n"
@@ -54,7 +54,8 @@ TEST(AddressColumns, RowsStartAtTheColumnsTheirNamesMatch) {
     } cases[] = {
         {kBook,
          "book.csv",
-         {{kFamily, "姓"},
+         {{kFullName, ""},
+          {kFamily, "姓"},
           {kGiven, "名"},
           {kPostal, "〒"},
           {kAddress1, "住所"},
@@ -64,7 +65,8 @@ TEST(AddressColumns, RowsStartAtTheColumnsTheirNamesMatch) {
           {kJoint1, ""}}},
         {kCard,
          "book.vcf",
-         {{kFamily, "姓"},
+         {{kFullName, "表示名"},
+          {kFamily, "姓"},
           {kGiven, "名"},
           {kPostal, "郵便番号"},
           {kAddress1, "住所1"},
@@ -139,6 +141,13 @@ struct AddressDoc {
             fields.push_back(c.add(std::move(field), QRect(40, top, 200, 30)));
             top += 40;
         }
+        // The customer barcode prints what the postal code and address
+        // fields print: it is no row of its own and keeps its category.
+        auto barcode = std::make_unique<TPriField>();
+        barcode->SetCategoryNum(kPostal);
+        barcode->SetCategoryName(QStringLiteral("郵便番号"));
+        barcode->SetAddressRole(arCustomerBarcode);
+        fields.push_back(c.add(std::move(barcode), QRect(40, top, 200, 30)));
     }
     std::vector<int> numbers() const {
         std::vector<int> out;
@@ -173,7 +182,8 @@ TEST(AddressColumns, OkBindsEveryFieldOfACategoryAsOneStep) {
     EXPECT_EQ(std::set<int>(listed.begin(), listed.end()),
               (std::set<int>{kFamily, kPostal, kAddress1, kJoint1}));
     // 姓 is column 1, 〒 column 3, 住所 column 4; no column for 連名1.
-    EXPECT_EQ(d.numbers(), (std::vector<int>{1, 1, 3, 4, kJoint1, TPriField::kYearCategory}));
+    EXPECT_EQ(d.numbers(),
+              (std::vector<int>{1, 1, 3, 4, kJoint1, TPriField::kYearCategory, kPostal}));
     EXPECT_EQ(d.fields[0]->CategoryName(), QStringLiteral("苗字"));
     EXPECT_EQ(d.fields[0]->DataString(), QStringLiteral("苗字"));
     EXPECT_FALSE(d.fields[0]->ColumnNameShown());
@@ -193,10 +203,12 @@ TEST(AddressColumns, OkBindsEveryFieldOfACategoryAsOneStep) {
     ASSERT_TRUE(d.c.paint.MapAddressColumns(false));
     EXPECT_EQ(shown,
               (std::map<int, int>{{kFamily, 1}, {kPostal, 3}, {kAddress1, 4}, {kJoint1, -1}}));
-    EXPECT_EQ(d.numbers(), (std::vector<int>{2, 2, 3, 4, kJoint1, TPriField::kYearCategory}));
+    EXPECT_EQ(d.numbers(),
+              (std::vector<int>{2, 2, 3, 4, kJoint1, TPriField::kYearCategory, kPostal}));
 
     d.c.paint.Undo();
-    EXPECT_EQ(d.numbers(), (std::vector<int>{1, 1, 3, 4, kJoint1, TPriField::kYearCategory}));
+    EXPECT_EQ(d.numbers(),
+              (std::vector<int>{1, 1, 3, 4, kJoint1, TPriField::kYearCategory, kPostal}));
     d.c.paint.Undo();
     EXPECT_EQ(d.numbers(), before);
 }
