@@ -810,6 +810,7 @@ bool TPrintMainForm::CreateCanvas(const QString& path, bool readSettings) {
     busy_ = true;
     if (readSettings) ReadSettings();
     canvas_->Core().SetUndoLimit(undoLimit_);
+    canvas_->SetSkipNoPostal(skipNoPostal_);
     // The sender as the settings have it whenever a field draws, so a
     // change in the settings shows at once in an open document.
     canvas_->Core().SetSenderLookup([this](int category) { return sender_.Value(category); });
@@ -1198,6 +1199,8 @@ void TPrintMainForm::NewFile() {
     bool found = false;
     auto wizard = makeWizard(found);
     if (!found || wizard->exec() != QDialog::Accepted) return;
+    // The print choices of the canvas go on to the next one.
+    skipNoPostal_ = canvas_->SkipNoPostal();
     delete canvas_;
     canvas_ = nullptr;
     year_ = wizard->Year();
@@ -1417,6 +1420,8 @@ bool TPrintMainForm::ReadSettings() {
     setPdfMargin(ini.readInt(QStringLiteral("Printer"), QStringLiteral("PdfMargin"), 0));
     scanDevice_ = ini.readString(QStringLiteral("Scanner"), QStringLiteral("Device"), QString());
     sender_ = TSenderSettings::Read(ini);
+    skipNoPostal_ = ini.readInt(QStringLiteral("Printer"), QStringLiteral("SkipNoPostal"), 0) != 0;
+    canvas_->SetSkipNoPostal(skipNoPostal_);
     undoLimit_ = std::clamp(ini.readInt(QStringLiteral("Edit"), QStringLiteral("UndoLimit"),
                                         DocumentCore::kDefaultUndoLimit),
                             1, TMainSettingDlg::kMaxUndoLimit);
@@ -1462,6 +1467,9 @@ void TPrintMainForm::WriteSettings() {
     if (!scanDevice_.isEmpty())
         ini.writeString(QStringLiteral("Scanner"), QStringLiteral("Device"), scanDevice_);
     sender_.Write(ini);
+    // Chosen last in the print dialog of this document.
+    skipNoPostal_ = canvas_->SkipNoPostal();
+    ini.writeInt(QStringLiteral("Printer"), QStringLiteral("SkipNoPostal"), skipNoPostal_ ? 1 : 0);
     if (!picturedialog::lastFolder().isEmpty())
         ini.writeString(QStringLiteral("Folders"), QStringLiteral("Picture"),
                         picturedialog::lastFolder());

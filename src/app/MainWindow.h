@@ -227,6 +227,8 @@ private:
     bool hasUserFile_ = false;
     QString scanDevice_;
     TSenderSettings sender_;
+    // 郵便番号のないレコード: 印刷しない; a setting, kept for every canvas.
+    bool skipNoPostal_ = false;
     // Steps the Edit menu can take back; a setting, kept for every canvas.
     int undoLimit_ = DocumentCore::kDefaultUndoLimit;
     // The document's name in the title bar, without the mark of changes.

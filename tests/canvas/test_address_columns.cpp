@@ -7,6 +7,7 @@
 
 #include "canvas/AddressColumnsDlg.h"
 #include "merge/AddressColumns.h"
+#include "merge/AddressWarnings.h"
 #include "merge/RecordFile.h"
 #include "objects/PriField.h"
 
@@ -257,4 +258,62 @@ TEST(AddressColumns, CancelNoneAndDocumentsWithoutAddressFields) {
         EXPECT_FALSE(c.paint.MapAddressColumns(false));
         EXPECT_EQ(said, QStringLiteral("この文書には宛名のフィールドがありません。"));
     }
+}
+
+// Before an address side prints, each record's problems are listed with
+// its number and name; with 「印刷しない」 a record without a postal code is
+// said to be left out instead, and only the others print.
+TEST(AddressNotes, ListEachRecordsProblemsAndTheRecordsLeftOut) {
+    const QByteArray book = "氏名,郵便番号\r\n"
+                            "山田 太郎,100-0001\r\n"
+                            "鈴木 花子,\r\n"
+                            "佐藤 一郎,1234-5678\r\n"
+                            ",12\r\n"
+                            "田中 次郎,〒１００－０００２\r\n";
+    const auto file = parse(book, QStringLiteral("book.csv"));
+    ASSERT_TRUE(file);
+    Canvas c;
+    auto name = std::make_unique<TPriField>();
+    name->SetCategoryNum(0);
+    name->SetCategoryName(QStringLiteral("氏名"));
+    name->SetAddressRole(arName);
+    c.add(std::move(name), QRect(40, 40, 200, 30));
+    auto postal = std::make_unique<TPriField>();
+    postal->SetCategoryNum(1);
+    postal->SetCategoryName(QStringLiteral("郵便番号"));
+    postal->SetAddressRole(arPostalRecipient);
+    c.add(std::move(postal), QRect(40, 80, 200, 30));
+
+    c.paint.SetSkipNoPostal(false);
+    EXPECT_EQ(c.paint.AddressNotes(*file),
+              (QStringList{"レコード 2（鈴木 花子）: 郵便番号がありません",
+                           "レコード 3（佐藤 一郎）: 郵便番号が7桁ではありません",
+                           "レコード 4: 郵便番号が7桁ではありません"}));
+    EXPECT_EQ(PrintedRecords(c.paint.Core(), *file, false), (std::vector<int>{0, 1, 2, 3, 4}));
+
+    c.paint.SetSkipNoPostal(true);
+    EXPECT_EQ(c.paint.AddressNotes(*file),
+              (QStringList{"レコード 2（鈴木 花子）: 郵便番号がないため印刷しません",
+                           "レコード 3（佐藤 一郎）: 郵便番号が7桁ではありません",
+                           "レコード 4: 郵便番号が7桁ではありません"}));
+    const std::vector<int> printed = PrintedRecords(c.paint.Core(), *file, true);
+    EXPECT_EQ(printed, (std::vector<int>{0, 2, 3, 4}));
+    // What prints is those records, in their order, with their values.
+    const TRecordSubset subset(*file, printed);
+    ASSERT_EQ(subset.RecordCount(), 4);
+    EXPECT_EQ(subset.Value(1, 0, 0), QStringLiteral("佐藤 一郎"));
+    EXPECT_EQ(subset.Value(3, 0, 1), QStringLiteral("〒１００－０００２"));
+    EXPECT_EQ(subset.Value(4, 0, 0), QString());
+    EXPECT_EQ(subset.LineCount(4), -1);
+
+    // A page that is no address side lists nothing and leaves nothing out.
+    Canvas plain;
+    auto other = std::make_unique<TPriField>();
+    other->SetCategoryNum(1);
+    other->SetCategoryName(QStringLiteral("郵便番号"));
+    other->SetColumnNameShown(true);
+    plain.add(std::move(other), QRect(40, 80, 200, 30));
+    plain.paint.SetSkipNoPostal(true);
+    EXPECT_TRUE(plain.paint.AddressNotes(*file).isEmpty());
+    EXPECT_EQ(PrintedRecords(plain.paint.Core(), *file, true).size(), 5u);
 }
