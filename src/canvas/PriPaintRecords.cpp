@@ -87,7 +87,8 @@ bool TPriPaint::ChooseMainRecordFile(QWidget* parent) {
 void TPriPaint::AskRecordHeader(bool newFile) {
     QString note;
     const std::unique_ptr<TRecordFile> asWritten = readMainRecordFile(note, true);
-    if (!asWritten) return;
+    // An address book's first line always names its columns: nothing to ask.
+    if (!asWritten || asWritten->HasNamedColumns()) return;
     RecordHeaderBox box(QFileInfo(core_.RecordMainFile()).fileName(), *asWritten,
                         newFile ? LooksLikeHeader(*asWritten) : core_.RecordHeader(), window());
     box.exec();

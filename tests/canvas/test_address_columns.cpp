@@ -317,3 +317,33 @@ TEST(AddressNotes, ListEachRecordsProblemsAndTheRecordsLeftOut) {
     EXPECT_TRUE(plain.paint.AddressNotes(*file).isEmpty());
     EXPECT_EQ(PrintedRecords(plain.paint.Core(), *file, true).size(), 5u);
 }
+
+// Choosing an address book asks nothing about its first line (it always
+// names the columns) and goes straight to 宛名の項目; a CSV file is asked.
+TEST(AddressColumns, AnAddressBookIsNotAskedWhetherItsFirstLineNamesColumns) {
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        bool asked;
+    } cases[] = {{"book.vcf", kCard, false}, {"book.csv", kBook, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        AddressDoc d;
+        {
+            QFile f(d.dir.filePath(c.name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        d.c.paint.Core().SetRecordMainFile(QStringLiteral("./") + c.name);
+        bool asked = false;
+        {
+            FormDriver driver([&](QDialog& form) {
+                asked = qobject_cast<QMessageBox*>(&form) != nullptr;
+                form.accept();
+            });
+            d.c.paint.AskRecordHeader(true);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(asked, c.asked);
+    }
+}
