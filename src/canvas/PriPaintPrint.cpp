@@ -4,8 +4,8 @@
 
 #include "canvas/PriPaint.h"
 
+#include "document/AddressRecord.h"
 #include "document/MonthSeries.h"
-#include "merge/AddressText.h"
 #include "merge/AddressWarnings.h"
 #include "merge/PrintRecords.h"
 #include "objects/PriField.h"
@@ -77,17 +77,8 @@ void TPriPaint::UpdatePrinterPaper() {
 
 QStringList TPriPaint::AddressNotes(const TRecordSource& source) const {
     if (!hasAddressSide(core_)) return {};
-    const TPriField* postal = RecipientPostalField(core_);
-    return AddressWarningLines(core_, source, skipNoPostal_, [&](int record) {
-        QStringList problems;
-        if (!postal) return problems;
-        const QString value = FieldValue(*postal, &source, record, {}).trimmed();
-        if (value.isEmpty())
-            problems << QStringLiteral("郵便番号がありません");
-        else if (!PostalDigits(value))
-            problems << QStringLiteral("郵便番号が7桁ではありません");
-        return problems;
-    });
+    return AddressWarningLines(core_, source, skipNoPostal_,
+                               [&](int record) { return AddressProblems(core_, source, record); });
 }
 
 bool TPriPaint::PrintPages(bool alreadyComposed) {

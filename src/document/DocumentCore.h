@@ -23,6 +23,7 @@ class TDocCommand;
 class TMacroCommand;
 class TPriCarendar;
 class TPriField;
+struct TAddressRecord;
 class TRecordSource;
 
 using TObjectList = std::vector<std::unique_ptr<TPriBase>>;
@@ -315,7 +316,7 @@ private:
     TSenderLookup senderLookup_;
     // Draws a field with the shown record's value (a sender field with the
     // sender's), through a copy.
-    void drawShownRecord(TPriField& field, QPainter& p);
+    void drawShownRecord(TPriField& field, QPainter& p, const TAddressRecord& address);
     QSize pagePixelSize_{0, 0};
     TCanvasMargins printerMargins_;
     TPrinterFigures printerFigures_;

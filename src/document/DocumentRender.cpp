@@ -1,5 +1,6 @@
 // The page at a zoom: canvas geometry, the page bitmap, grid and status.
 
+#include "document/AddressRecord.h"
 #include "document/DocumentCore.h"
 #include "document/RecordSource.h"
 #include "objects/EncodedPicture.h"
@@ -169,6 +170,8 @@ void DocumentCore::RenderPage(TPriBase* extra, bool whole) {
 
     const TRect t = TRect::fromQRect(target);
     const bool record = ShownRecord() >= 0;
+    const TAddressRecord address =
+        record ? AddressRecordOf(ObjectList(), shownSource_.get(), shownRecord_) : TAddressRecord{};
     for (auto& o : ObjectList()) {
         if (!o->IntersectsRect(t)) continue;
         if (o->ObjectNum() == okField) {
@@ -179,7 +182,7 @@ void DocumentCore::RenderPage(TPriBase* extra, bool whole) {
             const bool senderShown = sender::IsSenderCategory(field.CategoryNum()) &&
                                      !FieldValue(field, nullptr, -1, senderLookup_).isEmpty();
             if (record || senderShown) {
-                drawShownRecord(field, p);
+                drawShownRecord(field, p, address);
                 continue;
             }
         }
@@ -200,7 +203,7 @@ int DocumentCore::ShownRecord() const {
     return shownRecord_;
 }
 
-void DocumentCore::drawShownRecord(TPriField& field, QPainter& p) {
+void DocumentCore::drawShownRecord(TPriField& field, QPainter& p, const TAddressRecord& address) {
     // A field in a portal's rows takes detail lines, which the preview
     // shows; on the page it keeps its name rather than a main value.
     for (const auto& o : ObjectList())
@@ -215,6 +218,7 @@ void DocumentCore::drawShownRecord(TPriField& field, QPainter& p) {
     auto& copy = static_cast<TPriField&>(*made);
     const int record = ShownRecord();
     const TRecordSource* source = record >= 0 ? shownSource_.get() : nullptr;
+    copy.SetAddressRecord(address);
     copy.SetRecordText(FieldValue(field, source, record, senderLookup_),
                        record >= 0 ? record + 1 : 1, source ? source->RecordCount() : 1);
     copy.MmToScreen(CanvasSize(), PagePixelSize(), screenDpi());

@@ -1,5 +1,6 @@
 #include "merge/RecordFile.h"
 
+#include "merge/AddressRules.h"
 #include "merge/RecordSources.h"
 #include "platform/Cp932.h"
 #include "platform/Limits.h"
@@ -487,6 +488,10 @@ int TRecordFile::IndexOfKey(const QString& key) const {
 int TRecordFile::LineCountOfKey(const QString& key) const {
     const int r = IndexOfKey(key);
     return r < 0 ? -1 : LineCount(r);
+}
+
+const TAddressRules* TRecordFile::AddressRules() const {
+    return &RecordAddressRules();
 }
 
 int TRecordFile::LineCount(int record) const {

@@ -158,6 +158,8 @@ public:
         return ValueAt(record, line, column);
     }
     QString Key(int record) const override { return KeyAt(record); }
+    // The rules of this folder: a record file is what prints addresses.
+    const TAddressRules* AddressRules() const override;
 
 private:
     TRecordFile() = default;

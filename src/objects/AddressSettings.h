@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <optional>
 
 // What a field is on the address side of a postcard. The numbers are stored
 // in documents: new roles go at the end.
@@ -54,4 +56,40 @@ struct TAddressSettings {
     // Whether a honorific may be kept: at most kMaxHonorific characters of
     // text on one line.
     static bool HonorificAllowed(const QString& text);
+};
+
+// The rules of Japanese addresses a field follows while it draws a record.
+// They belong with the record files (src/merge), which the objects may not
+// use; a record source hands them over with its records.
+class TAddressRules {
+public:
+    virtual ~TAddressRules() = default;
+    // The address for vertical writing: kanji numerals, 「－」 or 「の」.
+    virtual QString Vertical(const QString& address, TAddressDigits digits,
+                             TAddressHyphen hyphen) const = 0;
+    // The address in at most `maxLines` lines of `maxChars` characters,
+    // broken where an address reader expects it; a last line longer than
+    // `maxChars` says the address does not fit.
+    virtual QStringList Break(const QString& address, int maxChars, int maxLines) const = 0;
+    // The 7 digits of a postal code, or nothing.
+    virtual std::optional<QString> PostalDigits(const QString& text) const = 0;
+    // The data of Japan Post's customer barcode; empty with the reason in
+    // `why` when it cannot be made.
+    virtual QString CustomerBarcode(const QString& postal, const QString& address1,
+                                    const QString& address2, QString* why) const = 0;
+};
+
+// What a field on the address side needs of the record besides its own
+// value: looked up in the same record at every draw, never kept in the
+// document.
+struct TAddressRecord {
+    const TAddressRules* Rules = nullptr;
+    // The 氏名 field's family name: a 連名 field leaves its room empty so
+    // its given name stands under the first one's.
+    QString Family;
+    // The longest given name of the 氏名 and 連名 fields, so every 様
+    // stands at the same place.
+    int GivenLength = 0;
+    // The customer barcode's data, or why there is none.
+    QString BarcodeData, BarcodeProblem;
 };

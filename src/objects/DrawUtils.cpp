@@ -95,6 +95,19 @@ ClipScope::~ClipScope() {
     if (active_) p_.restore();
 }
 
+bool canKeepFromPrinter(const QPainter& canvas) {
+    return dynamic_cast<TPreviewOnlyKeeper*>(canvas.paintEngine()) != nullptr;
+}
+
+PreviewOnlyScope::PreviewOnlyScope(QPainter& canvas)
+    : keeper_(dynamic_cast<TPreviewOnlyKeeper*>(canvas.paintEngine())) {
+    if (keeper_) keeper_->setPreviewOnly(true);
+}
+
+PreviewOnlyScope::~PreviewOnlyScope() {
+    if (keeper_) keeper_->setPreviewOnly(false);
+}
+
 void drawPlainText(QPainter& canvas, const QPointF& baseline, const QString& text) {
     auto* keeper = dynamic_cast<TTextKeeper*>(canvas.paintEngine());
     if (!keeper || !keeper->keepText(canvas, baseline, text)) canvas.drawText(baseline, text);

@@ -47,6 +47,33 @@ public:
     virtual bool keepText(QPainter& painter, const QPointF& baseline, const QString& text) = 0;
 };
 
+// A paint engine that records a page for the preview and the printer can
+// mark drawing that the preview shows but the printer never gets (the
+// postal code boxes a postcard has printed on it already).
+class TPreviewOnlyKeeper {
+public:
+    virtual ~TPreviewOnlyKeeper() = default;
+    virtual void setPreviewOnly(bool on) = 0;
+};
+
+// Whether the painter draws for the preview and the printer alike (a page
+// being recorded), and so can keep drawing from the printer; a painter
+// straight on a printer, PDF or picture cannot.
+bool canKeepFromPrinter(const QPainter& canvas);
+
+// Marks what the painter draws during its life as preview-only on a page
+// being recorded; on another painter it marks nothing.
+class PreviewOnlyScope {
+public:
+    explicit PreviewOnlyScope(QPainter& canvas);
+    ~PreviewOnlyScope();
+    PreviewOnlyScope(const PreviewOnlyScope&) = delete;
+    PreviewOnlyScope& operator=(const PreviewOnlyScope&) = delete;
+
+private:
+    TPreviewOnlyKeeper* keeper_;
+};
+
 // Draws text at a baseline point, as QPainter::drawText does.
 void drawPlainText(QPainter& canvas, const QPointF& baseline, const QString& text);
 

@@ -170,6 +170,11 @@ bool TPriField::SaveToStream(BinaryWriter& s, int version) {
 }
 
 void TPriField::SetRecordText(const QString& value, int number, int count) {
+    addressShown_ = true;
+    if (address_.Role == arCustomerBarcode || (address_.Role != arNone && fieldState_ == fsText)) {
+        setAddressText(value);
+        return;
+    }
     switch (fieldState_) {
     case fsText:
     case fsTotal:
@@ -257,6 +262,19 @@ std::optional<TBarcodeSymbol> TPriField::Barcode() const {
 
 void TPriField::PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cellRect,
                         const TMargins& margins, QPoint cellOrigin, bool singlePage) {
+    if (address_.Role == arCustomerBarcode) {
+        // Nothing at all when the record gives no data: the preview says
+        // why, and a wrong symbol would send the card astray.
+        if (const std::optional<TBarcodeSymbol> symbol = CustomerBarcode())
+            symbol->Draw(canvas, objRect);
+        return;
+    }
+    if (address_.IsPostal() && fieldState_ == fsText) {
+        if (PostalCode().isEmpty())
+            TPriLabel::PrintTo(canvas, objRect, cellRect, margins, cellOrigin, singlePage);
+        printPostal(canvas, objRect);
+        return;
+    }
     switch (fieldState_) {
     case fsText:
     case fsTotal:
@@ -289,7 +307,26 @@ void TPriField::PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cel
     }
 }
 
+std::optional<TBarcodeSymbol> TPriField::CustomerBarcode() const {
+    return BarcodeFor(DataString(), TBarcodeSettings{bkJapanPost, false, false}, BarcodeSize());
+}
+
 void TPriField::DrawOnPage(TBltMode mode, QPainter& canvas) {
+    if (mode == bmLayout && address_.IsPostal() && fieldState_ == fsText) {
+        if (PostalCode().isEmpty()) {
+            TPriLabel::DrawOnPage(mode, canvas);
+        } else {
+            const TRect bounds{Left(), Top(), Left() + Width(), Top() + Height()};
+            FillBack(canvas, bounds, mode);
+        }
+        showPostal(canvas);
+        DrawFocus(canvas);
+        return;
+    }
+    if (mode == bmLayout && address_.Role == arCustomerBarcode) {
+        drawCustomerBarcode(canvas);
+        return;
+    }
     if (fieldState_ != fsBarcode || mode != bmLayout) {
         TPriLabel::DrawOnPage(mode, canvas);
         return;
@@ -310,6 +347,27 @@ void TPriField::DrawOnPage(TBltMode mode, QPainter& canvas) {
         sample->Draw(canvas, sample->PlaceExactly(QRectF(BoundsRect()), dpmmX, dpmmY));
         canvas.restore();
         if (!sample->FitsAtMinimum(MmWidth() / 10.0, MmHeight() / 10.0))
+            DrawOverflowMark(canvas, bounds);
+    }
+    DrawFocus(canvas);
+}
+
+void TPriField::drawCustomerBarcode(QPainter& canvas) {
+    const TRect bounds{Left(), Top(), Left() + Width(), Top() + Height()};
+    FillBack(canvas, bounds, bmLayout);
+    // A record's own symbol; before any record a sample shows where it goes
+    // and how large it prints. A record without one shows the empty frame.
+    const std::optional<TBarcodeSymbol> symbol =
+        addressShown_ ? CustomerBarcode()
+                      : BarcodeFor(BarcodeSample(bkJapanPost, false),
+                                   TBarcodeSettings{bkJapanPost, false, false}, BarcodeSize());
+    if (symbol && MmWidth() > 0 && MmHeight() > 0) {
+        const double dpmmX = Width() * 10.0 / MmWidth(), dpmmY = Height() * 10.0 / MmHeight();
+        canvas.save();
+        canvas.setClipRect(BoundsRect().adjusted(1, 1, -1, -1), Qt::IntersectClip);
+        symbol->Draw(canvas, symbol->PlaceExactly(QRectF(BoundsRect()), dpmmX, dpmmY));
+        canvas.restore();
+        if (!symbol->FitsAtMinimum(MmWidth() / 10.0, MmHeight() / 10.0))
             DrawOverflowMark(canvas, bounds);
     }
     DrawFocus(canvas);

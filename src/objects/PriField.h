@@ -120,6 +120,24 @@ public:
     void SetAddressPrintBoxes(bool v) { address_.PrintBoxes = v; }
     const QString& AddressHonorific() const { return address_.Honorific; }
     void SetAddressHonorific(const QString& v);
+    // What the record being drawn holds for the address side besides this
+    // field's own value; give it before SetRecordText. Not copied, not
+    // stored: it belongs to one draw.
+    void SetAddressRecord(const TAddressRecord& v) { addressRecord_ = v; }
+    // The smallest size an address or a name shrinks to before it is cut.
+    static constexpr int kMinAddressPoints = 6;
+    // After SetRecordText: whether an address or a name fits its field at
+    // the size it got (at the smallest size at least); the postal code's 7
+    // digits when the value is one (else empty).
+    bool AddressFits() const { return addressFits_; }
+    QString PostalCode() const;
+    // The boxes of the postal code role, in millimetres from the card's
+    // top-left corner; empty for other roles.
+    std::vector<QRectF> PostalBoxesMm() const;
+    // 「苗字 名前」 cut at its first space (half- or full-width).
+    static std::pair<QString, QString> SplitName(const QString& value);
+    // The customer barcode of the record given; nothing without one.
+    std::optional<TBarcodeSymbol> CustomerBarcode() const;
 
     // On the layout a thin frame marks where the data will go, unless the
     // field is meant for printing on pre-printed forms.
@@ -154,8 +172,16 @@ public:
     // size on whole device dots per module, centred on the field (larger
     // than the field when the field is too small for the standard's
     // smallest symbol).
+    //
+    // On the address side: a postal code of 7 digits is drawn digit by
+    // digit centred in the printed boxes, wherever the field itself is
+    // (the boxes are printed only when the settings say so); a customer
+    // barcode draws its record's symbol at the standard size.
     void PrintTo(QPainter& canvas, const QRect& objRect, const QRect& cellRect,
                  const TMargins& canvasMargins, QPoint cellOrigin, bool singlePage) override;
+    // Remembers the printer's resolution, so the postal digits
+    // go to their boxes at the printer's own scale.
+    QRect GetPrintRect(bool offset, int dpiX, int dpiY, double offXmm, double offYmm) override;
     // On the layout a barcode field shows a sample symbol (an EAN-13, or
     // one of the kind its settings choose) at the size it will print, so
     // the user sees where the barcode goes and how large it is; a field too
@@ -181,4 +207,28 @@ private:
     int barcodeMagnification_ = 0;
     TBarcodeSettings barcode_;
     TAddressSettings address_;
+
+    // Address side: the value as the record gave it, laid out for the role.
+    void setAddressText(const QString& value);
+    void fitAddress(const QString& text);
+    void fitName(const QString& text);
+    // Draws the postal digits (and the boxes when `boxes`) with the card's
+    // top-left at `origin` and `dotsPerMm` device dots a millimetre.
+    enum class TPostalBoxes { None, PreviewOnly, Printed };
+    void drawPostal(QPainter& canvas, QPointF origin, double dotsPerMmX, double dotsPerMmY,
+                    TPostalBoxes boxes) const;
+    // Into a print page at the printer's scale; on the editing view with
+    // the boxes always.
+    void printPostal(QPainter& canvas, const QRect& objRect);
+    void showPostal(QPainter& canvas);
+    void drawCustomerBarcode(QPainter& canvas);
+    TAddressRecord addressRecord_;
+    // Whether a record's value was given (a copy drawing a record), not the
+    // field's name.
+    bool addressShown_ = false;
+    bool addressFits_ = true;
+    // The font size of the design, kept while a record copy shrinks.
+    int addressBaseSize_ = -1;
+    // As GetPrintRect last saw the printer.
+    int printDpiX_ = 0, printDpiY_ = 0;
 };

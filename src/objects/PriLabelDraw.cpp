@@ -86,8 +86,27 @@ void TPriLabel::DrawGlyph(QPainter& canvas, const TBltPos& g, QPointF at) const 
     // rather than drawn as text: the glyph cache would otherwise serve the
     // substituted glyph as laid out for another direction.
     const double top = at.y() + (along - vg.advance) / 2.0;
-    const QPainterPath outline = vg.font.pathForGlyph(vg.index).translated(
-        cellLeft + h / 2.0 + vg.originX, top + vg.originY);
+    const QPointF origin(cellLeft + h / 2.0 + vg.originX, top + vg.originY);
+    // A page recorded for printing keeps a character whose vertical form is
+    // its ordinary glyph as text at the very origin its outline would take:
+    // the same shape on paper, and a PDF that can be searched and read back.
+    // Only the forms that differ (rotated brackets, moved punctuation, the
+    // kana of a proportional face) stay outlines, with the character as
+    // invisible text at the same place, so the PDF still reads whole.
+    if (canKeepFromPrinter(canvas)) {
+        const QList<quint32> plain = vg.font.glyphIndexesForString(g.Char);
+        const bool same = plain.size() == 1 && plain.front() == vg.index;
+        QFont face(vg.font.familyName());
+        face.setStyleName(vg.font.styleName());
+        face.setPixelSize(qMax(1, qRound(vg.font.pixelSize())));
+        canvas.save();
+        canvas.setFont(face);
+        if (!same) canvas.setPen(QPen(QColor(0, 0, 0, 0)));
+        drawPlainText(canvas, origin, g.Char);
+        canvas.restore();
+        if (same) return;
+    }
+    const QPainterPath outline = vg.font.pathForGlyph(vg.index).translated(origin);
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing, true);
     canvas.fillPath(outline, canvas.pen().color());

@@ -45,6 +45,9 @@ struct TPageRecording::Op {
         TiledPixmap,
         Image,
         Text,
+        // Drawing from here up to the next such mark with `flag` false is
+        // for the preview only.
+        PreviewOnly,
         KindCount
     };
     Kind kind = Pen;
@@ -218,7 +221,7 @@ std::shared_ptr<TPageRecording::TextShapes> TPageRecording::newTextShapes() {
     return std::make_shared<TextShapes>();
 }
 
-void TPageRecording::play(QPainter& p, int recordDpiY, TextShapes* shapes) const {
+void TPageRecording::play(QPainter& p, int recordDpiY, TextShapes* shapes, Target to) const {
     const QTransform base = p.transform();
     const int targetDpi = p.device() ? p.device()->logicalDpiY() : recordDpiY;
     const qreal fontScale = targetDpi > 0 && recordDpiY > 0 ? qreal(recordDpiY) / targetDpi : 1.0;
@@ -238,8 +241,15 @@ void TPageRecording::play(QPainter& p, int recordDpiY, TextShapes* shapes) const
     p.setBackgroundMode(Qt::TransparentMode);
     p.setOpacity(1.0);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    bool previewOnly = false;
     for (const Op& o : ops_) {
         if (o.kind != Op::Text) text.flush();
+        if (o.kind == Op::PreviewOnly) {
+            previewOnly = o.flag;
+            continue;
+        }
+        // The state changes still apply: what follows expects them.
+        if (previewOnly && to == Target::Printer && o.kind >= Op::Rects) continue;
         switch (o.kind) {
         case Op::Pen:
             p.setPen(o.pen);
@@ -337,6 +347,7 @@ void TPageRecording::play(QPainter& p, int recordDpiY, TextShapes* shapes) const
             text.draw(o.point, o.text);
             break;
         }
+        case Op::PreviewOnly:
         case Op::KindCount:
             break;
         }
@@ -491,6 +502,10 @@ void TRecordingEngine::pushText(const QPointF& p, const QString& text, const QFo
         haveFont_ = true;
     }
     o.font = lastPlainFont_;
+}
+
+void TRecordingEngine::setPreviewOnly(bool on) {
+    pushOp(rec_, Op::PreviewOnly).flag = on;
 }
 
 bool TRecordingEngine::keepText(QPainter& painter, const QPointF& baseline, const QString& text) {
@@ -1000,6 +1015,9 @@ void TPageRecording::write(QDataStream& s) const {
             }
             break;
         }
+        case Op::PreviewOnly:
+            s << o.flag;
+            break;
         case Op::KindCount:
             break;
         }
@@ -1007,7 +1025,8 @@ void TPageRecording::write(QDataStream& s) const {
 }
 
 bool TPageRecording::read(QDataStream& s, quint32 version) {
-    if (version != kFormatInlineFonts && version != kFormat) return false;
+    if (version != kFormatInlineFonts && version != kFormatFontRefs && version != kFormat)
+        return false;
     // Every command takes at least its kind byte.
     quint32 count = 0;
     if (!readCount(s, count, 1, kMaxOps)) return false;
@@ -1019,7 +1038,9 @@ bool TPageRecording::read(QDataStream& s, quint32 version) {
     for (quint32 i = 0; i < count; ++i) {
         quint8 kind = 0;
         s >> kind;
-        if (s.status() != QDataStream::Ok || kind >= Op::KindCount) return false;
+        if (s.status() != QDataStream::Ok || kind >= Op::KindCount ||
+            (kind == Op::PreviewOnly && version < kFormat))
+            return false;
         Op o;
         o.kind = Op::Kind(kind);
         bool ok = true;
@@ -1106,6 +1127,9 @@ bool TPageRecording::read(QDataStream& s, quint32 version) {
             }
             break;
         }
+        case Op::PreviewOnly:
+            s >> o.flag;
+            break;
         case Op::KindCount:
             break;
         }

@@ -38,14 +38,20 @@ public:
     // shapes may be kept from page to page in a cache the caller holds.
     class TextShapes;
     static std::shared_ptr<TextShapes> newTextShapes();
-    void play(QPainter& target, int recordDpiY, TextShapes* shapes = nullptr) const;
+    // A printer never gets what was drawn as preview-only (the postal code
+    // boxes a postcard has printed on it already); the preview shows it.
+    enum class Target { Preview, Printer };
+    void play(QPainter& target, int recordDpiY, TextShapes* shapes = nullptr,
+              Target to = Target::Preview) const;
 
     // The commands in a stream (pictures as PNG). Reading checks every count
     // and kind and fails on anything else. Writing gives kFormat, in which
     // a text names an earlier font by number; reading also takes the older
-    // form in which every text carries its font.
+    // form in which every text carries its font, and the form before
+    // preview-only marks.
     static constexpr quint32 kFormatInlineFonts = 3;
-    static constexpr quint32 kFormat = 4;
+    static constexpr quint32 kFormatFontRefs = 4;
+    static constexpr quint32 kFormat = 5;
     void write(QDataStream& s) const;
     bool read(QDataStream& s, quint32 version = kFormat);
 
@@ -57,7 +63,7 @@ private:
 
 // The paint engine that fills a recording; a device returns it from
 // paintEngine() and answers its resolution through metric().
-class TRecordingEngine : public QPaintEngine, public TTextKeeper {
+class TRecordingEngine : public QPaintEngine, public TTextKeeper, public TPreviewOnlyKeeper {
 public:
     explicit TRecordingEngine(TPageRecording& target);
     bool begin(QPaintDevice*) override { return true; }
@@ -82,6 +88,7 @@ public:
                    Qt::ImageConversionFlags flags) override;
     void drawTextItem(const QPointF& p, const QTextItem& textItem) override;
     bool keepText(QPainter& painter, const QPointF& baseline, const QString& text) override;
+    void setPreviewOnly(bool on) override;
 
 private:
     void pushText(const QPointF& p, const QString& text, const QFont& font);

@@ -367,14 +367,14 @@ void TPrintComposer::PrintBackground(QPainter& target, const QRect& cell, const 
 void TPrintComposer::drawPage(QPainter& canvas, TMetafileEx& page, QPoint at,
                               const TPrinterInfo& job, TPageRecording::TextShapes* shapes) {
     if (page.DpiX() == job.DpiX && page.DpiY() == job.DpiY) {
-        page.DrawAt(canvas, at, shapes);
+        page.DrawAt(canvas, at, shapes, TMetafileEx::Target::Printer);
         return;
     }
     // Composed for another resolution (the preview, then a different
     // quality): the page keeps its size on paper.
     const QSize s(truncToInt(double(page.PixelSize().width()) * job.DpiX / page.DpiX()),
                   truncToInt(double(page.PixelSize().height()) * job.DpiY / page.DpiY()));
-    page.Draw(canvas, QRect(at, s), shapes);
+    page.Draw(canvas, QRect(at, s), shapes, TMetafileEx::Target::Printer);
 }
 
 QString TPrintComposer::JobTitle() const {

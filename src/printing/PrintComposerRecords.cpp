@@ -5,6 +5,7 @@
 
 #include "printing/PrintComposer.h"
 
+#include "document/AddressRecord.h"
 #include "objects/PriField.h"
 #include "objects/PriShape.h"
 #include "platform/AppFolder.h"
@@ -97,6 +98,10 @@ void TPrintComposer::drawRecordCell(QPainter& canvas, const TPrinterInfo& info, 
         if (placeholders && !sender::IsSenderCategory(f.CategoryNum())) return Placeholder();
         return FieldValue(f, data_.Main, record, doc_.SenderLookup());
     };
+    // Looked up once for the cell: what the address side's fields need of
+    // the record besides their own columns.
+    const TAddressRecord address =
+        placeholders ? TAddressRecord{} : AddressRecordOf(list, data_.Main, record);
     for (size_t i = 0; i < list.size(); ++i) {
         TPriBase& o = *list[i];
         if (!takesPart(o)) continue;
@@ -104,6 +109,7 @@ void TPrintComposer::drawRecordCell(QPainter& canvas, const TPrinterInfo& info, 
             TPriBase* shown = nullptr;
             if (auto* field = dynamic_cast<TPriField*>(&o)) {
                 TPriField& copy = recordCopy(*field);
+                copy.SetAddressRecord(address);
                 giveRecordText(copy, mainValue(*field), number, count);
                 shown = &copy;
             } else {

@@ -12,8 +12,8 @@ TMetafileEx::TMetafileEx(int dpiX, int dpiY, QSize pixels)
 
 TMetafileEx::~TMetafileEx() = default;
 
-void TMetafileEx::play(QPainter& canvas, TPageRecording::TextShapes* shapes) const {
-    recording_.play(canvas, dpiY_, shapes);
+void TMetafileEx::play(QPainter& canvas, TPageRecording::TextShapes* shapes, Target to) const {
+    recording_.play(canvas, dpiY_, shapes, to);
 }
 
 int TMetafileEx::metric(PaintDeviceMetric m) const {
@@ -43,24 +43,24 @@ int TMetafileEx::metric(PaintDeviceMetric m) const {
     }
 }
 
-void TMetafileEx::Draw(QPainter& canvas, const QRect& target,
-                       TPageRecording::TextShapes* shapes) const {
+void TMetafileEx::Draw(QPainter& canvas, const QRect& target, TPageRecording::TextShapes* shapes,
+                       Target to) const {
     if (pixels_.isEmpty()) return;
     canvas.save();
     canvas.setClipping(false);
     canvas.translate(target.topLeft());
     canvas.scale(double(target.width()) / pixels_.width(),
                  double(target.height()) / pixels_.height());
-    play(canvas, shapes);
+    play(canvas, shapes, to);
     canvas.restore();
 }
 
-void TMetafileEx::DrawAt(QPainter& canvas, QPoint topLeft,
-                         TPageRecording::TextShapes* shapes) const {
+void TMetafileEx::DrawAt(QPainter& canvas, QPoint topLeft, TPageRecording::TextShapes* shapes,
+                         Target to) const {
     canvas.save();
     canvas.setClipping(false);
     canvas.translate(topLeft);
-    play(canvas, shapes);
+    play(canvas, shapes, to);
     canvas.restore();
 }
 
@@ -114,8 +114,11 @@ void TMetafileEx::LoadFromBytes(const QByteArray& data, const QString& fileName)
     const bool headOk = s.readRawData(magic, sizeof magic) == int(sizeof magic) &&
                         std::equal(magic, magic + sizeof magic, kSheetMagic);
     if (headOk) s >> version >> dx >> dy >> w >> h;
-    if (!headOk || s.status() != QDataStream::Ok || (version != kSheetVersion && version != TPageRecording::kFormatInlineFonts) || dx <= 0 ||
-        dy <= 0 || dx > 9600 || dy > 9600 || w <= 0 || h <= 0 || w > 200000 || h > 200000)
+    if (!headOk || s.status() != QDataStream::Ok ||
+        (version != kSheetVersion && version != TPageRecording::kFormatFontRefs &&
+         version != TPageRecording::kFormatInlineFonts) ||
+        dx <= 0 || dy <= 0 || dx > 9600 || dy > 9600 || w <= 0 || h <= 0 || w > 200000 ||
+        h > 200000)
         throw EPrintPreviewError(
             QStringLiteral("TMetafileEx.LoadFromFile: %1 is not a sheet file").arg(fileName));
     TPageRecording loaded;

@@ -27,11 +27,14 @@ public:
     // carries from earlier drawing is lifted for the page and put back.
     // A job drawing many pages onto one target passes one cache of text
     // shapes for all of them.
-    void Draw(QPainter& canvas, const QRect& target,
-              TPageRecording::TextShapes* shapes = nullptr) const;
+    // A printer's canvas is told so: it never gets what is drawn for the
+    // preview only.
+    using Target = TPageRecording::Target;
+    void Draw(QPainter& canvas, const QRect& target, TPageRecording::TextShapes* shapes = nullptr,
+              Target to = Target::Preview) const;
     // Draws the page 1:1 with its top-left at a point.
-    void DrawAt(QPainter& canvas, QPoint topLeft,
-                TPageRecording::TextShapes* shapes = nullptr) const;
+    void DrawAt(QPainter& canvas, QPoint topLeft, TPageRecording::TextShapes* shapes = nullptr,
+                Target to = Target::Preview) const;
     // Saves in the picture's own format, replacing the file atomically;
     // loads it back, refusing anything that is not such a file. A scratch
     // file (a sheet parked in the job's private folder, read back and
@@ -49,7 +52,7 @@ protected:
 private:
     // Plays the page with the target already placed: page pixel (0, 0) at
     // the painter's origin.
-    void play(QPainter& canvas, TPageRecording::TextShapes* shapes) const;
+    void play(QPainter& canvas, TPageRecording::TextShapes* shapes, Target to) const;
 
     int dpiX_, dpiY_;
     QSize pixels_;

@@ -6,6 +6,7 @@
 #include "FormDriver.h"
 
 #include "canvas/AddressColumnsDlg.h"
+#include "document/AddressRecord.h"
 #include "merge/AddressColumns.h"
 #include "merge/AddressWarnings.h"
 #include "merge/RecordFile.h"
@@ -284,18 +285,39 @@ TEST(AddressNotes, ListEachRecordsProblemsAndTheRecordsLeftOut) {
     postal->SetAddressRole(arPostalRecipient);
     c.add(std::move(postal), QRect(40, 80, 200, 30));
 
-    c.paint.SetSkipNoPostal(false);
-    EXPECT_EQ(c.paint.AddressNotes(*file),
-              (QStringList{"レコード 2（鈴木 花子）: 郵便番号がありません",
-                           "レコード 3（佐藤 一郎）: 郵便番号が7桁ではありません",
-                           "レコード 4: 郵便番号が7桁ではありません"}));
+    // Each record's problems as the address side finds them, after the
+    // record's number and name; records 1 and 5 (「〒１００－０００２」 is 7
+    // digits) have none.
+    auto expected = [&](bool skip) {
+        QStringList lines;
+        const QStringList who = {"山田 太郎", "鈴木 花子", "佐藤 一郎", "", "田中 次郎"};
+        for (int r = 0; r < file->RecordCount(); ++r) {
+            const QString head = who[r].isEmpty()
+                                     ? QStringLiteral("レコード %1").arg(r + 1)
+                                     : QStringLiteral("レコード %1（%2）").arg(r + 1).arg(who[r]);
+            if (skip && r == 1) {
+                lines << head + QStringLiteral(": 郵便番号がないため印刷しません");
+                continue;
+            }
+            for (const QString& p : AddressProblems(c.paint.Core(), *file, r))
+                lines << head + QStringLiteral(": ") + p;
+        }
+        return lines;
+    };
+    const QStringList told = (c.paint.SetSkipNoPostal(false), c.paint.AddressNotes(*file));
+    EXPECT_EQ(told, expected(false));
+    EXPECT_TRUE(told.contains(QStringLiteral("レコード 2（鈴木 花子）: 郵便番号がありません")))
+        << told.join('\n').toStdString();
+    for (const char* who : {"レコード 3（佐藤 一郎）: 郵便番号が7桁", "レコード 4: 郵便番号が7桁"})
+        EXPECT_EQ(told.filter(QString::fromUtf8(who)).size(), 1) << who;
+    EXPECT_TRUE(told.filter(QStringLiteral("レコード 1（")).isEmpty());
+    EXPECT_TRUE(told.filter(QStringLiteral("レコード 5（")).isEmpty());
     EXPECT_EQ(PrintedRecords(c.paint.Core(), *file, false), (std::vector<int>{0, 1, 2, 3, 4}));
 
     c.paint.SetSkipNoPostal(true);
-    EXPECT_EQ(c.paint.AddressNotes(*file),
-              (QStringList{"レコード 2（鈴木 花子）: 郵便番号がないため印刷しません",
-                           "レコード 3（佐藤 一郎）: 郵便番号が7桁ではありません",
-                           "レコード 4: 郵便番号が7桁ではありません"}));
+    const QStringList skipped = c.paint.AddressNotes(*file);
+    EXPECT_EQ(skipped, expected(true));
+    EXPECT_TRUE(skipped.filter(QStringLiteral("レコード 2（")).size() == 1);
     const std::vector<int> printed = PrintedRecords(c.paint.Core(), *file, true);
     EXPECT_EQ(printed, (std::vector<int>{0, 2, 3, 4}));
     // What prints is those records, in their order, with their values.
