@@ -11,9 +11,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,7 +36,13 @@ const char* const kSizes[] = {"6",  "7",  "8",  "9",  "10", "12", "14", "16", "1
 
 TMainSettingDlg::TMainSettingDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("環境設定"));
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    auto* pages = new QTabWidget;
+    pages->setObjectName(QStringLiteral("SettingPages"));
+    outer->addWidget(pages);
+    auto* general = new QWidget;
+    auto* layout = new QVBoxLayout(general);
+    pages->addTab(general, QStringLiteral("表示と編集"));
 
     auto* colours = new QGroupBox(QStringLiteral("設定色の変更"));
     auto* grid = new QGridLayout(colours);
@@ -70,7 +78,8 @@ TMainSettingDlg::TMainSettingDlg(QWidget* parent) : QDialog(parent) {
         fontName_->addItem(FontResolver::instance().displayName(face), face);
     fontName_->setMinimumWidth(180);
     fontSize_ = new QComboBox;
-    for (const char* s : kSizes) fontSize_->addItem(QString::fromLatin1(s));
+    for (const char* s : kSizes)
+        fontSize_->addItem(QString::fromLatin1(s));
     auto* fontColour = new QPushButton;
     fontColour->setIconSize(QSize(25, 17));
     fontColour->setFixedSize(40, 27);
@@ -89,14 +98,41 @@ TMainSettingDlg::TMainSettingDlg(QWidget* parent) : QDialog(parent) {
     undoLimit_->setSuffix(QStringLiteral(" 回"));
     editForm->addRow(QStringLiteral("元に戻せる回数"), undoLimit_);
     layout->addWidget(editBox);
+    layout->addStretch(1);
+
+    auto* senderPage = new QWidget;
+    senderPage->setObjectName(QStringLiteral("SenderPage"));
+    auto* senderLayout = new QVBoxLayout(senderPage);
+    auto* senderNote = new QLabel(QStringLiteral(
+        "はがきの宛名面の差出人欄に印刷されます。ここで一度設定すれば、どの文書にも使われます。"));
+    senderNote->setWordWrap(true);
+    senderLayout->addWidget(senderNote);
+    auto* senderForm = new QFormLayout;
+    auto line = [&](QLineEdit*& edit, const char* name, const char* label, const char* hint) {
+        edit = new QLineEdit;
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setPlaceholderText(QString::fromUtf8(hint));
+        edit->setMinimumWidth(320);
+        senderForm->addRow(QString::fromUtf8(label), edit);
+    };
+    line(senderPostal_, "SenderPostal", "郵便番号", "例: 100-0001");
+    line(senderAddress1_, "SenderAddress1", "住所1", "例: 東京都千代田区千代田1-1");
+    line(senderAddress2_, "SenderAddress2", "住所2", "例: 千代田ビル3階");
+    line(senderName_, "SenderName", "氏名", "例: 山田 太郎");
+    line(senderJointName_, "SenderJointName", "連名", "例: 花子");
+    line(senderPhone_, "SenderPhone", "電話", "例: 03-1234-5678");
+    senderLayout->addLayout(senderForm);
+    senderLayout->addStretch(1);
+    pages->addTab(senderPage, QStringLiteral("差出人"));
 
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-    for (int i = 0; i < kSwatchCount; ++i) setColor(i, Qt::black);
+    outer->addWidget(buttons);
+    for (int i = 0; i < kSwatchCount; ++i)
+        setColor(i, Qt::black);
 }
 
 QStringList TMainSettingDlg::InstalledFontNames() {
@@ -121,11 +157,39 @@ void TMainSettingDlg::pickColor(int which) {
     if (c.isValid()) setColor(which, c);
 }
 
-int TMainSettingDlg::UndoLimit() const { return undoLimit_->value(); }
-void TMainSettingDlg::SetUndoLimit(int steps) { undoLimit_->setValue(steps); }
+int TMainSettingDlg::UndoLimit() const {
+    return undoLimit_->value();
+}
+void TMainSettingDlg::SetUndoLimit(int steps) {
+    undoLimit_->setValue(steps);
+}
 
-bool TMainSettingDlg::RulerTextCheck() const { return rulerText_->isChecked(); }
-void TMainSettingDlg::SetRulerTextCheck(bool v) { rulerText_->setChecked(v); }
+TSenderSettings TMainSettingDlg::Sender() const {
+    TSenderSettings s;
+    s.Postal = senderPostal_->text().trimmed();
+    s.Address1 = senderAddress1_->text().trimmed();
+    s.Address2 = senderAddress2_->text().trimmed();
+    s.Name = senderName_->text().trimmed();
+    s.JointName = senderJointName_->text().trimmed();
+    s.Phone = senderPhone_->text().trimmed();
+    return s;
+}
+
+void TMainSettingDlg::SetSender(const TSenderSettings& s) {
+    senderPostal_->setText(s.Postal);
+    senderAddress1_->setText(s.Address1);
+    senderAddress2_->setText(s.Address2);
+    senderName_->setText(s.Name);
+    senderJointName_->setText(s.JointName);
+    senderPhone_->setText(s.Phone);
+}
+
+bool TMainSettingDlg::RulerTextCheck() const {
+    return rulerText_->isChecked();
+}
+void TMainSettingDlg::SetRulerTextCheck(bool v) {
+    rulerText_->setChecked(v);
+}
 
 void TMainSettingDlg::SetFont(const TFont& f) {
     font_ = f;

@@ -3,15 +3,18 @@
 #include <QColor>
 #include <QDialog>
 
+#include "app/SenderSettings.h"
 #include "objects/Types.h"
 
 class QComboBox;
+class QLineEdit;
 class QCheckBox;
 class QPushButton;
 class QSpinBox;
 
 // The settings dialog: colours of the work area, rulers, grid and margin
-// lines, the ruler numbers, and the default font of new text.
+// lines, the ruler numbers, and the default font of new text; on a page of
+// its own the sender (差出人) that the address side of cards prints.
 class TMainSettingDlg : public QDialog {
     Q_OBJECT
 public:
@@ -38,6 +41,10 @@ public:
     void SetUndoLimit(int steps);
     static constexpr int kMaxUndoLimit = 1000;
 
+    // The sender as typed, each value without leading or trailing blanks.
+    TSenderSettings Sender() const;
+    void SetSender(const TSenderSettings& s);
+
     // Installed scalable faces, sorted, without vertical "@" variants.
     static QStringList InstalledFontNames();
 
@@ -54,5 +61,11 @@ private:
     QComboBox* fontName_ = nullptr;
     QComboBox* fontSize_ = nullptr;
     QSpinBox* undoLimit_ = nullptr;
+    QLineEdit* senderPostal_ = nullptr;
+    QLineEdit* senderAddress1_ = nullptr;
+    QLineEdit* senderAddress2_ = nullptr;
+    QLineEdit* senderName_ = nullptr;
+    QLineEdit* senderJointName_ = nullptr;
+    QLineEdit* senderPhone_ = nullptr;
     TFont font_;
 };

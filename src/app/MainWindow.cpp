@@ -396,6 +396,15 @@ void TPrintMainForm::createMenus() {
     file->addAction(a("Action_Save"));
     // Shown: people who print cards from a list need it.
     file->addAction(a("RecordSetting"));
+    // Which column prints each part of an address, for address sides.
+    QAction* addressColumns = file->addAction(QStringLiteral("宛名の項目(&J)..."));
+    addressColumns->setObjectName(QStringLiteral("AddressColumns"));
+    addressColumns->setStatusTip(
+        QStringLiteral("レコードファイルのどの列を宛名のどこに印刷するか選びます"));
+    actions_.insert(addressColumns->objectName(), addressColumns);
+    connect(addressColumns, &QAction::triggered, this, [this] {
+        if (canvas_ && !busy_) canvas_->MapAddressColumns(false);
+    });
     // Shown, so a layout can be made for any sheet (connectPrinting).
     file->addAction(a("PaperSetting"));
     file->addSeparator();
@@ -838,6 +847,10 @@ bool TPrintMainForm::CreateCanvas(const QString& path, bool readSettings) {
     busy_ = true;
     if (readSettings) ReadSettings();
     canvas_->Core().SetUndoLimit(undoLimit_);
+    canvas_->SetSkipNoPostal(skipNoPostal_);
+    // The sender as the settings have it whenever a field draws, so a
+    // change in the settings shows at once in an open document.
+    canvas_->Core().SetSenderLookup([this](int category) { return sender_.Value(category); });
     busy_ = wasBusy;
     // Without a path the canvas holds an empty document.
     if (!path.isEmpty()) {
@@ -1223,6 +1236,8 @@ void TPrintMainForm::NewFile() {
     bool found = false;
     auto wizard = makeWizard(found);
     if (!found || wizard->exec() != QDialog::Accepted) return;
+    // The print choices of the canvas go on to the next one.
+    skipNoPostal_ = canvas_->SkipNoPostal();
     delete canvas_;
     canvas_ = nullptr;
     year_ = wizard->Year();
@@ -1441,6 +1456,9 @@ bool TPrintMainForm::ReadSettings() {
     // (0.1 mm on every side).
     setPdfMargin(ini.readInt(QStringLiteral("Printer"), QStringLiteral("PdfMargin"), 0));
     scanDevice_ = ini.readString(QStringLiteral("Scanner"), QStringLiteral("Device"), QString());
+    sender_ = TSenderSettings::Read(ini);
+    skipNoPostal_ = ini.readInt(QStringLiteral("Printer"), QStringLiteral("SkipNoPostal"), 0) != 0;
+    canvas_->SetSkipNoPostal(skipNoPostal_);
     undoLimit_ = std::clamp(ini.readInt(QStringLiteral("Edit"), QStringLiteral("UndoLimit"),
                                         DocumentCore::kDefaultUndoLimit),
                             1, TMainSettingDlg::kMaxUndoLimit);
@@ -1486,6 +1504,10 @@ void TPrintMainForm::WriteSettings() {
     ini.writeInt(QStringLiteral("Edit"), QStringLiteral("UndoLimit"), undoLimit_);
     if (!scanDevice_.isEmpty())
         ini.writeString(QStringLiteral("Scanner"), QStringLiteral("Device"), scanDevice_);
+    sender_.Write(ini);
+    // Chosen last in the print dialog of this document.
+    skipNoPostal_ = canvas_->SkipNoPostal();
+    ini.writeInt(QStringLiteral("Printer"), QStringLiteral("SkipNoPostal"), skipNoPostal_ ? 1 : 0);
     if (!picturedialog::lastFolder().isEmpty())
         ini.writeString(QStringLiteral("Folders"), QStringLiteral("Picture"),
                         picturedialog::lastFolder());
@@ -1493,6 +1515,11 @@ void TPrintMainForm::WriteSettings() {
         ini.writeString(QStringLiteral("Folders"), QStringLiteral("Pdf"), lastPdfFolder());
     QDir().mkpath(QFileInfo(SettingsPath()).absolutePath());
     ini.save(SettingsPath());
+}
+
+void TPrintMainForm::SetSender(const TSenderSettings& s) {
+    sender_ = s;
+    if (canvas_) canvas_->RenderPage(nullptr, true, true);
 }
 
 void TPrintMainForm::EditSettings() {
@@ -1507,7 +1534,9 @@ void TPrintMainForm::EditSettings() {
     dlg.SetRulerTextCheck(rulerSide_->BltStrCheck());
     dlg.SetFont(core.DefaultFont());
     dlg.SetUndoLimit(undoLimit_);
+    dlg.SetSender(sender_);
     if (dlg.exec() != QDialog::Accepted) return;
+    sender_ = dlg.Sender();
     undoLimit_ = dlg.UndoLimit();
     core.SetUndoLimit(undoLimit_);
     UpdateEditButtons();

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <memory>
 
+#include "app/SenderSettings.h"
 #include "canvas/PriPaint.h"
 #include "document/OutMessage.h"
 #include "merge/RecordFile.h"
@@ -98,6 +99,9 @@ public:
     bool chooseCardPaper();
     void PrinterSettingCommand();
     void EditSettings();
+    // The sender of the settings, which every document's sender fields print.
+    const TSenderSettings& Sender() const { return sender_; }
+    void SetSender(const TSenderSettings& s);
     // "連続する月を印刷" for the preview and the print dialog: 0 none, else
     // the number of months.
     void PrintMonthsCommand();
@@ -222,6 +226,9 @@ private:
     int year_ = -1, month_ = -1;
     bool hasUserFile_ = false;
     QString scanDevice_;
+    TSenderSettings sender_;
+    // 郵便番号のないレコード: 印刷しない; a setting, kept for every canvas.
+    bool skipNoPostal_ = false;
     // Steps the Edit menu can take back; a setting, kept for every canvas.
     int undoLimit_ = DocumentCore::kDefaultUndoLimit;
     // The document's name in the title bar, without the mark of changes.

@@ -103,6 +103,9 @@ void TPrintMainForm::ApplyRecordSettings(int mode, const QString& main, const QS
     // Whether its first line names the columns: guessed for a file just
     // chosen, else the setting as it is, for the user to confirm or change.
     if (!main.isEmpty()) canvas_->AskRecordHeader(newFile);
+    // The address fields print the new file's columns once the user says
+    // which: asked right away, as a file without them prints empty cards.
+    if (newFile && !main.isEmpty()) canvas_->MapAddressColumns(true);
     doc.EndMacro();
     // A record shown from the file chosen before would be stale.
     if (canvas_->BrowsedRecord() >= 0) canvas_->BrowseRecord(-1);

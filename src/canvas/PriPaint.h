@@ -114,6 +114,18 @@ public:
     // just chosen, else from the document's setting. Nothing is asked of a
     // file that cannot be read.
     void AskRecordHeader(bool newFile);
+    // 「宛名の項目」: binds the document's address fields to columns of its
+    // main record file, as the user chooses in the dialog, in one undo
+    // step. After a file is chosen (`newFile`) the rows start at the
+    // columns whose names match, and a document without address fields
+    // or a file that cannot be read asks nothing; from the menu the rows
+    // start at the columns bound now, and either is said. True when the
+    // user pressed OK.
+    bool MapAddressColumns(bool newFile);
+    // Binds every field of each category to its column (-1: back to the
+    // category itself, printing nothing) as one step; false when nothing
+    // changed.
+    bool BindAddressColumns(const std::map<int, int>& columns);
     TPrintPreview& Preview() { return preview_; }
     TPrintComposer& Composer() { return composer_; }
 
@@ -129,6 +141,16 @@ public:
     int BrowsedRecord() const { return core_.ShownRecord(); }
     // "連続する月を印刷" for print and preview: 0 the page as it is, else
     // that many months from the document's first.
+    // 郵便番号のないレコード: true 印刷しない, false 印刷して知らせる (the
+    // preview lists them either way). A setting of the program.
+    bool SkipNoPostal() const { return skipNoPostal_; }
+    void SetSkipNoPostal(bool v) { skipNoPostal_ = v; }
+    // What the preview lists before a print of the document's address side
+    // from `source`, a line per problem of a record; empty for a page with
+    // no address fields.
+    QStringList AddressNotes(const TRecordSource& source) const;
+    // The notes of the last preview or print.
+    const QStringList& LastAddressNotes() const { return addressNotes_; }
     int PrintMonths() const { return printMonths_; }
     void SetPrintMonths(int months) { printMonths_ = std::clamp(months, 0, 24); }
 
@@ -368,6 +390,8 @@ private:
     QMenu* lockMenu_ = nullptr;
     // One per kind of the registry, by kind number.
     std::map<int, QMenu*> objectMenus_;
+    bool skipNoPostal_ = false;
+    QStringList addressNotes_;
     int printMonths_ = 0;
 
     // What the last copy from this canvas put on the clipboard and where

@@ -4,8 +4,11 @@
 
 #include "canvas/PriPaint.h"
 
+#include "document/AddressRecord.h"
 #include "document/MonthSeries.h"
+#include "merge/AddressWarnings.h"
 #include "merge/PrintRecords.h"
+#include "objects/PriField.h"
 #include "platform/AppFolder.h"
 #include "platform/ModuleLoader.h"
 #include "platform/Rounding.h"
@@ -41,6 +44,16 @@ bool loadRecords(QWidget* parent, const DocumentCore& doc, int mode, TPrintRecor
     return false;
 }
 
+// Whether the page is an address side: a field has an address role, or
+// one prints the recipient's postal code.
+bool hasAddressSide(const DocumentCore& doc) {
+    for (const auto& o : doc.ObjectList())
+        if (const auto* f = dynamic_cast<const TPriField*>(o.get());
+            f && f->AddressRole() != arNone)
+            return true;
+    return RecipientPostalField(doc) != nullptr;
+}
+
 void report(QWidget* parent, const TPrintResult& result) {
     if (result.status == TPrintResult::Failed && !result.message.isEmpty())
         QMessageBox::critical(parent, QStringLiteral("エラー"), result.message);
@@ -62,10 +75,19 @@ void TPriPaint::UpdatePrinterPaper() {
     }
 }
 
+QStringList TPriPaint::AddressNotes(const TRecordSource& source) const {
+    if (!hasAddressSide(core_)) return {};
+    return AddressWarningLines(core_, source, skipNoPostal_,
+                               [&](int record) { return AddressProblems(core_, source, record); });
+}
+
 bool TPriPaint::PrintPages(bool alreadyComposed) {
     RenderPage(nullptr, true, true);
     TPrintSettings settings;
     const int mode = composer_.Mode();
+    // From the preview the user has seen what it listed.
+    const bool fromPreview = alreadyComposed;
+    const bool addressSide = ModeUsesMainFile(mode) && hasAddressSide(core_);
     {
         TPrintDlgSX dialog;
         // The shift found with the calibration sheet for this printer.
@@ -93,8 +115,15 @@ bool TPriPaint::PrintPages(bool alreadyComposed) {
         else
             dialog.SetSeatRange(0, 0);
         dialog.SetRecordNote(RecordNote());
+        if (addressSide) dialog.SetNoPostalChoice(skipNoPostal_);
         dialog.SetMonths(printMonths_);
         if (dialog.exec() != QDialog::Accepted) return false;
+        // Composed with the other choice, the preview's sheets are not
+        // what prints now.
+        if (addressSide && dialog.SkipNoPostal() != skipNoPostal_) {
+            skipNoPostal_ = dialog.SkipNoPostal();
+            alreadyComposed = false;
+        }
         printMonths_ = dialog.Months();
         settings.Months = printMonths_;
         settings.AllPages = dialog.PageAllCheck();
@@ -112,13 +141,36 @@ bool TPriPaint::PrintPages(bool alreadyComposed) {
     if (!alreadyComposed && (!AllowNamedFiles(settings.Months > 0 ? 0 : mode, settings.Months) ||
                              !loadRecords(window(), core_, mode, files)))
         return false;
+    const TRecordSource* main = files.Main.get();
+    std::unique_ptr<TRecordSubset> subset;
+    if (!alreadyComposed && main && addressSide) {
+        addressNotes_ = AddressNotes(*main);
+        if (skipNoPostal_) {
+            subset = std::make_unique<TRecordSubset>(*main, PrintedRecords(core_, *main, true));
+            main = subset.get();
+        }
+        // Never printed silently wrong: what the preview would list is
+        // asked about here.
+        if (!fromPreview && !addressNotes_.isEmpty()) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Velmora"),
+                            QStringLiteral("%1件のレコードについて確認が必要です。"
+                                           "このまま印刷しますか？\n\n%2")
+                                .arg(addressNotes_.size())
+                                .arg(addressNotes_.mid(0, 10).join(QLatin1Char('\n'))),
+                            QMessageBox::Yes | QMessageBox::No, window());
+            box.setObjectName(QStringLiteral("AddressNotesBox"));
+            if (addressNotes_.size() > 10)
+                box.setDetailedText(addressNotes_.join(QLatin1Char('\n')));
+            box.setDefaultButton(QMessageBox::No);
+            if (box.exec() != QMessageBox::Yes) return false;
+        }
+    }
     RenderPage(nullptr, true, true);
     TPrintProgressDlg progress;
     try {
         TPrintService service(composer_);
-        const TPrintResult result =
-            service.Print(QzPrinter(), settings, {files.Main.get(), files.Detail.get()}, &progress,
-                          alreadyComposed);
+        const TPrintResult result = service.Print(QzPrinter(), settings, {main, files.Detail.get()},
+                                                  &progress, alreadyComposed);
         RenderPage(nullptr, true, true);
         report(window(), result);
         return result.printed();
@@ -238,13 +290,23 @@ bool TPriPaint::PreviewDocument() {
         if (!AllowNamedFiles(printMonths_ > 0 ? 0 : composer_.Mode(), printMonths_) ||
             !loadRecords(window(), core_, composer_.Mode(), files))
             return false;
+        const TRecordSource* main = files.Main.get();
+        std::unique_ptr<TRecordSubset> subset;
+        addressNotes_.clear();
+        if (main && ModeUsesMainFile(composer_.Mode()) && hasAddressSide(core_)) {
+            addressNotes_ = AddressNotes(*main);
+            if (skipNoPostal_) {
+                subset = std::make_unique<TRecordSubset>(*main, PrintedRecords(core_, *main, true));
+                main = subset.get();
+            }
+        }
         TPrintProgressDlg progress;
         TPrintSettings settings;
         settings.StartColumn = core_.StartCell.x() + 1;
         settings.StartRow = core_.StartCell.y() + 1;
         settings.Months = printMonths_;
-        const TPrintResult result = TPrintService(composer_).Compose(
-            info, settings, {files.Main.get(), files.Detail.get()}, &progress);
+        const TPrintResult result =
+            TPrintService(composer_).Compose(info, settings, {main, files.Detail.get()}, &progress);
         report(window(), result);
         if (!result.printed()) return false;
     } catch (const Exception& e) {
@@ -282,7 +344,7 @@ bool TPriPaint::PreviewDocument() {
         if (call)
             print = moduleTrue(call.fn()(&preview_, &margins, &size, core_.MarginColor,
                                          paper.IsSinglePage() ? kModuleTrue : kModuleFalse, left,
-                                         top, &files, &paper));
+                                         top, &files, &paper, &addressNotes_));
     }
     if (print) result = PrintPages(true);
     composer_.RemoveTempFiles();

@@ -25,6 +25,14 @@ constexpr Category kTable1[] = {
     {u"苗字&名前&連名1&連名2", -68},
     {u"連名3&連名4&連名5", -69},
     {u"TEL & FAX", -71},
+    // The sender of the address side: filled from the program's settings,
+    // never from a record (document/SenderLookup.h).
+    {u"差出人郵便番号", -80},
+    {u"差出人住所1", -81},
+    {u"差出人住所2", -82},
+    {u"差出人氏名", -83},
+    {u"差出人連名", -84},
+    {u"差出人電話", -85},
 };
 
 constexpr Category kTable2[] = {

@@ -2,6 +2,7 @@
 
 #include "document/DocumentCore.h"
 #include "document/RecordSource.h"
+#include "document/SenderLookup.h"
 #include "objects/Fonts.h"
 #include "objects/PriField.h"
 
@@ -89,7 +90,10 @@ QStringList AddressProblems(const DocumentCore& doc, const TRecordSource& source
     if (fields.empty()) return problems;
     const TAddressRecord address = AddressRecordOf(doc.ObjectList(), &source, record);
     for (const TPriField* f : fields) {
-        const QString value = valueOf(source, record, *f);
+        // The sender comes from the settings, the same on every card: one
+        // not set is no record's problem.
+        const QString value = FieldValue(*f, &source, record, doc.SenderLookup());
+        if (sender::IsSenderCategory(f->CategoryNum()) && value.trimmed().isEmpty()) continue;
         const QString name = f->CategoryName();
         const std::unique_ptr<TPriBase> made = f->Clone();
         auto& copy = static_cast<TPriField&>(*made);

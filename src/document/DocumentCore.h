@@ -13,6 +13,7 @@
 
 #include "document/PriBackImage.h"
 #include "document/PriPaper.h"
+#include "document/SenderLookup.h"
 #include "objects/ObjectKinds.h"
 #include "objects/PriBase.h"
 
@@ -115,6 +116,10 @@ public:
     const TRecordSource* ShownSource() const { return shownSource_.get(); }
     // The record shown, or -1 for the names.
     int ShownRecord() const;
+    // Where sender fields take their values, on the page and in print; the
+    // program lends it, so the same sender shows in every document.
+    void SetSenderLookup(TSenderLookup lookup) { senderLookup_ = std::move(lookup); }
+    const TSenderLookup& SenderLookup() const { return senderLookup_; }
     QSize PagePixelSize() const { return pagePixelSize_; }
     void SetPagePixelSize(QSize s) { pagePixelSize_ = s; }
     const TCanvasMargins& PrinterMargins() const { return printerMargins_; }
@@ -341,7 +346,9 @@ private:
     QSet<QString> allowedNamed_;
     std::shared_ptr<const TRecordSource> shownSource_;
     int shownRecord_ = -1;
-    // Draws a field with the shown record's value, through a copy.
+    TSenderLookup senderLookup_;
+    // Draws a field with the shown record's value (a sender field with the
+    // sender's), through a copy.
     void drawShownRecord(TPriField& field, QPainter& p, const TAddressRecord& address);
     QSize pagePixelSize_{0, 0};
     TCanvasMargins printerMargins_;

@@ -11,8 +11,8 @@
 #include "objects/RenderStats.h"
 #include "platform/AppFolder.h"
 #include "platform/Limits.h"
-#include "platform/Rounding.h"
 #include "platform/PixelBuffer.h"
+#include "platform/Rounding.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -68,11 +68,13 @@ QRect DocumentCore::FitToView(int ox, int oy, int aw, int ah) {
         break;
     }
     default: {
-        int k = BltSizeCheck == bs200 ? 2 : BltSizeCheck == bs300 ? 3
+        int k = BltSizeCheck == bs200   ? 2
+                : BltSizeCheck == bs300 ? 3
                 : BltSizeCheck == bs400 ? 4
                                         : 1;
         // A very large paper zooms in no further than a page bitmap may be.
-        while (k > 1 && int64_t(k) * bw * k * bh > limits::kMaxPicturePixels) --k;
+        while (k > 1 && int64_t(k) * bw * k * bh > limits::kMaxPicturePixels)
+            --k;
         width = k * bw;
         height = k * bh;
         left = place(width, aw, ox);
@@ -172,9 +174,17 @@ void DocumentCore::RenderPage(TPriBase* extra, bool whole) {
         record ? AddressRecordOf(ObjectList(), shownSource_.get(), shownRecord_) : TAddressRecord{};
     for (auto& o : ObjectList()) {
         if (!o->IntersectsRect(t)) continue;
-        if (record && o->ObjectNum() == okField) {
-            drawShownRecord(static_cast<TPriField&>(*o), p, address);
-            continue;
+        if (o->ObjectNum() == okField) {
+            auto& field = static_cast<TPriField&>(*o);
+            // A sender field shows the sender whether or not a record is
+            // shown; one the user has not set yet keeps its name, so the
+            // place of the sender block stays visible.
+            const bool senderShown = sender::IsSenderCategory(field.CategoryNum()) &&
+                                     !FieldValue(field, nullptr, -1, senderLookup_).isEmpty();
+            if (record || senderShown) {
+                drawShownRecord(field, p, address);
+                continue;
+            }
         }
         o->DrawOnPage(bmLayout, p);
     }
@@ -206,9 +216,11 @@ void DocumentCore::drawShownRecord(TPriField& field, QPainter& p, const TAddress
         }
     const std::unique_ptr<TPriBase> made = field.Clone();
     auto& copy = static_cast<TPriField&>(*made);
+    const int record = ShownRecord();
+    const TRecordSource* source = record >= 0 ? shownSource_.get() : nullptr;
     copy.SetAddressRecord(address);
-    copy.SetRecordText(shownSource_->Value(shownRecord_, 0, field.CategoryNum()), shownRecord_ + 1,
-                       shownSource_->RecordCount());
+    copy.SetRecordText(FieldValue(field, source, record, senderLookup_),
+                       record >= 0 ? record + 1 : 1, source ? source->RecordCount() : 1);
     copy.MmToScreen(CanvasSize(), PagePixelSize(), screenDpi());
     if (copy.FieldState() == fsText || copy.FieldState() == fsTotal ||
         copy.FieldState() == fsRengeTotal) {

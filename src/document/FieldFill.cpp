@@ -3,6 +3,7 @@
 #include "document/AddressRecord.h"
 #include "document/DocumentCore.h"
 #include "document/RecordSource.h"
+#include "document/SenderLookup.h"
 #include "objects/PriField.h"
 
 void FillFieldsFromRecord(DocumentCore& doc, const TRecordSource* source, int record, int number,
@@ -11,8 +12,7 @@ void FillFieldsFromRecord(DocumentCore& doc, const TRecordSource* source, int re
     for (auto& o : doc.ObjectList()) {
         auto* field = dynamic_cast<TPriField*>(o.get());
         if (!field) continue;
-        const QString value =
-            source ? source->Value(record, 0, field->CategoryNum()) : QString();
+        const QString value = FieldValue(*field, source, record, doc.SenderLookup());
         field->SetAddressRecord(address);
         field->SetRecordText(value, number, count);
     }

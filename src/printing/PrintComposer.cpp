@@ -1,6 +1,7 @@
 #include "printing/PrintComposer.h"
 
 #include "document/MonthSeries.h"
+#include "objects/PriField.h"
 #include "platform/AppFolder.h"
 #include "platform/Limits.h"
 #include "platform/Rounding.h"
@@ -80,8 +81,7 @@ QPoint TPrintComposer::CellPaperOrigin(const TPriPaper& paper, int row, int colu
                   roundHalfEven(double(at.y) / kNmPerTenth));
 }
 
-QRect TPrintComposer::CellRect(const TPriPaper& paper, const TPrinterInfo& i, int row,
-                               int column) {
+QRect TPrintComposer::CellRect(const TPriPaper& paper, const TPrinterInfo& i, int row, int column) {
     if (paper.IsSinglePage()) return QRect(QPoint(0, 0), CellSize(paper, i));
     const NmPoint at = cellOrigin(paper, row, column), size = cellExtent(paper);
     // Every edge at the dot nearest to its place on the paper; the playback
@@ -283,8 +283,15 @@ void TPrintComposer::drawCell(QPainter& canvas, const TPrinterInfo& info, const 
         if (!takesPart(*o)) continue;
         // Placed as the object printed: placing also sets up what its
         // drawing at this resolution needs.
-        TPriBase& shown = printed(*o);
-        drawObject(canvas, shown, placeObject(shown, info, cell, row, column), cell, m);
+        TPriBase* shown = &printed(*o);
+        // The sender needs no record: its fields print it on every sheet.
+        if (auto* field = dynamic_cast<TPriField*>(o.get());
+            field && sender::IsSenderCategory(field->CategoryNum())) {
+            TPriField& copy = recordCopy(*field);
+            giveRecordText(copy, FieldValue(*field, nullptr, -1, doc_.SenderLookup()), 1, 1);
+            shown = &copy;
+        }
+        drawObject(canvas, *shown, placeObject(*shown, info, cell, row, column), cell, m);
     }
 }
 
@@ -579,9 +586,8 @@ bool TPrintComposer::ComposeCalibration(const TPrinterInfo& info) {
     };
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
-            const QRect cell = paper.IsSinglePage()
-                                   ? QRect(QPoint(0, 0), CellSize(paper, info))
-                                   : CellRect(paper, info, r, c);
+            const QRect cell = paper.IsSinglePage() ? QRect(QPoint(0, 0), CellSize(paper, info))
+                                                    : CellRect(paper, info, r, c);
             // The outline lies inside the cell, its outer edge on the cut.
             p.fillRect(cell.left(), cell.top(), cell.width(), line, ink);
             p.fillRect(cell.left(), cell.bottom() + 1 - line, cell.width(), line, ink);

@@ -93,8 +93,10 @@ void TPrintComposer::drawRecordCell(QPainter& canvas, const TPrinterInfo& info, 
     std::vector<char> drawn(list.size(), 0);
     const bool portals = subPage >= 0;
     auto mainValue = [&](const TPriField& f) {
-        if (placeholders) return Placeholder();
-        return data_.Main ? data_.Main->Value(record, 0, f.CategoryNum()) : QString();
+        // The sender is known without records, so it prints even where
+        // other fields show placeholders.
+        if (placeholders && !sender::IsSenderCategory(f.CategoryNum())) return Placeholder();
+        return FieldValue(f, data_.Main, record, doc_.SenderLookup());
     };
     // Looked up once for the cell: what the address side's fields need of
     // the record besides their own columns.

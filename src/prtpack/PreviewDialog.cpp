@@ -138,6 +138,15 @@ TfrmPrintPreviewDialog::TfrmPrintPreviewDialog(QWidget* parent)
     bar_.addWidget(&close_);
     bar_.addStretch();
     root_.addWidget(&panel_);
+    notesCaption_.setObjectName(QStringLiteral("NotesCaption"));
+    notesCaption_.setContentsMargins(8, 4, 8, 2);
+    notes_.setObjectName(QStringLiteral("Notes"));
+    notes_.setMaximumHeight(120);
+    notes_.setSelectionMode(QAbstractItemView::NoSelection);
+    notesCaption_.hide();
+    notes_.hide();
+    root_.addWidget(&notesCaption_);
+    root_.addWidget(&notes_);
 
     scroll_.setObjectName(QStringLiteral("ScrollBox1"));
     scroll_.setWidgetResizable(false);
@@ -164,6 +173,14 @@ TfrmPrintPreviewDialog::~TfrmPrintPreviewDialog() {
     page_.removeEventFilter(this);
     // The page holder is a member; the scroll area must not free it.
     scroll_.takeWidget();
+}
+
+void TfrmPrintPreviewDialog::SetNotes(const QStringList& notes) {
+    notes_.clear();
+    notes_.addItems(notes);
+    notesCaption_.setText(QStringLiteral("印刷の前に確認してください（%1件）").arg(notes.size()));
+    notesCaption_.setVisible(!notes.isEmpty());
+    notes_.setVisible(!notes.isEmpty());
 }
 
 int TfrmPrintPreviewDialog::Total() const {

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -34,6 +35,11 @@ public:
     // Sizes the page and resets the navigation for the paper (W, H) and the
     // unprintable margins (left, top, right, bottom), all screen pixels.
     void LayOut(QSize paper, const QRect& margins);
+    // What the user should know before printing, a line each (a record's
+    // address problems, a record left out), listed over the sheet; hidden
+    // when there is nothing.
+    void SetNotes(const QStringList& notes);
+    const QListWidget& Notes() const { return notes_; }
     // The paper and direction the job goes out on, in the status bar.
     void SetPaperCaption(const QString& caption);
     int PageIndex() const { return index_; }
@@ -99,4 +105,6 @@ private:
     QWidget holder_;
     QWidget page_;
     QStatusBar statusBar_;
+    QLabel notesCaption_;
+    QListWidget notes_;
 };

@@ -102,7 +102,8 @@ struct OwnKitRelease {
 PRTPACK_EXPORT int16_t PrintPreviewDlg(TPrintPreview* store, const QRect* margins,
                                        const QPoint* paper, uint32_t rectColor, int16_t onePaper,
                                        int32_t leftSpace, int32_t topSpace,
-                                       const QStringList* files, const TPriPaper* cards) {
+                                       const QStringList* files, const TPriPaper* cards,
+                                       const QStringList* notes) {
     const OwnKitRelease release;
     try {
         if (!store || !margins || !paper || !haveWidgets()) return kModuleFalse;
@@ -116,6 +117,7 @@ PRTPACK_EXPORT int16_t PrintPreviewDlg(TPrintPreview* store, const QRect* margin
         form.SetOnePaper(onePaper != 0);
         form.SetRectColor(rectColor);
         if (cards) form.SetCardPaper(*cards);
+        if (notes) form.SetNotes(*notes);
         form.LayOut(QSize(paper->x(), paper->y()), *margins);
         // The sheet is shown as the printer gets it; say which paper that is.
         form.SetPaperCaption(QzPrinter().PaperCaption());

@@ -21,11 +21,12 @@ inline constexpr char kLiveAllocations[] = "PrtPackLiveAllocations";
 } // namespace prtpack
 
 // PrintPreviewDlg(store, &margins, &paperSize, rectColor, onePaper, leftSpace,
-// topSpace, sheetFiles, cardPaper): true when the user pressed 印刷. The
-// card paper (may be null) has its cells outlined on a multi-cell sheet.
+// topSpace, sheetFiles, cardPaper, notes): true when the user pressed 印刷.
+// The card paper (may be null) has its cells outlined on a multi-cell
+// sheet; the notes (may be null) are listed over the sheet.
 using PrintPreviewDlgFn = int16_t (*)(TPrintPreview*, const QRect*, const QPoint*, uint32_t,
                                       int16_t, int32_t, int32_t, const QStringList*,
-                                      const TPriPaper*);
+                                      const TPriPaper*, const QStringList*);
 // PrintDlg(unused, &first, &last, &all, offsets[2]).
 using PrintDlgFn = int16_t (*)(void*, int32_t*, int32_t*, uint8_t*, int32_t*);
 // PrinterSettingDlg(fileName, mode): 0 choose and write, 1 read and apply.

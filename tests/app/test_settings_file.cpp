@@ -3,6 +3,7 @@
 
 #include "AppFixture.h"
 #include "printing/ui/PrintDialogs.h"
+#include "FormDriver.h"
 
 #include "app/IniFile.h"
 #include "app/MainWindow.h"
@@ -11,6 +12,7 @@
 #include "objects/EncodedPicture.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -110,4 +112,56 @@ TEST(AppSettingsFile, TheLastPdfFolderIsKeptForTheNextStart) {
         EXPECT_EQ(lastPdfFolder(), pdfs.path());
     }
     setLastPdfFolder(QString());
+}
+
+// The sender typed on the settings dialog's 差出人 page is what every
+// document's sender fields get at once, and the next start reads it back
+// from the settings file; a line break typed into it stays on its line.
+TEST(AppSettingsFile, TheSenderIsSetOnceAndKeptForTheNextStart) {
+    Installation inst;
+    const QString t = inst.addTemplate("Template/A4", "wall");
+    TPrintMainForm::StartOptions start;
+    start.interactive = false;
+    start.choice = 1;
+    start.file = t;
+    start.year = 2027;
+    start.month = 1;
+    const std::vector<std::pair<const char*, QString>> typed = {
+        {"SenderPostal", " 100-0001 "},      {"SenderAddress1", "東京都千代田区千代田1-1"},
+        {"SenderAddress2", "千代田ビル3階"}, {"SenderName", "山田 太郎"},
+        {"SenderJointName", "花子"},         {"SenderPhone", "03-1234-5678\n[Screen]"},
+    };
+    {
+        TPrintMainForm w;
+        ASSERT_TRUE(w.Start(start));
+        FormDriver driver([&](QDialog& d) {
+            for (const auto& [name, text] : typed) {
+                auto* edit = d.findChild<QLineEdit*>(QString::fromLatin1(name));
+                ASSERT_NE(edit, nullptr) << name;
+                edit->setText(text);
+            }
+            d.accept();
+        });
+        w.EditSettings();
+        EXPECT_TRUE(driver.drove());
+        const TSenderLookup& lookup = w.Canvas()->Core().SenderLookup();
+        ASSERT_TRUE(lookup);
+        EXPECT_EQ(lookup(sender::kPostal), QStringLiteral("100-0001"));
+        EXPECT_EQ(lookup(sender::kName), QStringLiteral("山田 太郎"));
+        EXPECT_EQ(lookup(sender::kJointName), QStringLiteral("花子"));
+        // No sender category: nothing.
+        EXPECT_EQ(lookup(-1), QString());
+    }
+    EXPECT_TRUE(readAll(TPrintMainForm::SettingsPath()).contains("[Sender]"));
+    TPrintMainForm again;
+    ASSERT_TRUE(again.Start(start));
+    const TSenderSettings& s = again.Sender();
+    EXPECT_EQ(s.Postal, QStringLiteral("100-0001"));
+    EXPECT_EQ(s.Address1, QStringLiteral("東京都千代田区千代田1-1"));
+    EXPECT_EQ(s.Address2, QStringLiteral("千代田ビル3階"));
+    EXPECT_EQ(s.Name, QStringLiteral("山田 太郎"));
+    EXPECT_EQ(s.JointName, QStringLiteral("花子"));
+    EXPECT_EQ(s.Phone, QStringLiteral("03-1234-5678 [Screen]"));
+    EXPECT_EQ(again.Canvas()->Core().SenderLookup()(sender::kAddress2),
+              QStringLiteral("千代田ビル3階"));
 }

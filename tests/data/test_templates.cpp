@@ -2,6 +2,10 @@
 // template of the calendar wizard, its thumbnail, and the side bar pictures.
 
 #include "document/DocumentCore.h"
+#include "document/SenderLookup.h"
+#include "merge/AddressColumns.h"
+#include "merge/PrintRecords.h"
+#include "merge/RecordFile.h"
 #include "objects/Picture.h"
 #include "objects/PriCarendar.h"
 #include "objects/PriField.h"
@@ -20,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -104,7 +109,7 @@ TEST(InstalledTemplates, ReadAndKeepEveryObjectOnThePage) {
     }
 }
 
-TEST(InstalledTemplates, EachHasItsOwnNumberByPaperAndNameOrder) {
+TEST(InstalledTemplates, EachHasItsOwnNumberWithItsPapersLetter) {
     const QString folder = applicationFolder() + "Template";
     QString error;
     const std::vector<TemplateNumber> list = templatenumbers::read(folder, &error);
@@ -114,20 +119,16 @@ TEST(InstalledTemplates, EachHasItsOwnNumberByPaperAndNameOrder) {
     for (const TemplateNumber& t : list)
         numbers.insert(t.Number);
     EXPECT_EQ(numbers.size(), list.size());
-    // The paper's letter, then its templates counted in name order.
+    // The paper's letter and five digits; a template keeps its number when
+    // others are added (make-data numbers new ones after the highest), so
+    // the digits say nothing about the name order.
     for (size_t f = 0; f < std::size(kTemplateFolders); ++f) {
         SCOPED_TRACE(kTemplateFolders[f]);
-        QStringList names;
-        for (const QString& path : templatesIn(kTemplateFolders[f]))
-            names << QFileInfo(path).fileName();
-        std::sort(names.begin(), names.end(),
-                  [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
-        for (int i = 0; i < names.size(); ++i) {
-            const QString path = folder + "/" + kTemplateFolders[f] + "/" + names[i];
+        const QRegularExpression form(QStringLiteral("^%1[0-9]{5}$").arg(QChar('a' + int(f))));
+        for (const QString& path : templatesIn(kTemplateFolders[f])) {
             const QString number = templatenumbers::numberOf(list, folder, path);
-            EXPECT_EQ(number,
-                      QStringLiteral("%1%2").arg(QChar('a' + int(f))).arg(i + 1, 5, 10, QChar('0')))
-                << names[i].toStdString();
+            EXPECT_TRUE(form.match(number).hasMatch())
+                << QFileInfo(path).fileName().toStdString() << " " << number.toStdString();
             // And typing it finds the template again.
             EXPECT_EQ(templatenumbers::find(list, folder, number), path);
         }
@@ -320,6 +321,62 @@ TEST(InstalledTemplates, WeekdayNamesStandOverTheirDaysWhicheverDayTheWeekStarts
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+// The address sides of the はがき tab: one card per record from the sample
+// address book, every address field bound to the column 宛名の項目 would
+// choose for it in that book (so the user's own book is preset the same
+// way), the roles a card needs once each, 連名1 to 連名5 with the 氏名
+// field's length and font, and the sender block filled from the settings.
+TEST(InstalledTemplates, AddressSidesPrintTheSampleBookAndTheSenderFromTheSettings) {
+    const QStringList names = {QStringLiteral("宛名面_縦書き"), QStringLiteral("宛名面_横書き")};
+    for (const QString& name : names) {
+        const QString path = applicationFolder() + "Template/Hagaki/" + name + ".tda";
+        SCOPED_TRACE(path.toStdString());
+        DocumentCore doc;
+        ASSERT_TRUE(doc.LoadTempLateFile(path, 0)) << doc.lastError().toStdString();
+        EXPECT_EQ(doc.PrintMode(), 2);
+        EXPECT_TRUE(doc.PrintPaper().IsSinglePage());
+        const QString book = FindRecordFile(doc.RecordMainFile(), path);
+        ASSERT_FALSE(book.isEmpty()) << doc.RecordMainFile().toStdString();
+        QString why;
+        const auto file =
+            TRecordFile::Load(book, &why, {.HeaderLine = doc.RecordHeader(), .Sheet = {}});
+        ASSERT_TRUE(file) << why.toStdString();
+        ASSERT_GT(file->RecordCount(), 0);
+
+        std::map<TAddressRole, int> roles;
+        std::set<int> senders;
+        const TPriField* nameField = nullptr;
+        std::vector<const TPriField*> joints;
+        for (const auto& o : doc.ObjectList()) {
+            const auto* f = dynamic_cast<const TPriField*>(o.get());
+            if (!f) continue;
+            ++roles[f->AddressRole()];
+            if (sender::IsSenderCategory(f->CategoryNum())) senders.insert(f->CategoryNum());
+            if (f->AddressRole() == arName) nameField = f;
+            if (f->AddressRole() == arJointName) joints.push_back(f);
+            const int category = AddressCategoryOf(*f);
+            if (category == 0 || f->AddressRole() == arJointName) continue;
+            EXPECT_EQ(f->CategoryNum(), PresetAddressColumn(category, file->ColumnNames()))
+                << f->CategoryName().toStdString();
+        }
+        for (const TAddressRole role :
+             {arPostalRecipient, arPostalSender, arName, arCustomerBarcode})
+            EXPECT_EQ(roles[role], 1) << int(role);
+        EXPECT_GE(roles[arAddress], 2);
+        EXPECT_EQ(senders, (std::set<int>{sender::kPostal, sender::kAddress1, sender::kAddress2,
+                                          sender::kName, sender::kJointName, sender::kPhone}));
+        ASSERT_NE(nameField, nullptr);
+        ASSERT_EQ(joints.size(), 5u);
+        const bool vertical = nameField->FontAngle() == faLong;
+        for (const TPriField* j : joints) {
+            EXPECT_EQ(vertical ? j->MmHeight() : j->MmWidth(),
+                      vertical ? nameField->MmHeight() : nameField->MmWidth());
+            EXPECT_EQ(j->SameFSize(), nameField->SameFSize());
+            EXPECT_EQ(j->Font().Name, nameField->Font().Name);
+        }
+    }
 }
 
 TEST(InstalledSideBar, HoldsSevenPicturesOfTheSizesTheWindowLaysOut) {

@@ -59,7 +59,8 @@ TEST(DocumentRender, ZoomDoublesScreenRectanglesAndKeepsThePaper) {
     doc.SetPagePixelSize(doc.PrintPaper().PagePixelSize(96));
     doc.FitToView(0, 0, 1000, 700);
     std::vector<QRect> at100;
-    for (auto& o : doc.ObjectList()) at100.push_back(o->BoundsRect());
+    for (auto& o : doc.ObjectList())
+        at100.push_back(o->BoundsRect());
     doc.BltSizeCheck = bs200;
     doc.FitToView(0, 0, 1000, 700);
     for (size_t i = 0; i < at100.size(); ++i) {
@@ -98,8 +99,10 @@ TEST(DocumentRender, GridStopsAtThePageAndMarginsShowOnSinglePagesOnly) {
             if (page.pixel(x, 3) != qRgb(255, 255, 255)) columns.push_back(x);
         for (int y = 0; y < page.height(); ++y)
             if (page.pixel(3, y) != qRgb(255, 255, 255)) rows.push_back(y);
-        for (int i = 0; i <= 29; ++i) expectColumns.push_back(at(i));
-        for (int i = 0; i <= 19; ++i) expectRows.push_back(at(i));
+        for (int i = 0; i <= 29; ++i)
+            expectColumns.push_back(at(i));
+        for (int i = 0; i <= 19; ++i)
+            expectRows.push_back(at(i));
         EXPECT_EQ(columns, expectColumns) << "zoom " << k;
         EXPECT_EQ(rows, expectRows) << "zoom " << k;
         EXPECT_EQ(expectColumns.back(), (k == 1 ? 548 : 1096)); // 145 mm
@@ -200,7 +203,8 @@ TEST(DocumentRender, CharactersKeepTheirPlaceAtEveryZoomAndInPrint) {
     doc.BltSizeCheck = bsNormal;
     doc.FitToView(0, 0, 1000, 700);
     const int dpi = 600;
-    QImage print(truncToInt(2100 / 254.0 * dpi), truncToInt(2970 / 254.0 * dpi), QImage::Format_RGB32);
+    QImage print(truncToInt(2100 / 254.0 * dpi), truncToInt(2970 / 254.0 * dpi),
+                 QImage::Format_RGB32);
     print.setDotsPerMeterX(qRound(dpi / 0.0254));
     print.setDotsPerMeterY(qRound(dpi / 0.0254));
     print.fill(Qt::white);
@@ -290,4 +294,48 @@ TEST(DocumentRender, AShownRecordIsDrawnButNeverWrittenIntoTheFields) {
     doc.ShowRecord(records, 1);
     ASSERT_TRUE(doc.LoadFromBytes(before, 0));
     EXPECT_EQ(doc.ShownRecord(), -1);
+}
+
+// A sender field on the page shows the sender the program lends, with or
+// without a record shown, exactly as a field showing the same text from a
+// record; a sender the user has not set leaves the field's name, and the
+// field itself never takes the value.
+TEST(DocumentRender, SenderFieldsShowTheLentSenderAsARecordsValueWouldShow) {
+    auto page = [](int category, const QString& name, const TSenderLookup& lookup,
+                   std::shared_ptr<const TRecordSource> records, int record) {
+        DocumentCore doc;
+        a4(doc);
+        doc.SetSenderLookup(lookup);
+        auto made = std::make_unique<TPriField>();
+        made->SetCategoryNum(category);
+        made->SetCategoryName(name);
+        made->SetSameFSize(24);
+        made->SetMmLeft(100);
+        made->SetMmTop(100);
+        made->SetMmWidth(1200);
+        made->SetMmHeight(200);
+        TPriField& field = static_cast<TPriField&>(*doc.AppendObject(std::move(made)));
+        doc.FitToView(0, 0, 1000, 1400);
+        doc.ShowRecord(std::move(records), record);
+        doc.RenderPage(nullptr, true);
+        EXPECT_EQ(field.DataString(), name);
+        return doc.PageBitmap().copy();
+    };
+    const TSenderLookup lookup = [](int category) {
+        return category == sender::kAddress1 ? QStringLiteral("値01") : QString();
+    };
+    auto records = std::make_shared<TwoRecords>();
+    // Column 1 of record 0 reads 「値01」, the sender's address the same.
+    const QImage fromRecord = page(1, QStringLiteral("氏名"), {}, records, 0);
+    const QImage senderAlone =
+        page(sender::kAddress1, QStringLiteral("差出人住所1"), lookup, nullptr, -1);
+    const QImage senderWithRecord =
+        page(sender::kAddress1, QStringLiteral("差出人住所1"), lookup, records, 1);
+    EXPECT_EQ(senderAlone, fromRecord);
+    EXPECT_EQ(senderWithRecord, fromRecord);
+    // Not set: the name, as a field shows it without a record.
+    const QImage unset = page(sender::kPhone, QStringLiteral("差出人電話"), lookup, nullptr, -1);
+    const QImage named = page(1, QStringLiteral("差出人電話"), {}, nullptr, -1);
+    EXPECT_EQ(unset, named);
+    EXPECT_NE(unset, senderAlone);
 }

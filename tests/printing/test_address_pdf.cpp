@@ -11,6 +11,7 @@
 #include "objects/PriField.h"
 #include "printing/PdfPrinter.h"
 #include "printing/PrintComposer.h"
+#include "printing/PrintService.h"
 #include "printing/QzPrinters.h"
 
 #include <QFile>
@@ -124,8 +125,10 @@ Printed printCards(DocumentCore& doc, const TRecordSource& data, int marginTenth
     kit.GetPrinterInfo(out.info);
     TPrintPreview store;
     TPrintComposer composer(doc, store);
-    composer.SetJob(2, 1, 1, {&data, nullptr});
-    if (!composer.Print(kit, TPrintRequest{}, nullptr, false)) out.pdf.clear();
+    TPrintSettings settings;
+    settings.Mode = 2;
+    if (!TPrintService(composer).Print(kit, settings, {&data, nullptr}, nullptr).printed())
+        out.pdf.clear();
     setPdfOutputProvider(nullptr);
     setPdfMargin(0);
     setQzPrinterSource(nullptr);

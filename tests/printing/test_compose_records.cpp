@@ -509,8 +509,9 @@ TEST(ComposeRecords, ThePreviewShowsThePrintedSheetsAndTheFieldsKeepTheirNames) 
         for (size_t k = 0; k < printed.size(); ++k) {
             SCOPED_TRACE(k);
             const QImage got = preview[k].convertToFormat(QImage::Format_RGB32);
-            const QImage want = printed[k].convertToFormat(QImage::Format_RGB32).copy(
-                QRect(QPoint(0, 0), got.size()));
+            const QImage want = printed[k]
+                                    .convertToFormat(QImage::Format_RGB32)
+                                    .copy(QRect(QPoint(0, 0), got.size()));
             EXPECT_GT(darkPixels(want), 0);
             EXPECT_EQ(got, want);
         }
@@ -550,8 +551,55 @@ TEST(ComposeRecords, ThePrintDoesNotDependOnTheZoomOfTheWindow) {
         for (size_t k = 1; k < prints.size(); ++k) {
             ASSERT_EQ(prints[k].size(), prints[0].size());
             for (size_t s = 0; s < prints[0].size(); ++s)
-                EXPECT_EQ(prints[k][s], prints[0][s]) << "mode " << mode << " zoom " << k
-                                                      << " sheet " << s;
+                EXPECT_EQ(prints[k][s], prints[0][s])
+                    << "mode " << mode << " zoom " << k << " sheet " << s;
         }
     }
+}
+
+// Sender fields print the sender the program lends, in every mode and on
+// every sheet, with records or without (where other fields show
+// placeholders or their text); the record's fields keep their values.
+TEST(ComposeRecords, SenderFieldsPrintTheLentSenderInEveryMode) {
+    const TSenderLookup lookup = [](int category) {
+        return category == sender::kName     ? QStringLiteral("差出 太郎")
+               : category == sender::kPostal ? QStringLiteral("100-0001")
+                                             : QString();
+    };
+    struct Case {
+        int mode;
+        bool records;
+    } cases[] = {{0, false}, {1, false}, {1, true}, {2, true}, {3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << c.mode << (c.records ? " with" : " without") << " records");
+        Job j(1, 1);
+        j.doc.SetSenderLookup(lookup);
+        j.addField(sender::kName, 10, 10, 100, 20);
+        j.addField(sender::kPostal, 10, 40, 100, 20);
+        j.addField(sender::kPhone, 10, 70, 100, 20);
+        j.addField(2, 10, 100, 100, 20);
+        Records main({1, 1});
+        ASSERT_TRUE(j.print(c.mode, c.records ? &main : nullptr).printed());
+        const int sheets = c.records ? 2 : 1;
+        ASSERT_EQ(j.log.size(), size_t(4 * sheets));
+        for (int s = 0; s < sheets; ++s) {
+            const auto at = [&](int i) { return j.log[size_t(4 * s + i)].value; };
+            EXPECT_EQ(at(0), QStringLiteral("差出 太郎"));
+            EXPECT_EQ(at(1), QStringLiteral("100-0001"));
+            // A sender value not set prints nothing, not a placeholder.
+            EXPECT_EQ(at(2), QString());
+            if (c.records)
+                EXPECT_EQ(at(3), QStringLiteral("%1.0.2").arg(s));
+            else
+                EXPECT_NE(at(3), QStringLiteral("差出 太郎"));
+        }
+    }
+    // Without a lookup (the command line tool) sender fields print empty.
+    Job j(1, 1);
+    j.addField(sender::kName, 10, 10, 100, 20);
+    Records main({1});
+    ASSERT_TRUE(j.print(2, &main).printed());
+    ASSERT_EQ(j.log.size(), 1u);
+    EXPECT_EQ(j.log[0].value, QString());
 }

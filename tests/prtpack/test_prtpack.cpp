@@ -93,8 +93,48 @@ TEST(PrtPack, PreviewFlipsPagesAndAnswersPrintOnlyForItsButton) {
             else
                 form.close();
         });
-        EXPECT_EQ(moduleTrue(call.fn()(&store, &margins, &paper, 0xFF, kModuleTrue, 0, 0, &none, nullptr)), c.result);
+        EXPECT_EQ(moduleTrue(call.fn()(&store, &margins, &paper, 0xFF, kModuleTrue, 0, 0, &none, nullptr, nullptr)), c.result);
         EXPECT_TRUE(driver.drove());
+    }
+}
+
+// What the caller hands over to be checked before printing (a record's
+// address problems) is listed over the sheet with its count; nothing to
+// check shows no list.
+TEST(PrtPack, PreviewListsTheNotesItIsGivenAndNoListWithoutThem) {
+    TPrintPreview store;
+    store.SetReference(100, 100, {200, 280});
+    store.BeginDoc();
+    store.EndDoc();
+    const QRect margins(10, 10, 10, 10);
+    const QPoint paper(220, 300);
+    ModuleCall<PrintPreviewDlgFn> call(QString::fromLatin1(prtpack::kModule), prtpack::kPrintPreviewDlg);
+    ASSERT_TRUE(call);
+    const QStringList given = {QStringLiteral("レコード 2（山田 太郎）: 郵便番号がありません"),
+                               QStringLiteral("レコード 5: フォントにない文字: 𠮷")};
+    const QStringList empty;
+    for (const QStringList* notes : {&given, &empty, static_cast<const QStringList*>(nullptr)}) {
+        QStringList listed;
+        bool shown = true;
+        QString caption;
+        FormDriver driver([&](QDialog& form) {
+            form.show();
+            auto* list = form.findChild<QListWidget*>(QStringLiteral("Notes"));
+            ASSERT_NE(list, nullptr);
+            shown = list->isVisible();
+            for (int i = 0; i < list->count(); ++i)
+                listed << list->item(i)->text();
+            caption = form.findChild<QLabel*>(QStringLiteral("NotesCaption"))->text();
+            form.findChild<QAbstractButton*>(QStringLiteral("CloseButton"))->click();
+        });
+        call.fn()(&store, &margins, &paper, 0xFF, kModuleTrue, 0, 0, nullptr, nullptr, notes);
+        ASSERT_TRUE(driver.drove());
+        const bool any = notes && !notes->isEmpty();
+        EXPECT_EQ(shown, any);
+        EXPECT_EQ(listed, any ? *notes : QStringList());
+        if (any) {
+            EXPECT_EQ(caption, QStringLiteral("印刷の前に確認してください（2件）"));
+        }
     }
 }
 
@@ -182,10 +222,10 @@ TEST(PrtPack, AllocationCountIsZeroAfterEveryDialog) {
         {"preview",
          [&] {
              const QStringList none;
-             preview.fn()(&store, &margins, &paper, 0xFF, kModuleTrue, 0, 0, &none, nullptr);
+             preview.fn()(&store, &margins, &paper, 0xFF, kModuleTrue, 0, 0, &none, nullptr, nullptr);
          },
          "PrintButton"},
-        {"preview closed", [&] { preview.fn()(&store, &margins, &paper, 0xFF, kModuleFalse, 4, 4, nullptr, nullptr); },
+        {"preview closed", [&] { preview.fn()(&store, &margins, &paper, 0xFF, kModuleFalse, 4, 4, nullptr, nullptr, nullptr); },
          "CloseButton"},
         {"print",
          [&] {

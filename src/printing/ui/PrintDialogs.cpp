@@ -236,6 +236,17 @@ TPrintDlgSX::TPrintDlgSX(bool library, QWidget* parent)
     recordNote_.setObjectName(QStringLiteral("RecordNote"));
     recordNote_.hide();
     root_.addWidget(&recordNote_);
+    noPostalCaption_.setText(QStringLiteral("郵便番号のないレコード"));
+    noPostal_.setObjectName(QStringLiteral("NoPostal"));
+    noPostal_.addItem(QStringLiteral("印刷しない"));
+    noPostal_.addItem(QStringLiteral("印刷して知らせる"));
+    noPostalCaption_.setBuddy(&noPostal_);
+    noPostalRow_.addWidget(&noPostalCaption_);
+    noPostalRow_.addWidget(&noPostal_);
+    noPostalRow_.addStretch();
+    noPostalCaption_.hide();
+    noPostal_.hide();
+    root_.addLayout(&noPostalRow_);
     root_.addLayout(&buttons_);
 
     // Tab goes down the form as it reads: setup, shift, copies, start cell,
@@ -299,6 +310,12 @@ void TPrintDlgSX::SetOffsets(int right, int down) {
     marginBottom_.setValue(down);
     rightOffset_ = marginRight_.value();
     downOffset_ = marginBottom_.value();
+}
+
+void TPrintDlgSX::SetNoPostalChoice(bool skip) {
+    noPostal_.setCurrentIndex(skip ? 0 : 1);
+    noPostalCaption_.show();
+    noPostal_.show();
 }
 
 void TPrintDlgSX::SetRecordNote(const QString& text) {

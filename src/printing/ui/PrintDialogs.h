@@ -60,6 +60,11 @@ public:
     // records it holds; hidden while empty.
     void SetRecordNote(const QString& text);
     QString RecordNote() const { return recordNote_.text(); }
+    // 郵便番号のないレコード: 印刷しない (skip) or 印刷して知らせる, for a
+    // document with an address side; hidden until set.
+    void SetNoPostalChoice(bool skip);
+    bool SkipNoPostal() const { return noPostal_.currentIndex() == 0; }
+    QComboBox& NoPostalBox() { return noPostal_; }
     // Offers the calibration sheet: the command prints it with the shift
     // now in the boxes (right, down, whole mm). Hidden while none is set.
     void SetCalibration(std::function<void(int right, int down)> print);
@@ -121,6 +126,9 @@ private:
     QRadioButton fine_, normal_;
     QButtonGroup quality_;
     QLabel recordNote_;
+    QHBoxLayout noPostalRow_;
+    QLabel noPostalCaption_;
+    QComboBox noPostal_;
     QHBoxLayout buttons_;
     QPushButton ok_, cancel_;
     bool pageAll_ = true;
