@@ -4,7 +4,7 @@
 
 #include "objects/PriField.h"
 
-#include "merge/PostalBoxes.h"
+#include "objects/PostalBoxes.h"
 #include "objects/DrawUtils.h"
 #include "objects/Fonts.h"
 #include "platform/Rounding.h"

@@ -4,7 +4,7 @@
 
 #include "merge/AddressText.h"
 #include "merge/CustomerBarcode.h"
-#include "merge/PostalBoxes.h"
+#include "objects/PostalBoxes.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 // makes.
 
 #include "merge/CustomerBarcode.h"
-#include "merge/PostalBoxes.h"
+#include "objects/PostalBoxes.h"
 #include "merge/RecordFile.h"
 #include "objects/PriField.h"
 #include "printing/PdfPrinter.h"
