@@ -277,7 +277,12 @@ TEST_P(EveryTemplate, PrintsWholeOnTheCupsPdfQueue) {
         return;
     }
     // A card sheet: every cell holds the whole page. Where exactly a cell
-    // sits is the composer's business; here it has to be there, whole.
+    // sits is the composer's business; here it has to be there, whole. A
+    // sheet laid out across (upright cards on the turned ten-card sheet)
+    // arrives turned like a landscape page: turned back, the cells are
+    // where its layout says.
+    const QImage laidOut =
+        paper.PaperVec() == 0 ? printed.transformed(QTransform().rotate(90)) : printed;
     for (int r = 0; r < paper.YCount(); ++r)
         for (int c = 0; c < paper.XCount(); ++c) {
             const QPoint at(
@@ -286,7 +291,7 @@ TEST_P(EveryTemplate, PrintsWholeOnTheCupsPdfQueue) {
             // Small type on a card is drawn a little differently at the
             // cell's own pixel size; a missing or cut card differs by far
             // more.
-            EXPECT_LE(pageDifference(printed, page, at, 10), 60) << "cell " << r << ", " << c;
+            EXPECT_LE(pageDifference(laidOut, page, at, 10), 60) << "cell " << r << ", " << c;
         }
 }
 
