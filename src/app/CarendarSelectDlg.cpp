@@ -107,7 +107,11 @@ TCarendarSelectDlg::TCarendarSelectDlg(QWidget* parent) : QDialog(parent) {
     pages_ = new QStackedWidget;
     for (int i = 0; i < 5; ++i) {
         auto* area = new QScrollArea;
-        area->setFixedWidth(2 * kButton + area->verticalScrollBar()->sizeHint().width() + 4);
+        // Two buttons a row, scrolled down only: a sideways bar would be a
+        // squeezed strip with nothing to scroll.
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setFixedWidth(2 * kButton + area->verticalScrollBar()->sizeHint().width() +
+                            2 * area->frameWidth() + 4);
         area->setWidget(new QWidget);
         area->setWidgetResizable(false);
         pages_->addWidget(area);

@@ -49,6 +49,10 @@ TPrintPaperSetDlg::TPrintPaperSetDlg()
     connect(&ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(&cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(&ComboBox_Maker, &QComboBox::activated, this, [this] { ComboBox_MakerClick(); });
+    // Long sheet names end in "…" (the whole name is the tooltip) rather
+    // than squeezing a sideways scroll bar under the list.
+    PaperBox.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    PaperBox.setTextElideMode(Qt::ElideMiddle);
     connect(&PaperBox, &QListWidget::currentRowChanged, this, [this] { PaperBoxClick(); });
     resize(635, 424);
 }
@@ -121,6 +125,8 @@ void TPrintPaperSetDlg::ComboBox_MakerClick() {
     PaperBox.clear();
     if (m < 0 || m >= int(units_.size())) return;
     PaperBox.addItems(units_[size_t(m)].Names);
+    for (int i = 0; i < PaperBox.count(); ++i)
+        PaperBox.item(i)->setToolTip(PaperBox.item(i)->text());
     if (PaperBox.count() > 0) PaperBox.setCurrentRow(0);
     PaperBoxClick();
 }

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -281,7 +282,11 @@ TEST(AppPrint, ACardSheetPrintsOnlyOnTheCardPaperChosenAndTheChoiceIsRemembered)
                                 ASSERT_EQ(makers->count(), 2);
                                 makers->setCurrentIndex(1);
                                 QMetaObject::invokeMethod(makers, "activated", Q_ARG(int, 1));
-                                form->findChild<QListWidget*>("PaperBox")->setCurrentRow(1);
+                                auto* list = form->findChild<QListWidget*>("PaperBox");
+                                list->setCurrentRow(1);
+                                // Long sheet names do not squeeze a sideways
+                                // scroll bar under the list.
+                                EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
                                 click(form, "OKBtn");
                             },
                             printDialogOk()});

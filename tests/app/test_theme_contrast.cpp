@@ -8,6 +8,8 @@
 #include "app/MainWindow.h"
 #include "app/ViewControls.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace theme;
@@ -65,5 +67,25 @@ TEST(AppTheme, TheMainWindowAndItsSideBarReadUnderLightAndDarkPalettes) {
         ASSERT_TRUE(w.SideBarShown());
         w.SetStatusText(QStringLiteral("レコードファイルはありません"));
         expectReadable(w, QStringLiteral("main-%1").arg(QLatin1String(t.name)));
+    }
+}
+
+// The template lists scroll down only: a sideways scroll bar squeezed under
+// them (its two arrows and nothing to scroll) is what a user would see of a
+// list a few pixels too wide for its column.
+TEST(AppTheme, TheWizardsTemplateListsHaveNoSidewaysScrollBar) {
+    Installation inst;
+    for (int i = 0; i < 9; ++i)
+        inst.addTemplate("Template/A4", QStringLiteral("t%1").arg(i));
+    TCarendarSelectDlg dlg;
+    ASSERT_TRUE(dlg.Prepare());
+    dlg.show();
+    dlg.UpdatePreviewNow();
+    const QList<QScrollArea*> areas = dlg.findChildren<QScrollArea*>();
+    ASSERT_FALSE(areas.isEmpty());
+    for (QScrollArea* area : areas) {
+        if (!area->isVisible()) continue;
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        EXPECT_LE(area->widget()->width(), area->viewport()->width());
     }
 }
