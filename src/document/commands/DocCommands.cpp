@@ -1,6 +1,7 @@
 #include "document/commands/DocCommands.h"
 
 #include "document/DocumentCore.h"
+#include "objects/EncodedPicture.h"
 
 #include <algorithm>
 
@@ -279,4 +280,61 @@ void TChangeSettingsCommand::undo() {
 
 void TChangeSettingsCommand::redo() {
     doc_.ApplySettings(after_);
+}
+
+// ------------------------------------------------------------------ one property
+
+TSetPropertyCommand::TSetPropertyCommand(DocumentCore& doc, TPriBase& object,
+                                         const TObjectProperty& property, QVariant value,
+                                         const QString& text)
+    : TDocCommand(doc, text), object_(object), kind_(FindObjectKind(object.ObjectNum())),
+      property_(property), value_(std::move(value)), before_(values()) {}
+
+namespace {
+// Pictures compare by the bytes they share, not by decoding them.
+bool sameProperty(const TObjectProperty& p, const QVariant& a, const QVariant& b) {
+    // A picture is set from an image and read back encoded: another type
+    // is another picture.
+    if (a.metaType() != b.metaType()) return false;
+    if (p.type == TPropertyType::Picture && a.canConvert<EncodedPicture>())
+        return a.value<EncodedPicture>().key() == b.value<EncodedPicture>().key();
+    return a == b;
+}
+} // namespace
+
+std::vector<QVariant> TSetPropertyCommand::values() const {
+    std::vector<QVariant> out;
+    if (kind_)
+        for (const TObjectProperty& p : kind_->properties)
+            out.push_back(p.get(object_));
+    return out;
+}
+
+bool TSetPropertyCommand::Prepare() {
+    return kind_ && indexIn(doc_.ObjectList(), &object_) >= 0 &&
+           !sameProperty(property_, property_.get(object_), value_);
+}
+
+void TSetPropertyCommand::redo() {
+    if (after_.empty()) {
+        // The first run makes the change and learns what it moved.
+        property_.set(object_, value_);
+        after_ = values();
+        doc_.RefreshSettings(object_);
+        doc_.RefreshObject(object_);
+        return;
+    }
+    apply(after_);
+}
+
+void TSetPropertyCommand::apply(const std::vector<QVariant>& values) {
+    if (!kind_) return;
+    // Two rounds: a linked setter may move a property set earlier.
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < kind_->properties.size() && i < values.size(); ++i) {
+            const TObjectProperty& p = kind_->properties[i];
+            if (!sameProperty(p, p.get(object_), values[i])) p.set(object_, values[i]);
+        }
+    doc_.RefreshSettings(object_);
+    doc_.RefreshObject(object_);
 }

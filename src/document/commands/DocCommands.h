@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <QUndoCommand>
 #include <memory>
 #include <utility>
@@ -8,6 +9,7 @@
 
 #include "document/DocumentCore.h"
 #include "document/PriBackImage.h"
+#include "objects/ObjectKinds.h"
 #include "objects/PriBase.h"
 
 class DocumentCore;
@@ -181,4 +183,28 @@ public:
 
 private:
     TDocumentSettings before_, after_;
+};
+
+// One published property of one object, set by the command itself through
+// its kind's property table, so nothing has to be copied whole. Some setters
+// move a linked property too (a text's angle follows its writing
+// direction): the step reads every property of the kind before and after,
+// and undo and redo put back each one that differs.
+class TSetPropertyCommand : public TDocCommand {
+public:
+    TSetPropertyCommand(DocumentCore& doc, TPriBase& object, const TObjectProperty& property,
+                        QVariant value, const QString& text);
+    // False when the object is not on the page or already has the value.
+    bool Prepare() override;
+    void undo() override { apply(before_); }
+    void redo() override;
+
+private:
+    std::vector<QVariant> values() const;
+    void apply(const std::vector<QVariant>& values);
+    TPriBase& object_;
+    const TObjectKindInfo* kind_;
+    const TObjectProperty& property_;
+    QVariant value_;
+    std::vector<QVariant> before_, after_;
 };
