@@ -73,13 +73,18 @@ void DocumentCore::TogglePrint(const TPriBase& clicked) {
 }
 
 bool DocumentCore::SetSelectionLock(bool value) {
-    std::vector<TPriBase*> changing;
-    for (TPriBase* o : select_)
-        if (o->LockCheck() != value) changing.push_back(o);
-    auto command = std::make_unique<TChangePropertiesCommand>(*this, changing, undotext::Lock());
-    for (TPriBase* o : changing)
-        o->SetLockCheck(value);
-    return Push(std::move(command));
+    // One flag each: property steps, not copies of whole pictures.
+    bool changed = false;
+    BeginMacro(undotext::Lock());
+    for (TPriBase* o : std::vector<TPriBase*>(select_)) {
+        const TObjectKindInfo* kind = FindObjectKind(o->ObjectNum());
+        const TObjectProperty* lock = kind ? kind->property(QStringLiteral("LockCheck")) : nullptr;
+        if (lock)
+            changed |= Push(
+                std::make_unique<TSetPropertyCommand>(*this, *o, *lock, value, undotext::Lock()));
+    }
+    EndMacro();
+    return changed;
 }
 
 template <typename Change> bool DocumentCore::changeImages(const QString& text, Change change) {
