@@ -1,3 +1,4 @@
+#include "ToolRun.h"
 #include "../document/DocFixture.h"
 
 #include "merge/RecordFile.h"
@@ -19,22 +20,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
-namespace {
-
-struct ToolRun {
-    int status;
-    QByteArray out, err;
-};
-
-ToolRun runTool(const QStringList& args) {
-    QProcess p;
-    p.start(applicationFolder() + "velmora-tool", args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-}
-
-} // namespace
 
 TEST(ToolInfo, PrintsTheWholeDocumentAsJson) {
     QTemporaryDir dir;

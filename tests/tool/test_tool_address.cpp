@@ -2,6 +2,7 @@
 // meet it: a はがき built from JSON with address fields, printed card by
 // card from an address book, read back with pdftotext.
 
+#include "ToolRun.h"
 #include "platform/AppFolder.h"
 
 #include <QFile>
@@ -13,18 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct ToolRun {
-    int status;
-    QByteArray out, err;
-};
-
-ToolRun runTool(const QStringList& args) {
-    QProcess p;
-    p.start(applicationFolder() + "velmora-tool", args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-}
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
