@@ -20,10 +20,6 @@ std::vector<const TPriField*> addressFields(const std::vector<std::unique_ptr<TP
     return out;
 }
 
-QString valueOf(const TRecordSource& source, int record, const TPriField& field) {
-    return source.Value(record, 0, field.CategoryNum());
-}
-
 // The characters of a text that a font has no glyph for, each once.
 QString missingCharacters(const QString& text, const TFont& font) {
     const QRawFont raw = QRawFont::fromFont(documentFont(font.Name, 32, font.Bold, font.Italic));
@@ -60,7 +56,7 @@ TAddressRecord AddressRecordOf(const std::vector<std::unique_ptr<TPriBase>>& obj
             if (!name) name = f;
             [[fallthrough]];
         case arJointName: {
-            const auto [family, given] = TPriField::SplitName(valueOf(*source, record, *f));
+            const auto [family, given] = TPriField::SplitName(FieldValue(*f, source, record, {}));
             const QString g = f->AddressRole() == arJointName && given.isEmpty() ? family : given;
             out.GivenLength = std::max(out.GivenLength, int(g.size()));
             break;
@@ -72,13 +68,13 @@ TAddressRecord AddressRecordOf(const std::vector<std::unique_ptr<TPriBase>>& obj
             break;
         }
     }
-    if (name) out.Family = TPriField::SplitName(valueOf(*source, record, *name)).first;
+    if (name) out.Family = TPriField::SplitName(FieldValue(*name, source, record, {})).first;
     if (barcode && out.Rules) {
-        const QString code = postal ? valueOf(*source, record, *postal) : QString();
+        const QString code = postal ? FieldValue(*postal, source, record, {}) : QString();
         const QString a1 =
-            addresses.size() > 0 ? valueOf(*source, record, *addresses[0]) : QString();
+            addresses.size() > 0 ? FieldValue(*addresses[0], source, record, {}) : QString();
         const QString a2 =
-            addresses.size() > 1 ? valueOf(*source, record, *addresses[1]) : QString();
+            addresses.size() > 1 ? FieldValue(*addresses[1], source, record, {}) : QString();
         out.BarcodeData = out.Rules->CustomerBarcode(code, a1, a2, &out.BarcodeProblem);
     }
     return out;
